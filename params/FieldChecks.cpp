@@ -1,0 +1,148 @@
+#include "params/FieldChecks.h"
+
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+const QString kZeroAddressText = QStringLiteral("0.0.0.0");
+
+const std::vector<TRefusedRange> kAbovePort = {{65536, kIntMax}};
+const std::vector<TRefusedRange> kIdleRange = {{kIntMin, 4}, {65536, kIntMax}};
+
+TExitCheck NumberCheck(const char* field, std::vector<TRefusedRange> refused)
+{
+    return {field, TCheckKind::Number, std::move(refused), 0};
+}
+
+TExitCheck TextCheck(const char* field, TCheckKind kind, int length = 0)
+{
+    return {field, kind, {}, length};
+}
+
+bool InRefusedRange(const TExitCheck& check, std::int32_t value)
+{
+    for (const TRefusedRange& range : check.refused) {
+        if (value >= range.low && value <= range.high)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<std::int32_t> StrToIntStrict(const QString& text)
+{
+    int i = 0;
+    const int length = static_cast<int>(text.size());
+    while (i < length && text.at(i) == u' ')
+        ++i;
+    bool negative = false;
+    if (i < length && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    if (i == length)
+        return std::nullopt;
+    const std::int64_t limit = negative ? -kIntMin : kIntMax;
+    std::int64_t value = 0;
+    for (; i < length; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > limit)
+            return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+bool IsAddress(const QString& text)
+{
+    const std::optional<std::uint32_t> address = ParseInetAddr(text);
+    return address && *address != 0xFFFFFFFFu;
+}
+
+bool IsSecondaryDnsAccepted(const QString& secondaryText, const QString& primaryText)
+{
+    if (!IsAddress(secondaryText))
+        return false;
+    if (primaryText != kZeroAddressText)
+        return true;
+    return secondaryText == kZeroAddressText;
+}
+
+bool FitsField(std::int64_t value, int width)
+{
+    if (width < 1 || width > 4)
+        return false;
+    return value >= 0 && value < (std::int64_t{1} << (8 * width));
+}
+
+const std::vector<TExitCheck>& ExitChecks()
+{
+    static const std::vector<TExitCheck> checks = {
+        NumberCheck("center1_port", kAbovePort),
+        NumberCheck("center2_port", kAbovePort),
+        NumberCheck("center3_port", kAbovePort),
+        NumberCheck("remote_port", kAbovePort),
+        NumberCheck("heart_interval", kAbovePort),
+        NumberCheck("max_packet_len", {{0, 0}, {1025, kIntMax}}),
+        NumberCheck("packet_interval", {{kIntMin, 99}, {1001, kIntMax}}),
+        NumberCheck("idle_interval", kIdleRange),
+        NumberCheck("reconnect_interval", kIdleRange),
+        NumberCheck("remote_start_interval", {{1, 9}}),
+        NumberCheck("id_insert_pos", {{33, kIntMax}}),
+        TextCheck("switch_command", TCheckKind::ExactLength, 6),
+        TextCheck("center1_ip", TCheckKind::Address),
+        TextCheck("center2_ip", TCheckKind::Address),
+        TextCheck("center3_ip", TCheckKind::Address),
+        TextCheck("remote_ip", TCheckKind::Address),
+        TextCheck("dns1", TCheckKind::Address),
+        TextCheck("dns2", TCheckKind::SecondaryDns),
+    };
+    return checks;
+}
+
+const TExitCheck* FindExitCheck(const char* field)
+{
+    for (const TExitCheck& check : ExitChecks()) {
+        if (std::strcmp(check.field, field) == 0)
+            return &check;
+    }
+    return nullptr;
+}
+
+TCheckResult CheckFieldText(const TExitCheck& check, const QString& text, const QString& primaryDnsText)
+{
+    bool accepted = false;
+    switch (check.kind) {
+    case TCheckKind::Number: {
+        const std::optional<std::int32_t> value = StrToIntStrict(text);
+        if (!value)
+            return TCheckResult::NotANumber;
+        accepted = !InRefusedRange(check, *value);
+        break;
+    }
+    case TCheckKind::ExactLength:
+        accepted = text.size() == check.length;
+        break;
+    case TCheckKind::Address:
+        accepted = IsAddress(text);
+        break;
+    case TCheckKind::SecondaryDns:
+        accepted = IsSecondaryDnsAccepted(text, primaryDnsText);
+        break;
+    }
+    return accepted ? TCheckResult::Pass : TCheckResult::Refused;
+}
+
+TCheckResult CheckFieldText(const char* field, const QString& text, const QString& primaryDnsText)
+{
+    const TExitCheck* check = FindExitCheck(field);
+    return check ? CheckFieldText(*check, text, primaryDnsText) : TCheckResult::Pass;
+}
