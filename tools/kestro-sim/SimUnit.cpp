@@ -1,0 +1,269 @@
+#include "SimUnit.h"
+
+#include "SimClock.h"
+#include "SimOptions.h"
+#include "UnitFrame.h"
+#include "UnitState.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t kCmdConnect = 1;
+constexpr std::uint8_t kCmdClose = 2;
+constexpr std::uint8_t kCmdGetParams = 3;
+constexpr std::uint8_t kCmdSetParams = 4;
+constexpr std::uint8_t kCmdGetInfo = 7;
+constexpr std::uint8_t kHighestCommand = 8;
+constexpr std::size_t kSwitchLength = 6;
+constexpr std::size_t kVersionBodyLength = 8;
+constexpr std::uint8_t kVerdictRefused = 0;
+
+// Line noise: stray bytes, heads with a bad command, a bad length and a bad
+// checksum, and one valid frame of a command nobody asks for (5).
+const std::vector<std::uint8_t> kNoise = {
+    0x00, 0xFF, 0x55, 0xAA, 0x00, 0x06, 0x00, 0xAA, 0x09, 0x06, 0x00, 0xBB,
+    0xAA, 0x03, 0x05, 0x00, 0x13, 0xAA, 0x03, 0x06, 0x00, 0xB4, 0xBB,
+    0xAA, 0x05, 0x06, 0x00, 0xB5, 0xBB, 0x0D, 0x0A,
+};
+
+// A request that has stopped arriving is given up after this long without a
+// byte, or twenty character times on a slow line, whichever is longer.
+constexpr std::int64_t kQuietMinNs = 200000000;
+constexpr std::int64_t kQuietCharTimes = 20;
+
+std::vector<std::vector<std::uint8_t>> SplitPieces(const std::vector<std::uint8_t>& frame)
+{
+    // Head alone, the rest of the header with a body byte, then two halves.
+    std::vector<std::size_t> cuts = {1, 5, frame.size() / 2};
+    std::vector<std::vector<std::uint8_t>> pieces;
+    std::size_t from = 0;
+    for (std::size_t cut : cuts) {
+        if (cut <= from || cut >= frame.size())
+            continue;
+        pieces.emplace_back(frame.begin() + static_cast<std::ptrdiff_t>(from), frame.begin() + static_cast<std::ptrdiff_t>(cut));
+        from = cut;
+    }
+    pieces.emplace_back(frame.begin() + static_cast<std::ptrdiff_t>(from), frame.end());
+    return pieces;
+}
+
+const char* CommandName(std::uint8_t command)
+{
+    switch (command) {
+    case kCmdConnect: return "connect";
+    case kCmdClose: return "close";
+    case kCmdGetParams: return "get-parameters";
+    case kCmdSetParams: return "set-parameters";
+    case kCmdGetInfo: return "get-device-information";
+    default: return "unknown";
+    }
+}
+
+} // namespace
+
+TSimUnit::TSimUnit(const TSimOptions& options, TUnitState& state, TPacedWriter& writer)
+    : options_(options)
+    , state_(state)
+    , writer_(writer)
+    , configMode_(options.startInConfigMode)
+{
+    if (!options_.timingLogPath.empty())
+        timingLog_ = std::fopen(options_.timingLogPath.c_str(), "ae");
+}
+
+void TSimUnit::OnReceived(const std::uint8_t* data, std::size_t count, std::int64_t nowNs)
+{
+    pending_.insert(pending_.end(), data, data + count);
+    lastByteNs_ = nowNs;
+    Process(nowNs);
+}
+
+std::int64_t TSimUnit::StaleDeadlineNs() const
+{
+    if (pending_.empty())
+        return -1;
+    return lastByteNs_ + std::max(kQuietMinNs, kQuietCharTimes * writer_.ByteTimeNs());
+}
+
+void TSimUnit::OnQuietTimeout(std::int64_t nowNs)
+{
+    const std::int64_t deadline = StaleDeadlineNs();
+    if (deadline < 0 || nowNs < deadline)
+        return;
+    pending_.erase(pending_.begin());
+    lastByteNs_ = nowNs;
+    Process(nowNs);
+}
+
+bool TSimUnit::TakeUnplugRequest()
+{
+    const bool requested = unplugRequested_;
+    unplugRequested_ = false;
+    return requested;
+}
+
+void TSimUnit::Process(std::int64_t nowNs)
+{
+    while (!pending_.empty() && !unplugRequested_) {
+        TStep step = TrySwitchCommand(nowNs);
+        if (step == TStep::Drop && configMode_)
+            step = TryFrame(nowNs);
+        if (step == TStep::NeedMore)
+            return;
+        if (step == TStep::Drop)
+            pending_.erase(pending_.begin());
+    }
+}
+
+TSimUnit::TStep TSimUnit::TrySwitchCommand(std::int64_t nowNs)
+{
+    const std::uint8_t* switchCommand = state_.record.switch_command;
+    const std::size_t available = std::min(pending_.size(), kSwitchLength);
+    if (std::memcmp(pending_.data(), switchCommand, available) != 0)
+        return TStep::Drop;
+    if (available < kSwitchLength)
+        return TStep::NeedMore;
+    pending_.erase(pending_.begin(), pending_.begin() + kSwitchLength);
+    if (options_.unplugOnCommand == kCmdConnect) {
+        unplugRequested_ = true;
+        return TStep::Consumed;
+    }
+    // Also answered in configuration mode, so a tool that lost the connection
+    // without closing it can connect again.
+    configMode_ = true;
+    Report("switch command received: configuration mode");
+    std::vector<std::uint8_t> body(state_.versionText.begin(), state_.versionText.end());
+    if (body.size() < kVersionBodyLength)
+        body.resize(kVersionBodyLength, 0);
+    Reply(kCmdConnect, body.data(), body.size(), nowNs);
+    return TStep::Consumed;
+}
+
+TSimUnit::TStep TSimUnit::TryFrame(std::int64_t nowNs)
+{
+    if (pending_[0] != kFrameHead)
+        return TStep::Drop;
+    if (pending_.size() < 4)
+        return TStep::NeedMore;
+    const std::uint8_t command = pending_[1];
+    const std::size_t length = pending_[2] | (static_cast<std::size_t>(pending_[3]) << 8);
+    if (length < kFrameOverhead || length > kMaxUnitFrameLength || command < 1 || command > kHighestCommand)
+        return TStep::Drop;
+    if (pending_.size() < length)
+        return TStep::NeedMore;
+    if (UnitChecksum(pending_.data(), length - 2) != pending_[length - 2] || pending_[length - 1] != kFrameTail)
+        return TStep::Drop;
+    const std::vector<std::uint8_t> frame(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
+    OnFrame(command, frame.data() + 4, length - kFrameOverhead, nowNs);
+    return TStep::Consumed;
+}
+
+void TSimUnit::OnFrame(std::uint8_t command, const std::uint8_t* body, std::size_t bodyLength, std::int64_t nowNs)
+{
+    if (options_.unplugOnCommand == command) {
+        Report(std::string(CommandName(command)) + " request: unplugging the port");
+        unplugRequested_ = true;
+        return;
+    }
+    switch (command) {
+    case kCmdClose:
+        configMode_ = false;
+        Report("close request: transmit mode");
+        break;
+    case kCmdGetParams:
+        Report("get-parameters request");
+        Reply(kCmdGetParams, BlockBytes(state_.record), kParamRecordSize, nowNs);
+        break;
+    case kCmdSetParams:
+        OnSetParams(body, bodyLength, nowNs);
+        break;
+    case kCmdGetInfo:
+        if (options_.noInfo) {
+            Report("get-device-information request: not answering (--no-info)");
+            break;
+        }
+        Report("get-device-information request");
+        Reply(kCmdGetInfo, BlockBytes(state_.info), kDeviceInfoSize, nowNs);
+        break;
+    default:
+        Report("frame of command " + std::to_string(command) + " ignored");
+        break;
+    }
+}
+
+void TSimUnit::OnSetParams(const std::uint8_t* body, std::size_t bodyLength, std::int64_t nowNs)
+{
+    std::uint8_t verdict = static_cast<std::uint8_t>(options_.setVerdict);
+    if (bodyLength != kParamRecordSize) {
+        Report("set-parameters request with a body of " + std::to_string(bodyLength) + " bytes: refused");
+        verdict = kVerdictRefused;
+    } else if (verdict == 1) {
+        TUnitState updated = state_;
+        std::memcpy(BlockBytes(updated.record), body, kParamRecordSize);
+        if (options_.storeOther) // a faulty unit: keeps something else than it was sent
+            updated.record.ping_interval = static_cast<std::uint8_t>(updated.record.ping_interval + 1);
+        std::string error;
+        if (!options_.statePath.empty() && !updated.Save(options_.statePath, error)) {
+            Report("set-parameters request: " + error + "; refused");
+            verdict = kVerdictRefused;
+        } else {
+            state_ = updated;
+            Report("set-parameters request: stored");
+        }
+    } else {
+        Report("set-parameters request: refused with verdict " + std::to_string(verdict) + " (--set-verdict)");
+    }
+    Reply(kCmdSetParams, &verdict, 1, nowNs);
+}
+
+void TSimUnit::Reply(std::uint8_t command, const std::uint8_t* body, std::size_t bodyLength, std::int64_t requestEndNs)
+{
+    if (options_.mute)
+        return;
+    std::vector<std::uint8_t> frame = BuildUnitFrame(command, body, bodyLength);
+    if (options_.badChecksum)
+        frame[frame.size() - 2] = static_cast<std::uint8_t>(frame[frame.size() - 2] + 1);
+    if (options_.badTail)
+        frame.back() = 0xBC;
+    if (options_.stopMidReply)
+        frame.resize(frame.size() / 2);
+
+    const std::int64_t start = requestEndNs + static_cast<std::int64_t>(options_.lateMs) * 1000000;
+    if (options_.noise)
+        writer_.Queue(kNoise, start);
+
+    std::vector<std::vector<std::uint8_t>> pieces;
+    if (options_.splitMs > 0)
+        pieces = SplitPieces(frame);
+    else
+        pieces.push_back(frame);
+    const std::int64_t pause = static_cast<std::int64_t>(options_.splitMs) * 1000000;
+    const std::int64_t queuedNs = MonotonicNs();
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        TPacedWriter::TSentHook onSent;
+        if (i + 1 == pieces.size() && timingLog_) {
+            std::FILE* log = timingLog_;
+            const std::size_t frameLength = frame.size();
+            onSent = [log, command, frameLength, requestEndNs, queuedNs](std::int64_t firstNs, std::int64_t lastNs) {
+                std::fprintf(log,
+                             "reply %u length %zu request_end %" PRId64 " queued %" PRId64 " first_written %" PRId64
+                             " last_written %" PRId64 "\n",
+                             command, frameLength, requestEndNs, queuedNs, firstNs, lastNs);
+                std::fflush(log);
+            };
+        }
+        writer_.Queue(pieces[i], start, i == 0 ? 0 : pause, std::move(onSent));
+    }
+    if (options_.noise)
+        writer_.Queue(kNoise, start);
+}
+
+void TSimUnit::Report(const std::string& text) const
+{
+    if (!options_.quiet)
+        std::fprintf(stderr, "kestro-sim: %s\n", text.c_str());
+}
