@@ -10,7 +10,7 @@ namespace {
 constexpr std::int64_t kFullRetryNs = 2000000;
 }
 
-TPacedWriter::TPacedWriter(unsigned baud)
+TPacedWriter::TPacedWriter(int baud)
     : byteTimeNs_(10 * 1000000000LL / static_cast<std::int64_t>(baud))
 {
 }

@@ -16,7 +16,7 @@ public:
     // times the first and the last of its bytes were written.
     using TSentHook = std::function<void(std::int64_t firstWrittenNs, std::int64_t lastWrittenNs)>;
 
-    explicit TPacedWriter(unsigned baud);
+    explicit TPacedWriter(int baud);
 
     // Queues a block to go on the line after everything queued before it,
     // with the line quiet for at least gapNs in between, and not before

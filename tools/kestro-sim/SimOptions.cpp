@@ -1,5 +1,6 @@
 #include "SimOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -17,63 +18,62 @@ struct TOptionSpec {
     std::function<bool(TSimOptions&, const std::string&, long)> apply;
 };
 
-bool TextFits(const std::string& text, std::size_t width) { return text.size() <= width; }
+TOptionSpec Text(const char* name, std::string TSimOptions::*field, std::size_t width, const char* help)
+{
+    return {name, TArg::Text, help, [field, width](TSimOptions& o, const std::string& v, long) {
+                o.*field = v;
+                return v.size() <= width;
+            }};
+}
+
+TOptionSpec Number(const char* name, int TSimOptions::*field, long lowest, long highest, const char* help)
+{
+    return {name, TArg::Number, help, [field, lowest, highest](TSimOptions& o, const std::string&, long n) {
+                o.*field = static_cast<int>(n);
+                return n >= lowest && n <= highest;
+            }};
+}
+
+TOptionSpec Flag(const char* name, bool TSimOptions::*field, const char* help)
+{
+    return {name, TArg::None, help, [field](TSimOptions& o, const std::string&, long) {
+                o.*field = true;
+                return true;
+            }};
+}
+
+constexpr std::size_t kAnyLength = 4096;
 
 const std::vector<TOptionSpec>& OptionTable()
 {
+    using O = TSimOptions;
     static const std::vector<TOptionSpec> table = {
-        {"--link", TArg::Text, "PATH  also make a symbolic link PATH to the port (removed on exit)",
-         [](TSimOptions& o, const std::string& v, long) { o.linkPath = v; return true; }},
-        {"--baud", TArg::Number, "N  line speed the unit's replies are paced at, 10 bit times per byte (default 115200)",
-         [](TSimOptions& o, const std::string&, long n) { o.baud = static_cast<unsigned>(n); return n >= 50 && n <= 4000000; }},
-        {"--state", TArg::Text, "FILE  load the 690-byte record from FILE at start (if present), save it after every accepted set",
-         [](TSimOptions& o, const std::string& v, long) { o.statePath = v; return true; }},
-        {"--device-id", TArg::Text, "TEXT  device ID in the factory record (default 13812345678, up to 16 characters)",
-         [](TSimOptions& o, const std::string& v, long) { o.deviceId = v; return TextFits(v, 16); }},
-        {"--version-text", TArg::Text, "TEXT  firmware version sent in the connect reply (default V2.6.3; the tool shows 8 characters)",
-         [](TSimOptions& o, const std::string& v, long) { o.versionText = v; return TextFits(v, 32); }},
-        {"--product-type", TArg::Text, "TEXT  device information: product type (default DTU, up to 4)",
-         [](TSimOptions& o, const std::string& v, long) { o.productType = v; return TextFits(v, 4); }},
-        {"--product-model", TArg::Text, "TEXT  device information: product model (default KS-G200, up to 12)",
-         [](TSimOptions& o, const std::string& v, long) { o.productModel = v; return TextFits(v, 12); }},
-        {"--serial-type", TArg::Text, "TEXT  device information: serial type (default 232, up to 4)",
-         [](TSimOptions& o, const std::string& v, long) { o.serialType = v; return TextFits(v, 4); }},
-        {"--sale-channel", TArg::Text, "TEXT  device information: sales channel (default 01, up to 3)",
-         [](TSimOptions& o, const std::string& v, long) { o.saleChannel = v; return TextFits(v, 3); }},
-        {"--customer-no", TArg::Text, "TEXT  device information: customer number (default 0000000001, up to 10)",
-         [](TSimOptions& o, const std::string& v, long) { o.customerNo = v; return TextFits(v, 10); }},
-        {"--sn", TArg::Text, "TEXT  device information: serial number (default KS20260001234, up to 16)",
-         [](TSimOptions& o, const std::string& v, long) { o.serialNumber = v; return TextFits(v, 16); }},
-        {"--config-mode", TArg::None, "start in configuration mode instead of transmit mode",
-         [](TSimOptions& o, const std::string&, long) { o.startInConfigMode = true; return true; }},
-        {"--mute", TArg::None, "never answer anything (the unit is off or on another port)",
-         [](TSimOptions& o, const std::string&, long) { o.mute = true; return true; }},
-        {"--set-verdict", TArg::Number, "N  verdict byte for set-parameters; anything but 1 refuses and keeps the old record",
-         [](TSimOptions& o, const std::string&, long n) { o.setVerdict = static_cast<int>(n); return n >= 0 && n <= 255; }},
-        {"--store-other", TArg::None, "accept sets (verdict 1) but store a record that differs from the one sent",
-         [](TSimOptions& o, const std::string&, long) { o.storeOther = true; return true; }},
-        {"--no-info", TArg::None, "give no answer to get-device-information",
-         [](TSimOptions& o, const std::string&, long) { o.noInfo = true; return true; }},
-        {"--noise", TArg::None, "send line noise (stray and broken frames) before and after every reply",
-         [](TSimOptions& o, const std::string&, long) { o.noise = true; return true; }},
-        {"--split", TArg::Number, "MS  send every reply in four pieces with MS milliseconds between them",
-         [](TSimOptions& o, const std::string&, long n) { o.splitMs = static_cast<int>(n); return n >= 0 && n <= 60000; }},
-        {"--bad-checksum", TArg::None, "send every reply with a wrong checksum",
-         [](TSimOptions& o, const std::string&, long) { o.badChecksum = true; return true; }},
-        {"--bad-tail", TArg::None, "send every reply with a wrong tail byte",
-         [](TSimOptions& o, const std::string&, long) { o.badTail = true; return true; }},
-        {"--stop-mid-reply", TArg::None, "send only the first half of every reply; the rest never comes",
-         [](TSimOptions& o, const std::string&, long) { o.stopMidReply = true; return true; }},
-        {"--late", TArg::Number, "MS  start every reply MS milliseconds after the request (e.g. after the tool's wait)",
-         [](TSimOptions& o, const std::string&, long n) { o.lateMs = static_cast<int>(n); return n >= 0 && n <= 600000; }},
-        {"--unplug-on", TArg::Number, "CMD  when a request of command CMD arrives, close the port instead of answering",
-         [](TSimOptions& o, const std::string&, long n) { o.unplugOnCommand = static_cast<int>(n); return n >= 1 && n <= 255; }},
-        {"--rx-log", TArg::Text, "FILE  append every byte received from the tool, raw, to FILE",
-         [](TSimOptions& o, const std::string& v, long) { o.rxLogPath = v; return true; }},
-        {"--timing-log", TArg::Text, "FILE  append one line per reply: command, request end, first and last byte times (monotonic ns)",
-         [](TSimOptions& o, const std::string& v, long) { o.timingLogPath = v; return true; }},
-        {"--quiet", TArg::None, "do not report what the unit does on standard error",
-         [](TSimOptions& o, const std::string&, long) { o.quiet = true; return true; }},
+        Text("--link", &O::linkPath, kAnyLength, "PATH  also make a symbolic link PATH to the port (removed on exit)"),
+        Number("--baud", &O::baud, 50, 4000000, "N  line speed the unit's replies are paced at, 10 bit times per byte (default 115200)"),
+        Text("--state", &O::statePath, kAnyLength, "FILE  load the 690-byte record from FILE at start (if present), save it after every accepted set"),
+        Text("--device-id", &O::deviceId, 16, "TEXT  device ID in the factory record (default 13812345678, up to 16 characters)"),
+        Text("--version-text", &O::versionText, 32, "TEXT  firmware version sent in the connect reply (default V2.6.3; the tool shows 8 characters)"),
+        Text("--product-type", &O::productType, 4, "TEXT  device information: product type (default DTU, up to 4)"),
+        Text("--product-model", &O::productModel, 12, "TEXT  device information: product model (default KS-G200, up to 12)"),
+        Text("--serial-type", &O::serialType, 4, "TEXT  device information: serial type (default 232, up to 4)"),
+        Text("--sale-channel", &O::saleChannel, 3, "TEXT  device information: sales channel (default 01, up to 3)"),
+        Text("--customer-no", &O::customerNo, 10, "TEXT  device information: customer number (default 0000000001, up to 10)"),
+        Text("--sn", &O::serialNumber, 16, "TEXT  device information: serial number (default KS20260001234, up to 16)"),
+        Flag("--config-mode", &O::startInConfigMode, "start in configuration mode instead of transmit mode"),
+        Flag("--mute", &O::mute, "never answer anything (the unit is off or on another port)"),
+        Number("--set-verdict", &O::setVerdict, 0, 255, "N  verdict byte for set-parameters; anything but 1 refuses and keeps the old record"),
+        Flag("--store-other", &O::storeOther, "accept sets (verdict 1) but store a record that differs from the one sent"),
+        Flag("--no-info", &O::noInfo, "give no answer to get-device-information"),
+        Flag("--noise", &O::noise, "send line noise (stray and broken frames, a frame of command 5) before and after every reply"),
+        Number("--split", &O::splitMs, 0, 60000, "MS  send every reply in four pieces with MS milliseconds of silence between them"),
+        Flag("--bad-checksum", &O::badChecksum, "send every reply with a wrong checksum"),
+        Flag("--bad-tail", &O::badTail, "send every reply with a wrong tail byte"),
+        Flag("--stop-mid-reply", &O::stopMidReply, "send only the first half of every reply; the rest never comes"),
+        Number("--late", &O::lateMs, 0, 600000, "MS  start every reply MS milliseconds after the request (e.g. after the tool's wait)"),
+        Number("--unplug-on", &O::unplugOnCommand, 1, 255, "CMD  when request CMD arrives (1 = the switch command), close the port instead of answering"),
+        Text("--rx-log", &O::rxLogPath, kAnyLength, "FILE  append every byte received from the tool, raw, to FILE"),
+        Text("--timing-log", &O::timingLogPath, kAnyLength, "FILE  append a line per reply: command, length, request end, queued, first and last byte written (monotonic ns)"),
+        Flag("--quiet", &O::quiet, "do not report what the unit does on standard error"),
     };
     return table;
 }
@@ -134,8 +134,19 @@ std::string SimUsageText()
         "switch_command, \"++++++\" by default) with a connect frame; in configuration mode it answers\n"
         "get-parameters, set-parameters, get-device-information and close. SIGTERM/SIGINT end it;\n"
         "SIGUSR1 unplugs the port, SIGUSR2 plugs in a new one (its path is printed as a new line).\n\n";
-    for (const TOptionSpec& spec : OptionTable())
-        text += std::string("  ") + spec.name + " " + spec.help + "\n";
-    text += "  --help  show this text\n";
+    auto line = [&text](std::string left, const std::string& help) {
+        left.resize(std::max<std::size_t>(left.size() + 1, 26), ' ');
+        text += "  " + left + help + "\n";
+    };
+    for (const TOptionSpec& spec : OptionTable()) {
+        // Options that take a value name it first in their help: "FILE  append ...".
+        const std::string help = spec.help;
+        const std::size_t gap = spec.arg == TArg::None ? std::string::npos : help.find("  ");
+        if (gap == std::string::npos)
+            line(spec.name, help);
+        else
+            line(std::string(spec.name) + " " + help.substr(0, gap), help.substr(gap + 2));
+    }
+    line("--help", "show this text");
     return text;
 }

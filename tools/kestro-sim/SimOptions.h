@@ -24,7 +24,7 @@ struct TSimOptions {
     bool startInConfigMode = false;
 
     // Line speed its replies are paced at (10 bit times per byte).
-    unsigned baud = 115200;
+    int baud = 115200;
 
     // Faults for tests and demonstrations.
     bool mute = false;
