@@ -1,8 +1,9 @@
 #include "SimUnit.h"
 
+#include "link/WireFrame.h"
+
 #include "SimClock.h"
 #include "SimOptions.h"
-#include "UnitFrame.h"
 #include "UnitState.h"
 
 #include <algorithm>
@@ -11,12 +12,7 @@
 
 namespace {
 
-constexpr std::uint8_t kCmdConnect = 1;
-constexpr std::uint8_t kCmdClose = 2;
-constexpr std::uint8_t kCmdGetParams = 3;
-constexpr std::uint8_t kCmdSetParams = 4;
-constexpr std::uint8_t kCmdGetInfo = 7;
-constexpr std::uint8_t kHighestCommand = 8;
+constexpr std::size_t kMaxFrameLength = 1500;
 constexpr std::size_t kSwitchLength = 6;
 constexpr std::size_t kVersionBodyLength = 8;
 constexpr std::uint8_t kVerdictRefused = 0;
@@ -53,11 +49,11 @@ std::vector<std::vector<std::uint8_t>> SplitPieces(const std::vector<std::uint8_
 const char* CommandName(std::uint8_t command)
 {
     switch (command) {
-    case kCmdConnect: return "connect";
-    case kCmdClose: return "close";
-    case kCmdGetParams: return "get-parameters";
-    case kCmdSetParams: return "set-parameters";
-    case kCmdGetInfo: return "get-device-information";
+    case CmdConnect: return "connect";
+    case CmdClose: return "close";
+    case CmdGetParams: return "get-parameters";
+    case CmdSetParams: return "set-parameters";
+    case CmdGetInfo: return "get-device-information";
     default: return "unknown";
     }
 }
@@ -127,7 +123,7 @@ TSimUnit::TStep TSimUnit::TrySwitchCommand(std::int64_t nowNs)
     if (available < kSwitchLength)
         return TStep::NeedMore;
     pending_.erase(pending_.begin(), pending_.begin() + kSwitchLength);
-    if (options_.unplugOnCommand == kCmdConnect) {
+    if (options_.unplugOnCommand == CmdConnect) {
         unplugRequested_ = true;
         return TStep::Consumed;
     }
@@ -138,27 +134,28 @@ TSimUnit::TStep TSimUnit::TrySwitchCommand(std::int64_t nowNs)
     std::vector<std::uint8_t> body(state_.versionText.begin(), state_.versionText.end());
     if (body.size() < kVersionBodyLength)
         body.resize(kVersionBodyLength, 0);
-    Reply(kCmdConnect, body.data(), body.size(), nowNs);
+    Reply(CmdConnect, body.data(), body.size(), nowNs);
     return TStep::Consumed;
 }
 
 TSimUnit::TStep TSimUnit::TryFrame(std::int64_t nowNs)
 {
-    if (pending_[0] != kFrameHead)
+    if (pending_[0] != TWireFrame::Head)
         return TStep::Drop;
     if (pending_.size() < 4)
         return TStep::NeedMore;
     const std::uint8_t command = pending_[1];
-    const std::size_t length = pending_[2] | (static_cast<std::size_t>(pending_[3]) << 8);
-    if (length < kFrameOverhead || length > kMaxUnitFrameLength || command < 1 || command > kHighestCommand)
+    const std::size_t length = TWireFrame::LengthAt(pending_.data());
+    if (length < TWireFrame::MinLength || length > kMaxFrameLength || command < TWireFrame::FirstCommand
+        || command > TWireFrame::LastCommand)
         return TStep::Drop;
     if (pending_.size() < length)
         return TStep::NeedMore;
-    if (UnitChecksum(pending_.data(), length - 2) != pending_[length - 2] || pending_[length - 1] != kFrameTail)
+    if (FrameChecksum(pending_.data(), static_cast<std::uint16_t>(length - 2)) != pending_[length - 2] || pending_[length - 1] != TWireFrame::Tail)
         return TStep::Drop;
     const std::vector<std::uint8_t> frame(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
-    OnFrame(command, frame.data() + 4, length - kFrameOverhead, nowNs);
+    OnFrame(command, frame.data() + TWireFrame::BodyOffset, length - TWireFrame::Overhead, nowNs);
     return TStep::Consumed;
 }
 
@@ -170,24 +167,24 @@ void TSimUnit::OnFrame(std::uint8_t command, const std::uint8_t* body, std::size
         return;
     }
     switch (command) {
-    case kCmdClose:
+    case CmdClose:
         configMode_ = false;
         Report("close request: transmit mode");
         break;
-    case kCmdGetParams:
+    case CmdGetParams:
         Report("get-parameters request");
-        Reply(kCmdGetParams, BlockBytes(state_.record), kParamRecordSize, nowNs);
+        Reply(CmdGetParams, BlockBytes(state_.record), kParamRecordSize, nowNs);
         break;
-    case kCmdSetParams:
+    case CmdSetParams:
         OnSetParams(body, bodyLength, nowNs);
         break;
-    case kCmdGetInfo:
+    case CmdGetInfo:
         if (options_.noInfo) {
             Report("get-device-information request: not answering (--no-info)");
             break;
         }
         Report("get-device-information request");
-        Reply(kCmdGetInfo, BlockBytes(state_.info), kDeviceInfoSize, nowNs);
+        Reply(CmdGetInfo, BlockBytes(state_.info), kDeviceInfoSize, nowNs);
         break;
     default:
         Report("frame of command " + std::to_string(command) + " ignored");
@@ -217,14 +214,16 @@ void TSimUnit::OnSetParams(const std::uint8_t* body, std::size_t bodyLength, std
     } else {
         Report("set-parameters request: refused with verdict " + std::to_string(verdict) + " (--set-verdict)");
     }
-    Reply(kCmdSetParams, &verdict, 1, nowNs);
+    Reply(CmdSetParams, &verdict, 1, nowNs);
 }
 
 void TSimUnit::Reply(std::uint8_t command, const std::uint8_t* body, std::size_t bodyLength, std::int64_t requestEndNs)
 {
     if (options_.mute)
         return;
-    std::vector<std::uint8_t> frame = BuildUnitFrame(command, body, bodyLength);
+    const QByteArray built = BuildWireFrame(
+        command, QByteArray(reinterpret_cast<const char*>(body), static_cast<qsizetype>(bodyLength)));
+    std::vector<std::uint8_t> frame(built.begin(), built.end());
     if (options_.badChecksum)
         frame[frame.size() - 2] = static_cast<std::uint8_t>(frame[frame.size() - 2] + 1);
     if (options_.badTail)
