@@ -1,0 +1,87 @@
+#pragma once
+
+// The steps of each exchange with the unit, without widgets: the window's
+// handlers and the command-line tool run the very same steps. Each step sends
+// its request, shows the text that announces it through the status sink, then
+// waits for the reply with the same command code. Outcome texts are shown by
+// the caller (StatusText below gives them), after it has put the reply into
+// its fields.
+
+#include "link/SerialLine.h"
+#include "params/ParamRecord.h"
+
+#include <QString>
+
+inline constexpr char StatusConnecting[] = "Connecting DTU...";
+inline constexpr char StatusConnected[] = "Connected DTU";
+inline constexpr char StatusConnectFailed[] = "connect DTU failed";
+inline constexpr char StatusSerialClosed[] = "Serial closed";
+inline constexpr char StatusGetting[] = "Get parameter...";
+inline constexpr char StatusGetFailed[] = "Get parameter failed";
+inline constexpr char StatusGetSuccess[] = "Get parameter success";
+inline constexpr char StatusSetting[] = "Set parameter...";
+inline constexpr char StatusSetSuccess[] = "Set parameter success";
+inline constexpr char StatusSetRefused[] = "Set parameter failed cause by device checksum";
+inline constexpr char StatusSetTimeout[] = "Set parameter failed cause by timeout";
+
+constexpr std::uint32_t ConnectReplySeconds = 2;
+constexpr std::uint32_t ReplySeconds = 3;
+constexpr int VersionMaxLength = 8;
+
+enum class TConnectOutcome {
+    PortNotOpened,  // OpenPort has shown why; nothing else happened
+    NoReply,        // the port is closed again; show StatusConnectFailed
+    Connected,      // PortOpen is 1; show StatusConnected
+};
+
+struct TConnectResult {
+    TConnectOutcome Outcome = TConnectOutcome::PortNotOpened;
+    // The unit's firmware version: the reply body's first bytes up to the
+    // first zero, at most 8, only those the frame has (Latin-1).
+    QString Version;
+};
+
+// Connect: OpenPort with the settings, then ConnectOnOpenPort.
+TConnectResult Connect(const TLineSettings& settings, const TStatusSink& showStatus);
+// Connect once the port is open (the window sets its hourglass in between):
+// empty the receive buffer, drop bytes already waiting at the port (a late
+// reply to an earlier exchange), send the switch command, show "Connecting
+// DTU...", wait 2 s for the connect reply. No reply closes the port.
+TConnectResult ConnectOnOpenPort(const QString& switchText, const TStatusSink& showStatus);
+
+// Close serial: sends the close request, sets PortOpen to 0 and closes the
+// port; waits for nothing. The caller shows StatusSerialClosed.
+void CloseSerial();
+
+// Get, first step: empty the buffer, drop what waits at the port, send the
+// get-parameters request, show "Get parameter...", wait 3 s. Fails when no
+// reply comes or its body is shorter than a record.
+struct TGetParamsResult {
+    bool Ok = false;
+    TParamRecord Record{};
+};
+TGetParamsResult GetParamsStep(const TStatusSink& showStatus);
+
+// Get, second step: send the get-device-information request and wait 3 s,
+// keeping whatever followed the first reply in the buffer. Fails when no
+// reply comes or its body is shorter than the 49 bytes the Version page
+// shows; bytes the body lacks beyond those are zero.
+struct TGetInfoResult {
+    bool Ok = false;
+    TDeviceInfo Info{};
+};
+TGetInfoResult GetInfoStep();
+constexpr int DeviceInfoShownBytes = 49;
+
+// Set: empty the buffer, drop what waits at the port, send the record, show
+// "Set parameter...", wait 3 s for the unit's verdict.
+enum class TSetVerdict {
+    Accepted,   // first body byte 1
+    Refused,    // any other verdict, or a reply without a body byte
+    NoReply,
+};
+TSetVerdict SetParamsStep(const TParamRecord& record, const TStatusSink& showStatus);
+
+// The outcome texts.
+QString StatusText(TConnectOutcome outcome);   // empty for PortNotOpened
+QString StatusText(TSetVerdict verdict);

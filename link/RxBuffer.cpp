@@ -1,0 +1,178 @@
+#include "link/RxBuffer.h"
+
+#include "link/PortByteSource.h"
+
+#include <algorithm>
+#include <cstring>
+
+TRxBuffer RxBuffer;
+std::uint16_t MaxFrameLen = DefaultMaxFrameLen;
+
+void TRxBuffer::Reset()
+{
+    RxCount = 0;
+    RxStart = 0;
+    RxWritePos = 0;
+    RxFree = Size;
+}
+
+void TRxBuffer::Compact()
+{
+    if (RxStart != 0)
+        std::memmove(RxData, RxData + RxStart, RxCount);
+    RxStart = 0;
+    RxWritePos = RxCount;
+    RxFree = static_cast<std::uint16_t>(Size - RxCount);
+}
+
+void TRxBuffer::Skip(std::uint16_t k)
+{
+    k = std::min(k, RxCount);
+    if (RxStart >= CompactAfter || k > CompactAfter)
+        Compact();
+    RxStart = static_cast<std::uint16_t>(RxStart + k);
+    RxCount = static_cast<std::uint16_t>(RxCount - k);
+}
+
+void ResetRxBuffer() { RxBuffer.Reset(); }
+void CompactRxBuffer() { RxBuffer.Compact(); }
+void SkipRxBytes(std::uint16_t k) { RxBuffer.Skip(k); }
+
+namespace {
+
+enum class TCandidate { Drop, NeedMore, Take };
+
+// Moves waiting bytes into the free space behind the unread ones; the count moved.
+std::uint16_t ReadWaitingBytes(TRxBuffer& rx, TByteSource& source)
+{
+    // Fewer than six unread bytes right at the end of the buffer (left there
+    // by a frame taken just before them) could never become a candidate:
+    // move them to the front so that the bytes behind them fit.
+    if (rx.RxCount + rx.RxFree < TWireFrame::MinLength)
+        rx.Compact();
+    if (rx.RxFree == 0)
+        return 0;
+    const std::uint16_t waiting = source.BytesWaiting();
+    if (waiting == 0)
+        return 0;
+    const std::uint16_t wanted = std::min(waiting, rx.RxFree);
+    const std::uint16_t got = std::min(source.Read(rx.RxData + rx.RxWritePos, wanted), wanted);
+    rx.RxWritePos = static_cast<std::uint16_t>(rx.RxWritePos + got);
+    rx.RxCount = static_cast<std::uint16_t>(rx.RxCount + got);
+    rx.RxFree = static_cast<std::uint16_t>(rx.RxFree - got);
+    return got;
+}
+
+// The tests on the candidate at the front of the unread bytes (at least six),
+// in this order. Sets length for a frame to take.
+TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
+{
+    const std::uint8_t* p = rx.RxData + rx.RxStart;
+    if (p[0] != TWireFrame::Head)
+        return TCandidate::Drop;
+    const std::uint16_t L = TWireFrame::LengthAt(p);
+    if (L < TWireFrame::MinLength || L > MaxFrameLen)
+        return TCandidate::Drop;
+    if (L > rx.RxFree + rx.RxCount) {
+        rx.Compact();
+        return TCandidate::NeedMore;
+    }
+    const std::uint8_t command = p[TWireFrame::CommandOffset];
+    if (command < TWireFrame::FirstCommand || command > TWireFrame::LastCommand)
+        return TCandidate::Drop;
+    // The checksum is judged as soon as it is in, before the tail byte.
+    if (rx.RxCount < L - 1)
+        return TCandidate::NeedMore;
+    if (FrameChecksum(p, static_cast<std::uint16_t>(L - 2)) != p[L - 2])
+        return TCandidate::Drop;
+    if (rx.RxCount < L)
+        return TCandidate::NeedMore;
+    if (p[L - 1] != TWireFrame::Tail)
+        return TCandidate::Drop;
+    length = L;
+    return TCandidate::Take;
+}
+
+TReplyFrame TakeFrame(TRxBuffer& rx, std::uint16_t length)
+{
+    const TReplyFrame frame{rx.RxData + rx.RxStart, length};
+    rx.RxCount = static_cast<std::uint16_t>(rx.RxCount - length);
+    if (rx.RxCount == 0)
+        rx.Reset();
+    else
+        rx.RxStart = static_cast<std::uint16_t>(rx.RxStart + length);
+    return frame;
+}
+
+} // namespace
+
+TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
+{
+    std::uint32_t lastByteAt = clock.NowMs();
+    bool pending = false;   // a candidate waits for more of its bytes
+    for (;;) {
+        const bool gotBytes = ReadWaitingBytes(rx, source) > 0;
+        if (gotBytes)
+            lastByteAt = clock.NowMs();
+        if (rx.RxCount < TWireFrame::MinLength)
+            return {};
+        if (pending && !gotBytes) {
+            const std::uint32_t quiet = clock.NowMs() - lastByteAt;
+            const std::uint32_t limit = source.FrameGapLimitMs();
+            if (quiet >= limit)
+                return {};
+            source.WaitForBytes(limit - quiet);
+            continue;
+        }
+        pending = false;
+        // A handler that runs while the scan sleeps may have changed the
+        // buffer: every pass examines it afresh, holding no position.
+        while (rx.RxCount >= TWireFrame::MinLength) {
+            std::uint16_t length = 0;
+            const TCandidate candidate = ExamineCandidate(rx, length);
+            if (candidate == TCandidate::Take)
+                return TakeFrame(rx, length);
+            if (candidate == TCandidate::NeedMore) {
+                // With the buffer full no byte can be added.
+                if (rx.RxFree == 0)
+                    return {};
+                pending = true;
+                break;
+            }
+            rx.Skip(1);
+        }
+    }
+}
+
+TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
+                      std::uint8_t command, std::uint32_t seconds)
+{
+    const std::uint32_t start = clock.NowMs();
+    const std::uint32_t limit = seconds * 1000;
+    std::uint32_t sleepMs = 0;   // the first pass only handles pending events
+    for (;;) {
+        source.HandleEvents(sleepMs);
+        const TReplyFrame frame = ScanReply(rx, source, clock);
+        if (frame && frame.Command() == command)
+            return frame;
+        const std::uint32_t elapsed = clock.NowMs() - start;
+        if (elapsed > limit)
+            return {};
+        // After a frame of another command more may be buffered already: scan
+        // again at once. Otherwise nothing is left to scan until a byte or an
+        // event arrives, or until just past the limit.
+        sleepMs = frame ? 0 : limit - elapsed + 1;
+    }
+}
+
+TReplyFrame ScanReply()
+{
+    TSystemClock clock;
+    return ScanReply(RxBuffer, PortByteSource(), clock);
+}
+
+TReplyFrame WaitReply(std::uint8_t command, std::uint32_t seconds)
+{
+    TSystemClock clock;
+    return WaitReply(RxBuffer, PortByteSource(), clock, command, seconds);
+}

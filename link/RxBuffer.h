@@ -1,0 +1,74 @@
+#pragma once
+
+// The receive buffer, the reply scanner and the reply wait.
+//
+// The scanner moves waiting bytes into the buffer and picks out the next
+// complete, valid frame, stepping over anything else one byte at a time.
+// What it guarantees for any bytes at all, noise included:
+//  - it reads and writes only inside RxData and allocates nothing;
+//  - RxWritePos == RxStart + RxCount and RxFree == 1024 - RxWritePos hold
+//    after every call;
+//  - a frame it returns lies wholly in the unread bytes it was found in: head
+//    0xAA, command 1..8, length 6..MaxFrameLen, checksum and tail byte right;
+//  - the frames it finds depend only on the bytes received, not on how they
+//    were split into pieces on the way in. A length field from 1025 to
+//    MaxFrameLen can never fit the buffer: the scanner then finds nothing
+//    until the buffer is reset.
+//
+// Every exchange resets the buffer, sends its request and waits with
+// WaitReply. While a wait sleeps the window handles its events, so another
+// handler may run in its midst; no frame position is held across that.
+
+#include "link/ByteSource.h"
+#include "link/WireFrame.h"
+
+#include <cstdint>
+
+struct TRxBuffer {
+    static constexpr std::uint16_t Size = 1024;
+    // Dropping bytes one at a time moves the unread bytes to the front at
+    // most once per this many dropped bytes.
+    static constexpr std::uint16_t CompactAfter = 100;
+
+    std::uint8_t RxData[Size];
+    std::uint16_t RxCount = 0;      // unread bytes
+    std::uint16_t RxStart = 0;      // index of the first unread byte
+    std::uint16_t RxWritePos = 0;   // where the next received byte goes
+    std::uint16_t RxFree = Size;    // free bytes from RxWritePos to the end
+
+    // Empties the buffer (the bytes themselves stay).
+    void Reset();
+    // Moves the unread bytes to the front of RxData.
+    void Compact();
+    // Drops k unread bytes from the front, first compacting when RxStart has
+    // reached 100 or k is more than 100.
+    void Skip(std::uint16_t k);
+};
+
+// The one receive buffer of the program.
+extern TRxBuffer RxBuffer;
+// The largest frame length the scanner accepts.
+extern std::uint16_t MaxFrameLen;
+constexpr std::uint16_t DefaultMaxFrameLen = 1500;
+
+void ResetRxBuffer();
+void CompactRxBuffer();
+void SkipRxBytes(std::uint16_t k);
+
+// The next valid frame among the buffered and waiting bytes, or an empty view.
+// Once a frame's first six bytes are in, the scan stays with it until it is
+// taken or dropped, or until no byte has come for source.FrameGapLimitMs().
+TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock);
+
+// The first frame of that command found within the time limit, or an empty
+// view. Frames of other commands are taken and dropped. The limit is tested
+// after each scan that did not give the frame: the wait ends once more than
+// seconds x 1000 ms have passed, but a frame that has begun to arrive by then
+// is still read to its end.
+TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
+                      std::uint8_t command, std::uint32_t seconds);
+
+// The same on the program's buffer and serial port. The reply is valid until
+// the buffer is next scanned or reset.
+TReplyFrame ScanReply();
+TReplyFrame WaitReply(std::uint8_t command, std::uint32_t seconds);
