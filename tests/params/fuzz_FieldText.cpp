@@ -1,0 +1,29 @@
+// libFuzzer target: the texts a technician can paste into an address or a
+// number field, read by the shared checks.
+#include "params/FieldChecks.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    if (const std::optional<std::uint32_t> address = ParseInetAddr(text)) {
+        // The dotted form of what was read reads back as the same address.
+        if (ParseInetAddr(AddressToText(*address)) != address)
+            std::abort();
+        if (IsAddress(text) != (*address != 0xFFFFFFFFu))
+            std::abort();
+    } else if (IsAddress(text)) {
+        std::abort();
+    }
+
+    if (const std::optional<std::int32_t> number = StrToIntStrict(text)) {
+        if (StrToIntStrict(QString::number(*number)) != number)
+            std::abort();
+    }
+    for (const TExitCheck& check : ExitChecks())
+        CheckFieldText(check, text, text);
+    return 0;
+}
