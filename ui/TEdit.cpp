@@ -1,0 +1,80 @@
+#include "TEdit.h"
+
+#include "TypedKey.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
+{
+    // Dropped text would bypass the typing limit.
+    setAcceptDrops(false);
+}
+
+int TEdit::Room() const
+{
+    return TypingRoom(limit_, text().size(), selectedText().size());
+}
+
+void TEdit::PasteLimited()
+{
+    if (isReadOnly())
+        return;
+    QString clip = QGuiApplication::clipboard()->text();
+    const int lineEnd = clip.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (lineEnd >= 0)
+        clip.truncate(lineEnd);
+    clip.truncate(Room());
+    if (!clip.isEmpty() || hasSelectedText())
+        insert(clip);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QChar typed = TypedChar(*event);
+    if (typed.isNull()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QChar key = typed;
+    if (keyFilter_) {
+        keyFilter_(key);
+        if (key.isNull()) {
+            event->accept();
+            return;
+        }
+    }
+    if (key.unicode() >= 32) {
+        if (Room() > 0) {
+            if (key == typed)
+                QLineEdit::keyPressEvent(event);
+            else
+                insert(QString(key));
+        }
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        PasteLimited();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's paste honours the typing limit but passes no key filter.
+    if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        disconnect(paste, &QAction::triggered, nullptr, nullptr);
+        connect(paste, &QAction::triggered, this, &TEdit::PasteLimited);
+    }
+    menu->popup(event->globalPos());
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace Ui {
+class TForm1Design;
+}
+
+class QComboBox;
+class QFileDialog;
+struct TParamRecord;
+struct TDeviceInfo;
+
+// The one window of Kestro. Its controls are defined in TForm1.ui and carry
+// their names as object names (ui->ed_port1, findChild<TEdit*>("ed_port1")).
+// Handlers are named after the control and event that run them; every event
+// reaches its handler through RunGuarded, which shows a conversion error in
+// the error box and ends the handler.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Status line: the one panel of StatusBar1.
+    void ShowStatus(const QString& text);
+    QString StatusText() const;
+
+    // An exit check refuses its field's value: status "Invalid values, pls retry",
+    // the field's page in front, focus back in the field, its whole text selected.
+    // Undoing the focus move runs no other exit check.
+    void RefuseField(QWidget* field);
+
+    // Runs one handler; a conversion error ends it and shows the error box.
+    void RunGuarded(const std::function<void()>& handler);
+
+    // --- start-up and shut-down (TForm1Startup.cpp)
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormClose(QObject* Sender);
+    void SaveSettings();
+
+    // --- exchanges with the unit (TForm1Link.cpp)
+    void Button4Click(QObject* Sender);  // Connect
+    void Button5Click(QObject* Sender);  // Close serial
+    void Button1Enter(QObject* Sender);  // Get
+    void Button2Enter(QObject* Sender);  // Set
+    void SetLinkStartValues();           // RxCount 0, PortOpen 0, MaxFrameLen 1500
+    void ClosePortOnExit();              // at close: the port, if PortOpen is 1; nothing sent
+
+    // --- parameter files and the window-record binding (TForm1Files.cpp)
+    void SpeedButton1Click(QObject* Sender);  // Save to file
+    void SpeedButton2Click(QObject* Sender);  // Read from file
+    void ShowParamRecord(const TParamRecord& record);
+    bool BuildParamRecord(TParamRecord& record);
+    void ShowDeviceInfo(const TDeviceInfo& info);
+
+    // --- field rules and defaults (TForm1Rules.cpp)
+    void ed_packet_lengthKeyPress(QObject* Sender, QChar& Key);
+    void ed_ip1KeyPress(QObject* Sender, QChar& Key);
+    void ed_phoneKeyPress(QObject* Sender, QChar& Key);
+    void m_heartKeyPress(QObject* Sender, QChar& Key);
+    void ed_port1Exit(QObject* Sender);
+    void ed_ip1Exit(QObject* Sender);
+    void edprimaryDNSExit(QObject* Sender);
+    void edSecondaryDNSExit(QObject* Sender);
+    void ed_packet_lengthExit(QObject* Sender);
+    void ed_delayExit(QObject* Sender);
+    void ed_idletimeExit(QObject* Sender);
+    void edConfExit(QObject* Sender);
+    void edAuto_cnt_intervalExit(QObject* Sender);
+    void ed_insert_posExit(QObject* Sender);
+    void cb_serial_ptclClick(QObject* Sender);
+    void cbPtcl_selectChange(QObject* Sender);
+    void cb_workmodeChange(QObject* Sender);
+    void cb_insert_enableClick(QObject* Sender);
+    void ck_enable_heartClick(QObject* Sender);
+    void ck_enable_heart_ackClick(QObject* Sender);
+    void Button3Click(QObject* Sender);  // Default
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using Handler = void (TForm1::*)(QObject*);
+    using KeyHandler = void (TForm1::*)(QObject*, QChar&);
+
+    void SetUpLook();
+    void WireHandlers();
+    void BindExit(QWidget* field, Handler handler);
+    void BindKey(QWidget* field, KeyHandler handler);
+    void OnFocusChanged(QWidget* old, QWidget* now);
+    void RestoreRefusedField(QWidget* field);
+
+    std::unique_ptr<Ui::TForm1Design> ui;
+    QFileDialog* OpenDialog1 = nullptr;
+    std::map<QWidget*, std::function<void()>> exitChecks_;
+    QWidget* focused_ = nullptr;  // the control of this window that last had the focus
+    bool shown_ = false;
+
+    // ===== field rules: private declarations of the field-rules engineer =====
+
+    // ===== end field rules =====
+
+    // ===== binding and files: private declarations of the files engineer =====
+
+    // ===== end binding and files =====
+
+    // ===== exchanges: private declarations of the exchanges engineer =====
+
+    // ===== end exchanges =====
+};

@@ -1,0 +1,60 @@
+#include "TypedKey.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+
+#include <climits>
+
+namespace {
+
+struct ShortcutChar {
+    QKeySequence::StandardKey key;
+    char16_t code;
+};
+
+// Shortcuts that reach an edit control as control characters.
+constexpr ShortcutChar kShortcutChars[] = {
+    {QKeySequence::Copy, 3},
+    {QKeySequence::Cut, 24},
+    {QKeySequence::Paste, 22},
+    {QKeySequence::Undo, 26},
+};
+
+}  // namespace
+
+QChar TypedChar(const QKeyEvent& event)
+{
+    for (const ShortcutChar& s : kShortcutChars)
+        if (event.matches(s.key))
+            return QChar(s.code);
+
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(13);
+    case Qt::Key_Backspace:
+        return ctrl ? QChar() : QChar(8);
+    default:
+        break;
+    }
+    // Ctrl+letter is a shortcut, not typing; AltGr (Ctrl+Alt on some systems) types.
+    if (ctrl && !mods.testFlag(Qt::AltModifier))
+        return QChar();
+    const QString text = event.text();
+    if (text.size() != 1)
+        return QChar();
+    const QChar c = text.at(0);
+    if (c.unicode() < 32 || c.unicode() == 127)
+        return QChar();
+    return c;
+}
+
+int TypingRoom(int limit, int length, int selected)
+{
+    if (limit <= 0)
+        return INT_MAX;
+    const int room = limit - (length - selected);
+    return room > 0 ? room : 0;
+}
