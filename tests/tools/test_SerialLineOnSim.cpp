@@ -52,6 +52,11 @@ struct TSettingsCase {
     bool expectTwoStopBits;
 };
 
+void PrintTo(const TSettingsCase& c, std::ostream* os)
+{
+    *os << c.baud << " baud, stop bit index " << c.stopBitIndex << ", parity index " << c.parityIndex;
+}
+
 class LineSettingsOnSim : public SerialLineOnSim, public ::testing::WithParamInterface<TSettingsCase> {};
 
 TEST_P(LineSettingsOnSim, AppliesTheChosenSettings)
@@ -154,6 +159,8 @@ QByteArray ExpectedSetFrame(const TParamRecord& record)
     frame.append(static_cast<char>(0xBB));
     return frame;
 }
+
+void PrintTo(const TWireCase& c, std::ostream* os) { *os << c.name; }
 
 class RequestBytesOnSim : public SerialLineOnSim, public ::testing::WithParamInterface<TWireCase> {};
 

@@ -1,0 +1,307 @@
+// The exchanges and the reply wait against kestro-sim on a pseudo-terminal,
+// through the real port layer: connect, get, set and close with a unit that
+// behaves, and with each of the faults the simulated unit can show.
+
+#include "SimProcess.h"
+
+#include "link/Exchanges.h"
+#include "link/RxBuffer.h"
+#include "link/SerialLine.h"
+#include "link/WireFrame.h"
+#include "params/FactoryDefaults.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSerialPort>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+TParamRecord FactoryUnitRecord()
+{
+    TParamRecord record = FactoryDefaultRecord();
+    SetText(record, Field("device_id"), QByteArray("13812345678"));
+    return record;
+}
+
+QByteArray Bytes(const TParamRecord& record)
+{
+    return RecordToBytes(record);
+}
+
+class ExchangesOnSim : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        PortOpen = 0;
+        ClosePort();
+    }
+
+    void StartSim(const QStringList& options = {})
+    {
+        sim_ = std::make_unique<TSimProcess>(options);
+        ASSERT_TRUE(sim_->Started()) << qPrintable(SimExecutablePath());
+    }
+
+    TLineSettings Line(std::uint32_t baud = 115200, const QString& switchText = QStringLiteral("++++++")) const
+    {
+        TLineSettings line;
+        line.PortText = sim_->PortPath();
+        line.BaudIndex = BaudIndexOf(baud);
+        line.StopBitIndex = 1;
+        line.ParityIndex = 0;
+        line.SwitchText = switchText;
+        return line;
+    }
+
+    TConnectResult ConnectTo(const QString& switchText = QStringLiteral("++++++"))
+    {
+        return Connect(Line(115200, switchText), [this](const QString& text) { statuses_ << text; });
+    }
+
+    // Opens the port to a unit started in configuration mode.
+    void OpenToConfigMode(const QStringList& options, std::uint32_t baud = 115200)
+    {
+        StartSim(QStringList {"--config-mode", "--baud", QString::number(baud)} + options);
+        ASSERT_TRUE(OpenPort(Line(baud), [](const QString&) {}));
+    }
+
+    TSetVerdict Set(const TParamRecord& record)
+    {
+        return SetParamsStep(record, [](const QString&) {});
+    }
+
+    TGetParamsResult Get()
+    {
+        return GetParamsStep([](const QString&) {});
+    }
+
+    std::unique_ptr<TSimProcess> sim_;
+    QStringList statuses_;
+};
+
+TEST_F(ExchangesOnSim, ConnectShowsTheFirmwareVersion)
+{
+    StartSim();
+    const TConnectResult result = ConnectTo();
+    EXPECT_EQ(result.Outcome, TConnectOutcome::Connected);
+    EXPECT_EQ(result.Version, QStringLiteral("V2.6.3"));
+    EXPECT_EQ(PortOpen, 1);
+    EXPECT_EQ(statuses_, (QStringList {StatusSerialOpened, StatusConnecting}));
+}
+
+TEST_F(ExchangesOnSim, ConnectKeepsEightCharactersOfALongVersion)
+{
+    StartSim({"--version-text", "ABCDEFGHIJ"});
+    EXPECT_EQ(ConnectTo().Version, QStringLiteral("ABCDEFGH"));
+}
+
+TEST_F(ExchangesOnSim, ConnectToAMuteUnitFailsAndClosesThePort)
+{
+    StartSim({"--mute"});
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(ConnectTo().Outcome, TConnectOutcome::NoReply);
+    EXPECT_GE(timer.elapsed(), 2000);
+    EXPECT_FALSE(hComm().isOpen());
+    EXPECT_EQ(PortOpen, 0);
+}
+
+TEST_F(ExchangesOnSim, GetReadsTheRecordAndTheDeviceInformation)
+{
+    StartSim({"--sn", "SN-4711", "--product-model", "KS-X1"});
+    ASSERT_EQ(ConnectTo().Outcome, TConnectOutcome::Connected);
+    const TGetParamsResult params = Get();
+    ASSERT_TRUE(params.Ok);
+    EXPECT_EQ(Bytes(params.Record), Bytes(FactoryUnitRecord()));
+    const TGetInfoResult info = GetInfoStep();
+    ASSERT_TRUE(info.Ok);
+    EXPECT_EQ(GetText(info.Info, Field("sn")), QByteArray("SN-4711"));
+    EXPECT_EQ(GetText(info.Info, Field("product_model")), QByteArray("KS-X1"));
+    EXPECT_EQ(GetText(info.Info, Field("product_type")), QByteArray("DTU"));
+}
+
+TEST_F(ExchangesOnSim, SetIsStoredAndANewSwitchCommandTakesOverAfterClose)
+{
+    StartSim();
+    ASSERT_EQ(ConnectTo().Outcome, TConnectOutcome::Connected);
+    TParamRecord record = FactoryUnitRecord();
+    SetText(record, Field("apn"), QByteArray("internet.example"));
+    SetText(record, Field("switch_command"), QByteArray("AB"));
+    ASSERT_EQ(Set(record), TSetVerdict::Accepted);
+    EXPECT_EQ(Bytes(Get().Record), Bytes(record));
+
+    CloseSerial();
+    EXPECT_EQ(ConnectTo(QStringLiteral("++++++")).Outcome, TConnectOutcome::NoReply);
+    EXPECT_EQ(ConnectTo(QStringLiteral("AB")).Outcome, TConnectOutcome::Connected);
+}
+
+TEST_F(ExchangesOnSim, AClosedUnitAnswersNoRequests)
+{
+    StartSim();
+    ASSERT_EQ(ConnectTo().Outcome, TConnectOutcome::Connected);
+    CloseSerial();
+    ASSERT_TRUE(OpenPort(Line(), [](const QString&) {}));
+    EXPECT_FALSE(Get().Ok);
+}
+
+struct TVerdictCase {
+    const char* verdict;
+    TSetVerdict expected;
+};
+
+void PrintTo(const TVerdictCase& c, std::ostream* os) { *os << "verdict " << c.verdict; }
+
+class SetVerdictOnSim : public ExchangesOnSim, public ::testing::WithParamInterface<TVerdictCase> {};
+
+TEST_P(SetVerdictOnSim, RefusedSetsKeepTheOldRecord)
+{
+    OpenToConfigMode({"--set-verdict", GetParam().verdict});
+    TParamRecord record = FactoryUnitRecord();
+    SetText(record, Field("apn"), QByteArray("refused.example"));
+    EXPECT_EQ(Set(record), GetParam().expected);
+    EXPECT_EQ(Bytes(Get().Record), Bytes(FactoryUnitRecord()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SetVerdictOnSim,
+                         ::testing::Values(TVerdictCase {"0", TSetVerdict::Refused},
+                                           TVerdictCase {"2", TSetVerdict::Refused}));
+
+TEST_F(ExchangesOnSim, StateFileKeepsTheRecordAcrossRuns)
+{
+    const QString state = TempFilePath("state.bin");
+    TParamRecord record = FactoryUnitRecord();
+    SetText(record, Field("ppp_user"), QByteArray("kept"));
+    OpenToConfigMode({"--state", state});
+    ASSERT_EQ(Set(record), TSetVerdict::Accepted);
+    ClosePort();
+    ASSERT_TRUE(sim_->Stop());
+
+    QFile file(state);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), Bytes(record));
+
+    OpenToConfigMode({"--state", state});
+    EXPECT_EQ(Bytes(Get().Record), Bytes(record));
+    QFile::remove(state);
+}
+
+TEST_F(ExchangesOnSim, StoreOtherKeepsSomethingElseThanWasSet)
+{
+    OpenToConfigMode({"--store-other"});
+    TParamRecord record = FactoryUnitRecord();
+    ASSERT_EQ(Set(record), TSetVerdict::Accepted);
+    EXPECT_NE(Bytes(Get().Record), Bytes(record));
+}
+
+TEST_F(ExchangesOnSim, NoDeviceInformationFailsTheSecondStep)
+{
+    OpenToConfigMode({"--no-info"});
+    ASSERT_TRUE(Get().Ok);
+    EXPECT_FALSE(GetInfoStep().Ok);
+}
+
+// The reply wait on the get-parameters reply, with the unit's faults.
+struct TWaitCase {
+    const char* name;
+    QStringList options;
+    bool replyExpected;
+};
+
+void PrintTo(const TWaitCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplyWaitOnSim : public ExchangesOnSim, public ::testing::WithParamInterface<TWaitCase> {};
+
+TEST_P(ReplyWaitOnSim, FindsTheReplyOnlyWhenItIsWhole)
+{
+    OpenToConfigMode(GetParam().options);
+    ResetRxBuffer();
+    SendGetParams();
+    QElapsedTimer timer;
+    timer.start();
+    const TReplyFrame reply = WaitReply(CmdGetParams, 1);
+    if (GetParam().replyExpected) {
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply.Length, 696);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(reply.Body()), reply.BodyLength()),
+                  Bytes(FactoryUnitRecord()));
+    } else {
+        EXPECT_FALSE(reply);
+        EXPECT_GE(timer.elapsed(), 1000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplyWaitOnSim,
+    ::testing::Values(TWaitCase {"Plain", {}, true},
+                      TWaitCase {"NoiseAround", {"--noise"}, true},
+                      TWaitCase {"SplitWithPausesLongerThanTheGapLimit", {"--split", "120"}, true},
+                      TWaitCase {"SplitAndNoise", {"--split", "20", "--noise"}, true},
+                      TWaitCase {"Mute", {"--mute"}, false},
+                      TWaitCase {"BadChecksum", {"--bad-checksum"}, false},
+                      TWaitCase {"BadTail", {"--bad-tail"}, false},
+                      TWaitCase {"StopsMidReply", {"--stop-mid-reply"}, false},
+                      TWaitCase {"AfterTheWait", {"--late", "1500"}, false}),
+    [](const ::testing::TestParamInfo<TWaitCase>& info) { return std::string(info.param.name); });
+
+double ProcessCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+TEST_F(ExchangesOnSim, PortVanishingUnderAWaitEndsItByTimeOut)
+{
+    OpenToConfigMode({"--unplug-on", "3"});
+    ResetRxBuffer();
+    SendGetParams();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = ProcessCpuSeconds();
+    EXPECT_FALSE(WaitReply(CmdGetParams, 2));
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    EXPECT_GE(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 3000);
+    // No busy loop on the dead port: a sleeping wait uses next to nothing,
+    // a spinning one most of a core even on a loaded machine.
+    EXPECT_LT(cpu, 0.1 * static_cast<double>(timer.elapsed()) / 1000.0);
+    // The stale port takes writes and gives nothing.
+    SendGetParams();
+    EXPECT_EQ(RxBytesWaiting(), 0);
+}
+
+TEST_F(ExchangesOnSim, PortVanishingInTheMiddleOfAReply)
+{
+    OpenToConfigMode({}, 2400);
+    ResetRxBuffer();
+    SendGetParams();
+    QTimer::singleShot(300, [this] { sim_->Signal(SIGUSR1); });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(WaitReply(CmdGetParams, 1));
+    EXPECT_LT(timer.elapsed(), 2500);
+}
+
+// At 2400 baud the 696-byte reply takes about 2.9 s, far longer than the
+// wait: having begun within it, it is still received whole.
+TEST_F(ExchangesOnSim, SlowLineReplyLongerThanTheWaitIsReceivedWhole)
+{
+    OpenToConfigMode({}, 2400);
+    ResetRxBuffer();
+    SendGetParams();
+    QElapsedTimer timer;
+    timer.start();
+    const TReplyFrame reply = WaitReply(CmdGetParams, 1);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply.Length, 696);
+    EXPECT_GE(timer.elapsed(), 2800);
+}
+
+} // namespace
