@@ -36,26 +36,10 @@ void TEdit::PasteLimited()
 
 void TEdit::keyPressEvent(QKeyEvent* event)
 {
-    const QChar typed = TypedChar(*event);
-    if (typed.isNull()) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    QChar key = typed;
-    if (keyFilter_) {
-        keyFilter_(key);
-        if (key.isNull()) {
-            event->accept();
-            return;
-        }
-    }
-    if (key.unicode() >= 32) {
-        if (Room() > 0) {
-            if (key == typed)
-                QLineEdit::keyPressEvent(event);
-            else
-                insert(QString(key));
-        }
+    const TKeyDecision decision = DecideKey(*event, keyFilter_, Room(), false);
+    if (decision.route == TKeyDecision::Replaced)
+        insert(QString(decision.key));
+    if (decision.route != TKeyDecision::AsTyped) {
         event->accept();
         return;
     }

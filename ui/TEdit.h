@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include <functional>
+#include "TypedKey.h"
 
 // One-line text field. Its typing limit applies to what the technician types
 // or pastes, never to text the program sets (SetText keeps the text whole).
@@ -13,8 +13,6 @@ class TEdit : public QLineEdit {
     Q_PROPERTY(int typingLimit READ typingLimit WRITE setTypingLimit)
 
 public:
-    using KeyFilter = std::function<void(QChar& key)>;
-
     explicit TEdit(QWidget* parent = nullptr);
 
     QString Text() const { return text(); }

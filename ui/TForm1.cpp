@@ -231,13 +231,15 @@ void TForm1::OnFocusChanged(QWidget* /*old*/, QWidget* now)
     // the field still holds the focus within the window.
     if (!now || now->window() != this)
         return;
-    QWidget* left = focused_;
+    QWidget* left = focused_.data();
     focused_ = now;
     if (left == now)
         return;
     const auto check = exitChecks_.find(left);
-    if (check != exitChecks_.end())
-        RunGuarded(check->second);
+    if (check == exitChecks_.end())
+        return;
+    emit FieldExited(left);
+    RunGuarded(check->second);
 }
 
 void TForm1::RefuseField(QWidget* field)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -39,6 +40,11 @@ public:
     // Runs one handler; a conversion error ends it and shows the error box.
     void RunGuarded(const std::function<void()>& handler);
 
+signals:
+    // The focus has left a field with an exit check, which runs next (for tests and diagnostics).
+    void FieldExited(QWidget* field);
+
+public:
     // --- start-up and shut-down (TForm1Startup.cpp)
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -102,7 +108,7 @@ private:
     std::unique_ptr<Ui::TForm1Design> ui;
     QFileDialog* OpenDialog1 = nullptr;
     std::map<QWidget*, std::function<void()>> exitChecks_;
-    QWidget* focused_ = nullptr;  // the control of this window that last had the focus
+    QPointer<QWidget> focused_;  // the control of this window that last had the focus
     bool shown_ = false;
 
     // ===== field rules: private declarations of the field-rules engineer =====

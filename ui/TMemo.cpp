@@ -22,27 +22,10 @@ int TMemo::Room() const
 
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
-    const QChar typed = TypedChar(*event);
-    if (typed.isNull()) {
-        QPlainTextEdit::keyPressEvent(event);
-        return;
-    }
-    QChar key = typed;
-    if (keyFilter_) {
-        keyFilter_(key);
-        if (key.isNull()) {
-            event->accept();
-            return;
-        }
-    }
-    const bool typesText = key.unicode() >= 32 || key.unicode() == 13;
-    if (typesText) {
-        if (Room() > 0) {
-            if (key == typed)
-                QPlainTextEdit::keyPressEvent(event);
-            else
-                insertPlainText(QString(key));
-        }
+    const TKeyDecision decision = DecideKey(*event, keyFilter_, Room(), true);
+    if (decision.route == TKeyDecision::Replaced)
+        insertPlainText(QString(decision.key));
+    if (decision.route != TKeyDecision::AsTyped) {
         event->accept();
         return;
     }

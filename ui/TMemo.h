@@ -2,7 +2,7 @@
 
 #include <QPlainTextEdit>
 
-#include <functional>
+#include "TypedKey.h"
 
 // Text field one line high for longer texts (the heartbeat patterns). Typing
 // limit and key filter as for TEdit; text set by the program is not cut.
@@ -11,8 +11,6 @@ class TMemo : public QPlainTextEdit {
     Q_PROPERTY(int typingLimit READ typingLimit WRITE setTypingLimit)
 
 public:
-    using KeyFilter = std::function<void(QChar& key)>;
-
     explicit TMemo(QWidget* parent = nullptr);
 
     QString Text() const { return toPlainText(); }

@@ -58,3 +58,22 @@ int TypingRoom(int limit, int length, int selected)
     const int room = limit - (length - selected);
     return room > 0 ? room : 0;
 }
+
+TKeyDecision DecideKey(const QKeyEvent& event, const KeyFilter& filter, int room, bool enterTypes)
+{
+    const QChar typed = TypedChar(event);
+    if (typed.isNull())
+        return {TKeyDecision::AsTyped, typed};
+    QChar key = typed;
+    if (filter) {
+        filter(key);
+        if (key.isNull())
+            return {TKeyDecision::Swallow, key};
+    }
+    const bool typesText = key.unicode() >= 32 || (enterTypes && key.unicode() == 13);
+    if (!typesText)
+        return {TKeyDecision::AsTyped, key};
+    if (room <= 0)
+        return {TKeyDecision::Swallow, key};
+    return {key == typed ? TKeyDecision::AsTyped : TKeyDecision::Replaced, key};
+}

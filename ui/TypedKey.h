@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <functional>
+
 class QKeyEvent;
 
 // The character a key press types into a text field, as a key filter sees it:
@@ -14,3 +16,19 @@ QChar TypedChar(const QKeyEvent& event);
 // Room left for typing into a field of `limit` characters (0 = unlimited)
 // that holds `length` characters, `selected` of them about to be replaced.
 int TypingRoom(int limit, int length, int selected);
+
+using KeyFilter = std::function<void(QChar& key)>;
+
+// What a text field does with a key press once its key filter has seen it.
+struct TKeyDecision {
+    enum Route {
+        AsTyped,   // the field handles the key press itself
+        Swallow,   // the field receives nothing
+        Replaced,  // the filter replaced the character: the field types `key` instead
+    };
+    Route route;
+    QChar key;
+};
+
+// `room` is TypingRoom's; `enterTypes` when Enter types a line break (memos).
+TKeyDecision DecideKey(const QKeyEvent& event, const KeyFilter& filter, int room, bool enterTypes);
