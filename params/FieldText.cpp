@@ -104,6 +104,9 @@ bool SetTextField(TParamRecord& record, const TFieldInfo& field, const QString& 
     if (!IsLatin1Text(text))
         return Refuse(reason, QStringLiteral("%1: the text has characters a single byte cannot hold")
                                   .arg(QLatin1String(field.name)));
+    if (text.contains(QChar(0)))
+        return Refuse(reason, QStringLiteral("%1: the text holds a zero character, which ends a text")
+                                  .arg(QLatin1String(field.name)));
     if (text.size() > field.width)
         return Refuse(reason, QStringLiteral("%1: the text is longer than %2 characters")
                                   .arg(QLatin1String(field.name)).arg(field.width));

@@ -18,8 +18,8 @@ QString FieldValueText(const TDeviceInfo& info, const TFieldInfo& field);
 // untouched, *reason set when given) a text that is no value of the field,
 // that fails the field's exit check (the secondary DNS rule compares with the
 // record's dns1 as shown), or that would not be stored unchanged: a number
-// wider than the field or negative, a text longer than the field or with
-// characters beyond Latin-1, a pattern of more than 24 bytes. Lists take an
+// wider than the field or negative, a text longer than the field, with a
+// zero character or with characters beyond Latin-1, a pattern of more than 24 bytes. Lists take an
 // item text (any letter case) or a position; flags take 1/0 or on/off. An
 // empty address text stores 0.0.0.0 where the field has no address check.
 bool SetFieldFromText(TParamRecord& record, const TFieldInfo& field, const QString& text,

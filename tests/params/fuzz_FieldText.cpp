@@ -1,6 +1,8 @@
 // libFuzzer target: the texts a technician can paste into an address or a
 // number field, read by the shared checks.
+#include "params/FactoryDefaults.h"
 #include "params/FieldChecks.h"
+#include "params/FieldText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,5 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const TExitCheck& check : ExitChecks())
         CheckFieldText(check, text, text);
+
+    // An accepted edit shows as a text that edits back to the same bytes. The
+    // first byte picks the field, so one run tries one field.
+    static const TParamRecord defaults = FactoryDefaultRecord();
+    const std::vector<TFieldInfo>& fields = AllFields();
+    if (size > 0) {
+        const TFieldInfo& field = fields[data[0] % fields.size()];
+        const QString value = text.mid(1);
+        TParamRecord record = defaults;
+        if (field.block == TFieldBlock::ParamRecord && SetFieldFromText(record, field, value)) {
+            TParamRecord again = defaults;
+            if (!SetFieldFromText(again, field, FieldValueText(record, field))
+                || RecordToBytes(again) != RecordToBytes(record))
+                std::abort();
+        }
+    }
     return 0;
 }

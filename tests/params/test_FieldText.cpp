@@ -109,13 +109,15 @@ TEST(FieldText, EditsAreCheckedAndNeverStoredChanged)
     }
 }
 
-TEST(FieldText, TooLongPatternAndWideCharactersAreRefused)
+TEST(FieldText, TextsThatCannotBeStoredUnchangedAreRefused)
 {
     TParamRecord record = FactoryDefaultRecord();
     QString reason;
     EXPECT_FALSE(SetFieldFromText(record, Field("heart_data"), QStringLiteral("00").repeated(25), &reason));
     EXPECT_TRUE(reason.contains(QStringLiteral("24")));
     EXPECT_FALSE(SetFieldFromText(record, Field("apn"), QString::fromUtf8("\xE2\x82\xAC"), &reason));
+    EXPECT_FALSE(SetFieldFromText(record, Field("heart_ack_data"), QString::fromUtf8("\xE2\x82\xAC"), &reason));
+    EXPECT_FALSE(SetFieldFromText(record, Field("apn"), QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), &reason));
     EXPECT_EQ(RecordToBytes(record), RecordToBytes(FactoryDefaultRecord()));
 }
 
