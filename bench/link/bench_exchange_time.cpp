@@ -1,0 +1,74 @@
+// End-to-end Get and Set against kestro-sim: the time an exchange step takes
+// against the line time of the bytes exchanged plus the unit's own
+// turnaround. Goal: at most 5 ms above.
+//
+// A pseudo-terminal hands the tool's request over at once; only the unit's
+// reply is paced at the line speed. So the expectation is the reply's line
+// time plus the unit's turnaround; the request's line time is printed beside
+// it for a real line.
+
+#include "BenchSim.h"
+
+#include "link/Exchanges.h"
+#include "params/FactoryDefaults.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int RequestBytesGet = 6;
+constexpr int RequestBytesSet = 696;
+
+void Measure(const char* name, std::uint32_t baud, int rounds, int requestBytes, const std::function<bool()>& step)
+{
+    TBenchUnit unit(baud);
+    std::vector<double> measuredMs;
+    std::vector<std::int64_t> startNs;
+    int failed = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const std::int64_t start = NowNs();
+        startNs.push_back(start);
+        failed += step() ? 0 : 1;
+        measuredMs.push_back(static_cast<double>(NowNs() - start) / 1e6);
+    }
+    const std::vector<TReplyTiming> timings = unit.Timings();
+    if (failed > 0 || timings.size() != measuredMs.size()) {
+        std::printf("%-4s %6u baud: %d of %d exchanges failed\n", name, baud, failed, rounds);
+        return;
+    }
+    std::vector<double> turnaroundMs;
+    std::vector<double> deliveredMs;
+    for (std::size_t i = 0; i < timings.size(); ++i) {
+        turnaroundMs.push_back(static_cast<double>(timings[i].queuedNs - timings[i].requestEndNs) / 1e6);
+        deliveredMs.push_back(static_cast<double>(timings[i].requestEndNs - startNs[i]) / 1e6);
+    }
+    const int replyBytes = timings.front().length;
+    const double replyLine = LineMs(replyBytes, baud);
+    const double expected = replyLine + Median(turnaroundMs);
+    const double measured = Median(measuredMs);
+    std::printf("%-4s %6u baud: measured %8.2f ms | reply %3d B on the line %8.2f ms + unit turnaround %.3f ms = "
+                "%8.2f ms | excess %6.2f ms (goal <= 5)  ratio %.3f | request %3d B reached the unit after %.2f ms "
+                "(%.2f ms on a real line)\n",
+                name, baud, measured, replyBytes, replyLine, Median(turnaroundMs), expected, measured - expected,
+                measured / expected, requestBytes, Median(deliveredMs), LineMs(requestBytes, baud));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TParamRecord record = FactoryDefaultRecord();
+    SetText(record, Field("device_id"), QByteArray("13812345678"));
+    const auto get = [] { return GetParamsStep([](const QString&) {}).Ok; };
+    const auto set = [&record] { return SetParamsStep(record, [](const QString&) {}) == TSetVerdict::Accepted; };
+    std::printf("Exchange steps against kestro-sim, median of several rounds\n");
+    for (const auto& [baud, rounds] : {std::pair<std::uint32_t, int> {115200, 20}, {9600, 6}}) {
+        Measure("Get", baud, rounds, RequestBytesGet, get);
+        Measure("Set", baud, rounds, RequestBytesSet, set);
+    }
+    return 0;
+}
