@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -205,6 +206,29 @@ TEST_F(ExchangesOnSim, NoDeviceInformationFailsTheSecondStep)
     OpenToConfigMode({"--no-info"});
     ASSERT_TRUE(Get().Ok);
     EXPECT_FALSE(GetInfoStep().Ok);
+}
+
+TEST_F(ExchangesOnSim, UnitResynchronisesOnGarbageFromTheTool)
+{
+    OpenToConfigMode({});
+    // Stray bytes, a head with an impossible length, a request cut short, and
+    // a request with a wrong checksum, then a good one.
+    const QByteArray garbage = QByteArray::fromHex("00FF2B2BAA03FFFF" "AA0306" "AA030600B4BB");
+    WritePort(reinterpret_cast<const std::uint8_t*>(garbage.constData()), static_cast<std::uint16_t>(garbage.size()));
+    EXPECT_TRUE(Get().Ok);
+}
+
+TEST_F(ExchangesOnSim, LinkPathOpensThePortAndGoesWithTheUnit)
+{
+    const QString link = TempFilePath("dtu-link");
+    StartSim({"--link", link});
+    EXPECT_EQ(QFile::symLinkTarget(link), sim_->PortPath());
+    TLineSettings line = Line();
+    line.PortText = link;
+    EXPECT_EQ(Connect(line, [](const QString&) {}).Outcome, TConnectOutcome::Connected);
+    CloseSerial();
+    ASSERT_TRUE(sim_->Stop());
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
 }
 
 // The reply wait on the get-parameters reply, with the unit's faults.
