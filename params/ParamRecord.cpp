@@ -161,6 +161,11 @@ const TFieldInfo* FindField(const char* name)
     return nullptr;
 }
 
+const TFieldInfo* FindField(const QString& name)
+{
+    return FindField(name.toLatin1().constData());
+}
+
 const TFieldInfo& Field(const char* name)
 {
     const TFieldInfo* field = FindField(name);

@@ -6,6 +6,7 @@
 // field table below says how each field's bytes are read and written.
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -174,6 +175,7 @@ struct TFieldInfo {
 const std::vector<TFieldInfo>& AllFields();
 // The field of that name, or nullptr.
 const TFieldInfo* FindField(const char* name);
+const TFieldInfo* FindField(const QString& name);
 // The field of that name; an unknown name is a programming error and throws
 // std::invalid_argument.
 const TFieldInfo& Field(const char* name);

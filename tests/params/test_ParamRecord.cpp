@@ -135,6 +135,8 @@ TEST(ParamRecordLayout, TableCoversEachBlockWithoutGapsOrRepeats)
 TEST(ParamRecordLayout, UnknownNameIsFoundNowhere)
 {
     EXPECT_EQ(FindField("no_such_field"), nullptr);
+    EXPECT_EQ(FindField(QStringLiteral("sim_pin")), &Field("sim_pin"));
+    EXPECT_EQ(FindField(QString()), nullptr);
     EXPECT_THROW(Field("no_such_field"), std::invalid_argument);
 }
 
