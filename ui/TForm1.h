@@ -112,14 +112,24 @@ private:
     bool shown_ = false;
 
     // ===== field rules: private declarations of the field-rules engineer =====
+    // The exit check of the shared check table for the field left.
+    void CheckFieldOnExit(QObject* field);
+    // Runs the rule of a list, as if the technician had chosen its item.
+    void RunListRule(QWidget* list);
 
     // ===== end field rules =====
 
     // ===== binding and files: private declarations of the files engineer =====
-
+    // Runs OpenDialog1 offering the name chosen last; false when cancelled.
+    bool ChooseParamFile(QString& path);
+    // The field stands on its page, shown and enabled, so the focus can go to it.
+    bool CanTakeFocus(QWidget* field) const;
+    QString lastParamFile_;
     // ===== end binding and files =====
 
     // ===== exchanges: private declarations of the exchanges engineer =====
-
+    struct TLineSettings LineSettings() const;          // the serial panel, read now
+    std::function<void(const QString&)> StatusSink();   // ShowStatus, for the link's steps
+    struct TExchangeButtons ExchangeButtons() const;    // the buttons an exchange locks
     // ===== end exchanges =====
 };

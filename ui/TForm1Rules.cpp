@@ -1,29 +1,162 @@
 // Field rules: key filters, exit checks, visibility rules, and the Default button.
 #include "TForm1.h"
 
+#include "ControlBindings.h"
+#include "ConvertError.h"
+#include "FactoryDefaultSteps.h"
+#include "KeyFilters.h"
+#include "TEdit.h"
+#include "TMemo.h"
+#include "params/FieldChecks.h"
 #include "ui_TForm1.h"
 
-void TForm1::ed_packet_lengthKeyPress(QObject* /*Sender*/, QChar& /*Key*/) {}
-void TForm1::ed_ip1KeyPress(QObject* /*Sender*/, QChar& /*Key*/) {}
-void TForm1::ed_phoneKeyPress(QObject* /*Sender*/, QChar& /*Key*/) {}
-void TForm1::m_heartKeyPress(QObject* /*Sender*/, QChar& /*Key*/) {}
+#include <initializer_list>
 
-void TForm1::ed_port1Exit(QObject* /*Sender*/) {}
-void TForm1::ed_ip1Exit(QObject* /*Sender*/) {}
-void TForm1::edprimaryDNSExit(QObject* /*Sender*/) {}
-void TForm1::edSecondaryDNSExit(QObject* /*Sender*/) {}
-void TForm1::ed_packet_lengthExit(QObject* /*Sender*/) {}
-void TForm1::ed_delayExit(QObject* /*Sender*/) {}
-void TForm1::ed_idletimeExit(QObject* /*Sender*/) {}
-void TForm1::edConfExit(QObject* /*Sender*/) {}
-void TForm1::edAuto_cnt_intervalExit(QObject* /*Sender*/) {}
-void TForm1::ed_insert_posExit(QObject* /*Sender*/) {}
+// --- key filters: typed characters only; pasted and program-set text passes
 
-void TForm1::cb_serial_ptclClick(QObject* /*Sender*/) {}
-void TForm1::cbPtcl_selectChange(QObject* /*Sender*/) {}
-void TForm1::cb_workmodeChange(QObject* /*Sender*/) {}
-void TForm1::cb_insert_enableClick(QObject* /*Sender*/) {}
-void TForm1::ck_enable_heartClick(QObject* /*Sender*/) {}
-void TForm1::ck_enable_heart_ackClick(QObject* /*Sender*/) {}
+void TForm1::ed_packet_lengthKeyPress(QObject* /*Sender*/, QChar& Key)
+{
+    ApplyKeyFilter(TKeyFilter::Digits, Key);
+}
 
-void TForm1::Button3Click(QObject* /*Sender*/) {}
+void TForm1::ed_ip1KeyPress(QObject* /*Sender*/, QChar& Key)
+{
+    ApplyKeyFilter(TKeyFilter::Address, Key);
+}
+
+void TForm1::ed_phoneKeyPress(QObject* /*Sender*/, QChar& Key)
+{
+    ApplyKeyFilter(TKeyFilter::PhoneNumber, Key);
+}
+
+void TForm1::m_heartKeyPress(QObject* /*Sender*/, QChar& Key)
+{
+    ApplyKeyFilter(TKeyFilter::HexPattern, Key);
+}
+
+// --- exit checks: Sender is the field the focus has left
+
+void TForm1::ed_port1Exit(QObject* Sender) { CheckFieldOnExit(Sender); }
+void TForm1::ed_ip1Exit(QObject* Sender) { CheckFieldOnExit(Sender); }
+void TForm1::edprimaryDNSExit(QObject* Sender) { CheckFieldOnExit(Sender); }
+void TForm1::edSecondaryDNSExit(QObject* Sender) { CheckFieldOnExit(Sender); }
+void TForm1::ed_packet_lengthExit(QObject* Sender) { CheckFieldOnExit(Sender); }
+void TForm1::ed_delayExit(QObject* Sender) { CheckFieldOnExit(Sender); }
+void TForm1::ed_idletimeExit(QObject* Sender) { CheckFieldOnExit(Sender); }
+void TForm1::edConfExit(QObject* Sender) { CheckFieldOnExit(Sender); }
+void TForm1::edAuto_cnt_intervalExit(QObject* Sender) { CheckFieldOnExit(Sender); }
+void TForm1::ed_insert_posExit(QObject* Sender) { CheckFieldOnExit(Sender); }
+
+void TForm1::CheckFieldOnExit(QObject* field)
+{
+    auto* edit = qobject_cast<TEdit*>(field);
+    const ControlBinding* binding = edit ? BindingForControl(edit->objectName()) : nullptr;
+    if (!binding)
+        return;
+    const QString text = edit->Text();
+    switch (CheckFieldText(binding->field, text, ui->edprimaryDNS->Text())) {
+    case TCheckResult::Pass:
+        return;
+    case TCheckResult::Refused:
+        RefuseField(edit);
+        return;
+    case TCheckResult::NotANumber:
+        // The conversion error ends the check; the event guard shows its box.
+        StrToInt(text);
+        return;
+    }
+}
+
+// --- dependent-control rules
+
+void TForm1::cb_serial_ptclClick(QObject* /*Sender*/)
+{
+    const bool packageFieldsShown = !ui->cb_serial_ptcl->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->ed_packet_length, ui->ed_delay, ui->Label18,
+                                                      ui->Label19, ui->Label20, ui->Label21})
+        w->setVisible(packageFieldsShown);
+}
+
+void TForm1::cbPtcl_selectChange(QObject* /*Sender*/)
+{
+    constexpr int kNone = 0, kQwix = 1, kZkLyn = 2;
+    switch (ui->cbPtcl_select->currentIndex()) {
+    case kNone:
+        ui->Panel3->setVisible(true);
+        break;
+    case kQwix:
+    case kZkLyn:
+        ui->Panel3->setVisible(false);
+        break;
+    default:  // no selection: nothing changes
+        break;
+    }
+}
+
+void TForm1::cb_workmodeChange(QObject* /*Sender*/)
+{
+    constexpr int kOnline = 0, kWakeup = 1, kOnlySms = 2;
+    const int mode = ui->cb_workmode->currentIndex();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->ed_idletime, ui->Label28, ui->Label32})
+        w->setVisible(mode == kWakeup);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->ed_reconnecttime, ui->Label30, ui->Label38})
+        w->setVisible(mode == kOnline);
+    ui->ckbDropWakedata->setVisible(mode == kWakeup);
+    // Only ticked here, never unticked: leaving "ONLY SMS" keeps the box ticked.
+    if (mode == kOnlySms)
+        ui->ck_enable_recv_sms->setChecked(true);
+}
+
+void TForm1::cb_insert_enableClick(QObject* /*Sender*/)
+{
+    const bool enabled = ui->cb_insert_enable->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->ed_insert_pos, ui->Label96, ui->Label97})
+        w->setEnabled(enabled);
+}
+
+void TForm1::ck_enable_heartClick(QObject* /*Sender*/)
+{
+    ui->m_heart->setEnabled(ui->ck_enable_heart->isChecked());
+}
+
+void TForm1::ck_enable_heart_ackClick(QObject* /*Sender*/)
+{
+    ui->m_heart_ack->setEnabled(ui->ck_enable_heart_ack->isChecked());
+}
+
+// --- Default
+
+void TForm1::RunListRule(QWidget* list)
+{
+    if (list == ui->cbPtcl_select)
+        cbPtcl_selectChange(list);
+    else if (list == ui->cb_workmode)
+        cb_workmodeChange(list);
+}
+
+void TForm1::Button3Click(QObject* /*Sender*/)
+{
+    for (const TDefaultStep& step : FactoryDefaultSteps()) {
+        QWidget* control = findChild<QWidget*>(QLatin1String(step.control));
+        switch (step.action) {
+        case TDefaultStep::SelectItem:
+            if (auto* list = qobject_cast<QComboBox*>(control))
+                list->setCurrentIndex(step.item);
+            break;
+        case TDefaultStep::Untick:
+            if (auto* box = qobject_cast<QCheckBox*>(control))
+                box->setChecked(false);
+            break;
+        case TDefaultStep::SetText:
+            if (auto* edit = qobject_cast<TEdit*>(control))
+                edit->SetText(QString::fromLatin1(step.text));
+            else if (auto* memo = qobject_cast<TMemo*>(control))
+                memo->SetText(QString::fromLatin1(step.text));
+            break;
+        case TDefaultStep::RunListRule:
+            RunListRule(control);
+            break;
+        }
+    }
+    ShowStatus(QString::fromLatin1(kDefaultsSetStatus));
+}

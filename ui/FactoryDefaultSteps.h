@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+// What the Default button does to the window, step by step in the order it
+// runs: the factory value of every parameter field except the Device ID.
+// The serial panel and the "Version" page are not in the list.
+struct TDefaultStep {
+    enum Action {
+        SelectItem,   // select item `item` of a list (runs no list rule)
+        Untick,       // clear a check box (its rule runs if the state changes)
+        SetText,      // put `text` into an edit or memo (no key filter, no exit check)
+        RunListRule,  // run the rule of list `control`, as if the technician had chosen
+    };
+    const char* control;  // object name of the window control
+    Action action;
+    int item;
+    const char* text;
+};
+
+const std::vector<TDefaultStep>& FactoryDefaultSteps();
+
+// The status line after the Default button.
+inline constexpr char kDefaultsSetStatus[] = "All parameters have been set by default value.";
