@@ -1,0 +1,34 @@
+#pragma once
+
+// The command line of kestro-cli: the line options shared by every command
+// that talks to a unit, the command, its own flags and its operands, and the
+// help texts. Options may stand before or after the command; "--opt VALUE"
+// and "--opt=VALUE" are the same, and "--" ends the options.
+
+#include "link/SerialLine.h"
+
+#include <QString>
+#include <QStringList>
+
+struct TCliArgs {
+    QString command;          // "info", "get", ...; empty with --help alone
+    QStringList operands;     // files, NAME=VALUE assignments
+    QStringList ports;        // as given, in order; the default when none is
+    TLineSettings line;       // baud, stop bits, parity, switch (no port text)
+    bool verify = false;
+    bool json = false;
+    bool showSecrets = false;
+    bool help = false;        // --help, or the help command
+};
+
+// The port the window's serial panel names when nothing else is chosen.
+inline constexpr char DefaultPortText[] = "com1";
+
+// Reads the arguments after the program's name; bad usage throws TCliError
+// with ExitBadInput. A command that talks to a unit gets DefaultPortText when
+// no --port is given.
+TCliArgs ParseCommandLine(const QStringList& arguments);
+
+// The program's help, or one command's (an unknown command throws).
+QString ProgramHelp();
+QString CommandHelp(const QString& command);

@@ -1,0 +1,22 @@
+#pragma once
+
+// Parameter files for the command line: read and written through params'
+// whole-or-nothing file code, every problem one TCliError (ExitBadInput).
+
+#include "params/ParamRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The record in the file's first 690 bytes; a missing, unreadable or short
+// file throws.
+TParamRecord ReadRecordFile(const QString& path);
+// The bytes after the first 690 (a file the window saved over a longer one).
+QByteArray ReadFileTail(const QString& path);
+// Writes the record, followed by tail, whole or not at all; throws on failure
+// with the old file as it was.
+void WriteRecordFile(const QString& path, const TParamRecord& record, const QByteArray& tail = {});
+// Throws when the file cannot be written where it is named (its folder is
+// missing, it is a folder, or it is read-only): checked before a unit is
+// asked for a record that would then be lost.
+void CheckWritable(const QString& path);

@@ -1,0 +1,144 @@
+#include "RecordText.h"
+
+#include "params/FieldText.h"
+#include "params/HexText.h"
+
+#include <cstring>
+
+namespace {
+
+const QString SecretMask = QStringLiteral("********");
+
+} // namespace
+
+QString TerminalSafe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            out += QString::asprintf("\\x%02X", code);
+        else
+            out += c;
+    }
+    return out;
+}
+
+namespace {
+
+QString JsonString(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + c;
+        else if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            out += QString::asprintf("\\u%04x", code);
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+bool IsJsonNumber(const TFieldInfo& field)
+{
+    switch (field.kind) {
+    case TFieldKind::Number:
+    case TFieldKind::ListByText:
+    case TFieldKind::PatternCount:
+    case TFieldKind::FlagOne:
+    case TFieldKind::FlagNotZero:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QByteArray FieldBytes(const TParamRecord& record, const TFieldInfo& field)
+{
+    return QByteArray(reinterpret_cast<const char*>(BlockBytes(record)) + field.offset, field.width);
+}
+
+QString OrEmptyMark(const QString& value)
+{
+    return value.isEmpty() ? QStringLiteral("\"\"") : value;
+}
+
+} // namespace
+
+bool IsSecretField(const TFieldInfo& field)
+{
+    return std::strcmp(field.name, "ppp_password") == 0 || std::strcmp(field.name, "sim_pin") == 0;
+}
+
+QString ShownValue(const TParamRecord& record, const TFieldInfo& field, bool showSecrets)
+{
+    QString value = FieldValueText(record, field);
+    if (field.kind == TFieldKind::PatternBytes)
+        value = value.trimmed();
+    if (IsSecretField(field) && !showSecrets && !value.isEmpty())
+        return SecretMask;
+    return TerminalSafe(value);
+}
+
+QString ShownValue(const TDeviceInfo& info, const TFieldInfo& field)
+{
+    return TerminalSafe(FieldValueText(info, field));
+}
+
+std::vector<const TFieldInfo*> RecordFields()
+{
+    std::vector<const TFieldInfo*> fields;
+    for (const TFieldInfo& field : AllFields())
+        if (field.block == TFieldBlock::ParamRecord)
+            fields.push_back(&field);
+    return fields;
+}
+
+QStringList ShowLines(const TParamRecord& record, bool showSecrets)
+{
+    QStringList lines;
+    for (const TFieldInfo* field : RecordFields())
+        lines << QStringLiteral("%1 = %2").arg(QLatin1String(field->name), ShownValue(record, *field, showSecrets));
+    return lines;
+}
+
+QString ShowJson(const TParamRecord& record, bool showSecrets)
+{
+    QStringList members;
+    for (const TFieldInfo* field : RecordFields()) {
+        QString value = FieldValueText(record, *field);
+        if (field->kind == TFieldKind::PatternBytes)
+            value = value.trimmed();
+        if (IsSecretField(*field) && !showSecrets && !value.isEmpty())
+            value = SecretMask;
+        members << QStringLiteral("  %1: %2").arg(JsonString(QLatin1String(field->name)),
+                                                  IsJsonNumber(*field) ? value : JsonString(value));
+    }
+    return QStringLiteral("{\n%1\n}").arg(members.join(QStringLiteral(",\n")));
+}
+
+QStringList DiffLines(const TParamRecord& a, const TParamRecord& b, bool showSecrets)
+{
+    QStringList lines;
+    for (const TFieldInfo* field : RecordFields()) {
+        const QByteArray bytesA = FieldBytes(a, *field);
+        const QByteArray bytesB = FieldBytes(b, *field);
+        if (bytesA == bytesB)
+            continue;
+        const QString valueA = ShownValue(a, *field, showSecrets);
+        const QString valueB = ShownValue(b, *field, showSecrets);
+        QString line = QStringLiteral("%1: %2 -> %3").arg(QLatin1String(field->name), OrEmptyMark(valueA), OrEmptyMark(valueB));
+        if (valueA == valueB) {
+            if (IsSecretField(*field) && !showSecrets)
+                line += QStringLiteral(" (stored bytes differ)");
+            else
+                line += QStringLiteral(" (bytes %1 -> %2)")
+                            .arg(BytesToHexText(bytesA).trimmed(), BytesToHexText(bytesB).trimmed());
+        }
+        lines << line;
+    }
+    return lines;
+}

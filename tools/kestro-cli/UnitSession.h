@@ -1,0 +1,41 @@
+#pragma once
+
+// One connection to a unit, from the window's Connect to its Close serial:
+// the link's own exchange steps, so the bytes on the wire, the waits and the
+// time-outs are the window's. The destructor sends the close request, so the
+// unit goes back to transmit mode whatever happened in between.
+
+#include "link/Exchanges.h"
+#include "link/SerialLine.h"
+#include "params/ParamRecord.h"
+
+#include <QString>
+
+class TUnitSession {
+public:
+    // Opens the port and connects. A port that cannot be opened or a unit
+    // that does not answer throws TCliError (ExitFailed), the port closed.
+    TUnitSession(const QString& portText, const TLineSettings& line);
+    TUnitSession(const TUnitSession&) = delete;
+    TUnitSession& operator=(const TUnitSession&) = delete;
+    ~TUnitSession();
+
+    // The firmware version from the connect reply.
+    const QString& Version() const { return version_; }
+
+    // The window's Get: the parameter record, then the device information.
+    // Either step without its reply throws (ExitFailed).
+    TParamRecord GetRecord();
+    TDeviceInfo GetInfoAfterRecord();
+    // The device information alone, from an empty receive buffer.
+    TDeviceInfo GetInfo();
+    // The window's Set: the record as it is, and the unit's verdict.
+    TSetVerdict Set(const TParamRecord& record);
+
+private:
+    [[noreturn]] void FailHere(const QString& message) const;
+
+    QString portText_;
+    TLineSettings line_;
+    QString version_;
+};

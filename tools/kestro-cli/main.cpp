@@ -1,0 +1,35 @@
+// kestro-cli: what the Kestro window does with a unit and a parameter file,
+// from the command line, for provisioning many units and for keeping
+// configurations in version control.
+
+#include "CliCommandLine.h"
+#include "CliError.h"
+#include "Commands.h"
+#include "RecordText.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    // The serial port needs an event dispatcher; no display is used.
+    QCoreApplication app(argc, argv);
+    try {
+        const TCliArgs args = ParseCommandLine(QCoreApplication::arguments().mid(1));
+        if (args.help) {
+            const QString help = args.command.isEmpty() ? ProgramHelp() : CommandHelp(args.command);
+            std::fputs(help.toUtf8().constData(), stdout);
+            return ExitOk;
+        }
+        return RunCommand(args);
+    } catch (const TCliError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kestro-cli: %s\n", TerminalSafe(error.message).toUtf8().constData());
+        return error.status;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kestro-cli: %s\n", TerminalSafe(QString::fromLocal8Bit(error.what())).toUtf8().constData());
+        return ExitBadInput;
+    }
+}
