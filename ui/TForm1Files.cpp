@@ -1,11 +1,92 @@
 // Parameter files and the binding between the window's fields and the records.
 #include "TForm1.h"
 
+#include "ErrorBox.h"
+#include "ParamBinding.h"
+#include "ParamFileBuffer.h"
+#include "params/ParamFile.h"
 #include "ui_TForm1.h"
 
-void TForm1::SpeedButton1Click(QObject* /*Sender*/) {}
-void TForm1::SpeedButton2Click(QObject* /*Sender*/) {}
+#include <QFileDialog>
+#include <QFileInfo>
 
-void TForm1::ShowParamRecord(const TParamRecord& /*record*/) {}
-bool TForm1::BuildParamRecord(TParamRecord& /*record*/) { return false; }
-void TForm1::ShowDeviceInfo(const TDeviceInfo& /*info*/) {}
+TParamRecord ParamFileBuffer{};
+
+void TForm1::SpeedButton1Click(QObject* /*Sender*/)
+{
+    QString path;
+    if (!ChooseParamFile(path))
+        return;
+    // Built before any file is touched: a refused or failed build leaves none behind.
+    TParamRecord record;
+    if (!BuildParamRecord(record))
+        return;
+    const QFileInfo target(path);
+    if (target.exists() && !target.isDir()
+        && !AskQuestion(QStringLiteral("%1 already exists. Replace it?").arg(target.fileName())))
+        return;
+    ShowStatus(WriteParamFile(path, record) ? QStringLiteral("Current parameter has saved to file")
+                                            : QStringLiteral("Save parameter file failed"));
+}
+
+void TForm1::SpeedButton2Click(QObject* /*Sender*/)
+{
+    QString path;
+    if (!ChooseParamFile(path))
+        return;
+    switch (ReadParamFile(path, ParamFileBuffer)) {
+    case TReadResult::NotFound:
+        return;
+    case TReadResult::OpenFailed:
+        ShowStatus(QStringLiteral("Read parameter file failed"));
+        return;
+    case TReadResult::TooShort:
+        ShowStatus(QStringLiteral("Read parameter file failed, file too short"));
+        return;
+    case TReadResult::Ok:
+        ShowParamRecord(ParamFileBuffer);
+        ShowStatus(QStringLiteral("Reading Parameter file has completed"));
+        return;
+    }
+}
+
+bool TForm1::ChooseParamFile(QString& path)
+{
+    if (!lastParamFile_.isEmpty())
+        OpenDialog1->selectFile(lastParamFile_);
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+        return false;
+    path = lastParamFile_ = OpenDialog1->selectedFiles().constFirst();
+    return true;
+}
+
+void TForm1::ShowParamRecord(const TParamRecord& record)
+{
+    ParamBinding(*this).Show(record, {[this] { cb_workmodeChange(ui->cb_workmode); },
+                                      [this] { cbPtcl_selectChange(ui->cbPtcl_select); }});
+}
+
+bool TForm1::BuildParamRecord(TParamRecord& record)
+{
+    const std::optional<BindingRefusal> refusal = ParamBinding(*this).Build(record);
+    if (!refusal)
+        return true;
+    if (CanTakeFocus(refusal->control))
+        RefuseField(refusal->control);
+    else
+        ShowStatus(QStringLiteral("Invalid values, pls retry: %1").arg(QLatin1String(refusal->binding->label)));
+    return false;
+}
+
+void TForm1::ShowDeviceInfo(const TDeviceInfo& info)
+{
+    ParamBinding(*this).ShowDeviceInfo(info);
+}
+
+bool TForm1::CanTakeFocus(QWidget* field) const
+{
+    QWidget* page = field;
+    while (page && ui->PageControl2->indexOf(page) < 0)
+        page = page->parentWidget();
+    return page && field->isVisibleTo(page) && field->isEnabled();
+}

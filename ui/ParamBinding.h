@@ -1,0 +1,60 @@
+#pragma once
+
+// Moves a parameter record into the window's fields and back, and the device
+// information into the Version page. The controls are found by their object
+// names through the control table (ControlBindings.h); the record's bytes are
+// reached through the field table (params/ParamRecord.h).
+
+#include "ControlBindings.h"
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+struct TParamRecord;
+struct TDeviceInfo;
+
+// The two list rules the window runs itself while it is being filled:
+// selecting an item from the program runs no change handler.
+struct BindingRules {
+    std::function<void()> workMode;  // right after work_mode is shown
+    std::function<void()> protocol;  // right after protocol is shown
+};
+
+// A build that stopped at a field whose text cannot be stored unchanged.
+struct BindingRefusal {
+    QWidget* control;
+    const ControlBinding* binding;
+};
+
+class ParamBinding {
+public:
+    explicit ParamBinding(QWidget& window);
+
+    // Fills the fields: work mode first and its rule at once, then the rest,
+    // the protocol's rule right after the protocol; check boxes run their own
+    // rules as their state changes. Texts are put in whole, patterns as at
+    // most 24 bytes whatever their count says.
+    void Show(const TParamRecord& record, const BindingRules& rules) const;
+
+    // Reads every field, visible or not, enabled or not, into a fresh record
+    // and copies it into `record` only when all of them could be read.
+    // - A number field or list by text that holds no integer throws EConvertError.
+    // - A number that does not fit its field (negative, too wide), a non-empty
+    //   address text that is no address, or a pattern of more than 24 bytes
+    //   gives the refusal.
+    // In both cases `record` keeps its content. An empty address builds as
+    // 0.0.0.0; a text longer than its field is cut to the field's width.
+    std::optional<BindingRefusal> Build(TParamRecord& record) const;
+
+    void ShowDeviceInfo(const TDeviceInfo& info) const;
+
+private:
+    template <class T>
+    T* Control(const ControlBinding& binding) const;
+    void ShowField(const ControlBinding& binding, const TParamRecord& record) const;
+    // False when the field's text cannot be stored unchanged.
+    bool BuildField(const ControlBinding& binding, TParamRecord& record) const;
+
+    QWidget& window_;
+};
