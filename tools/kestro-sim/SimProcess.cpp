@@ -42,7 +42,10 @@ QString ReadFirstLine(int fd)
 
 QString SimExecutablePath()
 {
-    return QStringLiteral(KESTRO_SIM_PATH);
+    // KESTRO_SIM runs the same tests against another build of the sim
+    // (a sanitized one, for instance).
+    const QString chosen = qEnvironmentVariable("KESTRO_SIM");
+    return chosen.isEmpty() ? QStringLiteral(KESTRO_SIM_PATH) : chosen;
 }
 
 QString TempFilePath(const QString& name)

@@ -32,7 +32,8 @@ private:
     QString portPath_;
 };
 
-// The path of the kestro-sim executable under test.
+// The path of the kestro-sim executable under test: $KESTRO_SIM when set,
+// otherwise the one built with the tests.
 QString SimExecutablePath();
 
 // A fresh file name in the test's temporary folder.
