@@ -11,14 +11,14 @@ namespace {
 
 enum class TArg { None, Text, Number };
 
-struct TOptionSpec {
+struct TSimOption {
     const char* name;
     TArg arg;
     const char* help;
     std::function<bool(TSimOptions&, const std::string&, long)> apply;
 };
 
-TOptionSpec Text(const char* name, std::string TSimOptions::*field, std::size_t width, const char* help)
+TSimOption Text(const char* name, std::string TSimOptions::*field, std::size_t width, const char* help)
 {
     return {name, TArg::Text, help, [field, width](TSimOptions& o, const std::string& v, long) {
                 o.*field = v;
@@ -26,7 +26,7 @@ TOptionSpec Text(const char* name, std::string TSimOptions::*field, std::size_t 
             }};
 }
 
-TOptionSpec Number(const char* name, int TSimOptions::*field, long lowest, long highest, const char* help)
+TSimOption Number(const char* name, int TSimOptions::*field, long lowest, long highest, const char* help)
 {
     return {name, TArg::Number, help, [field, lowest, highest](TSimOptions& o, const std::string&, long n) {
                 o.*field = static_cast<int>(n);
@@ -34,7 +34,7 @@ TOptionSpec Number(const char* name, int TSimOptions::*field, long lowest, long 
             }};
 }
 
-TOptionSpec Flag(const char* name, bool TSimOptions::*field, const char* help)
+TSimOption Flag(const char* name, bool TSimOptions::*field, const char* help)
 {
     return {name, TArg::None, help, [field](TSimOptions& o, const std::string&, long) {
                 o.*field = true;
@@ -44,10 +44,10 @@ TOptionSpec Flag(const char* name, bool TSimOptions::*field, const char* help)
 
 constexpr std::size_t kAnyLength = 4096;
 
-const std::vector<TOptionSpec>& OptionTable()
+const std::vector<TSimOption>& OptionTable()
 {
     using O = TSimOptions;
-    static const std::vector<TOptionSpec> table = {
+    static const std::vector<TSimOption> table = {
         Text("--link", &O::linkPath, kAnyLength, "PATH  also make a symbolic link PATH to the port (removed on exit)"),
         Number("--baud", &O::baud, 50, 4000000, "N  line speed the unit's replies are paced at, 10 bit times per byte (default 115200)"),
         Text("--state", &O::statePath, kAnyLength, "FILE  load the 690-byte record from FILE at start (if present), save it after every accepted set"),
@@ -96,28 +96,28 @@ TParseOutcome ParseSimOptions(int argc, char** argv, TSimOptions& options, std::
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h")
             return TParseOutcome::ShowHelp;
-        const TOptionSpec* spec = nullptr;
-        for (const TOptionSpec& candidate : OptionTable())
+        const TSimOption* option = nullptr;
+        for (const TSimOption& candidate : OptionTable())
             if (arg == candidate.name)
-                spec = &candidate;
-        if (!spec) {
+                option = &candidate;
+        if (!option) {
             error = "unknown option " + arg;
             return TParseOutcome::Error;
         }
         std::string value;
         long number = 0;
-        if (spec->arg != TArg::None) {
+        if (option->arg != TArg::None) {
             if (i + 1 >= argc) {
                 error = arg + " needs a value";
                 return TParseOutcome::Error;
             }
             value = argv[++i];
-            if (spec->arg == TArg::Number && !ParseNumber(value, number)) {
+            if (option->arg == TArg::Number && !ParseNumber(value, number)) {
                 error = arg + " needs a whole number, not '" + value + "'";
                 return TParseOutcome::Error;
             }
         }
-        if (!spec->apply(options, value, number)) {
+        if (!option->apply(options, value, number)) {
             error = "value out of range for " + arg + ": '" + value + "'";
             return TParseOutcome::Error;
         }
@@ -138,14 +138,14 @@ std::string SimUsageText()
         left.resize(std::max<std::size_t>(left.size() + 1, 26), ' ');
         text += "  " + left + help + "\n";
     };
-    for (const TOptionSpec& spec : OptionTable()) {
+    for (const TSimOption& option : OptionTable()) {
         // Options that take a value name it first in their help: "FILE  append ...".
-        const std::string help = spec.help;
-        const std::size_t gap = spec.arg == TArg::None ? std::string::npos : help.find("  ");
+        const std::string help = option.help;
+        const std::size_t gap = option.arg == TArg::None ? std::string::npos : help.find("  ");
         if (gap == std::string::npos)
-            line(spec.name, help);
+            line(option.name, help);
         else
-            line(std::string(spec.name) + " " + help.substr(0, gap), help.substr(gap + 2));
+            line(std::string(option.name) + " " + help.substr(0, gap), help.substr(gap + 2));
     }
     line("--help", "show this text");
     return text;
