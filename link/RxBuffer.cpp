@@ -40,7 +40,7 @@ void SkipRxBytes(std::uint16_t k) { RxBuffer.Skip(k); }
 
 namespace {
 
-enum class TCandidate { Drop, NeedMore, Take };
+enum class TCandidate { Drop, Moved, NeedMore, Take };
 
 // Moves waiting bytes into the free space behind the unread ones; the count moved.
 std::uint16_t ReadWaitingBytes(TRxBuffer& rx, TByteSource& source)
@@ -74,8 +74,12 @@ TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
     if (L < TWireFrame::MinLength || L > MaxFrameLen)
         return TCandidate::Drop;
     if (L > rx.RxFree + rx.RxCount) {
+        // At the front already, it can never fit (a length above 1024): only
+        // a reset of the buffer ends the wait for it.
+        if (rx.RxStart == 0)
+            return TCandidate::NeedMore;
         rx.Compact();
-        return TCandidate::NeedMore;
+        return TCandidate::Moved;
     }
     const std::uint8_t command = p[TWireFrame::CommandOffset];
     if (command < TWireFrame::FirstCommand || command > TWireFrame::LastCommand)
@@ -108,16 +112,20 @@ TReplyFrame TakeFrame(TRxBuffer& rx, std::uint16_t length)
 
 TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
 {
-    std::uint32_t lastByteAt = clock.NowMs();
-    bool pending = false;   // a candidate waits for more of its bytes
+    // While a candidate waits for more of its bytes, the unread region it was
+    // examined in; it is examined again once that region has changed.
+    bool pending = false;
+    std::uint16_t pendingStart = 0;
+    std::uint16_t pendingCount = 0;
     for (;;) {
-        const bool gotBytes = ReadWaitingBytes(rx, source) > 0;
-        if (gotBytes)
-            lastByteAt = clock.NowMs();
+        if (ReadWaitingBytes(rx, source) > 0)
+            rx.RxLastByteMs = clock.NowMs();
         if (rx.RxCount < TWireFrame::MinLength)
             return {};
-        if (pending && !gotBytes) {
-            const std::uint32_t quiet = clock.NowMs() - lastByteAt;
+        // A handler that runs while the scan sleeps may have changed the
+        // buffer too: no position is held across a sleep.
+        if (pending && rx.RxStart == pendingStart && rx.RxCount == pendingCount) {
+            const std::uint32_t quiet = clock.NowMs() - rx.RxLastByteMs;
             const std::uint32_t limit = source.FrameGapLimitMs();
             if (quiet >= limit)
                 return {};
@@ -125,18 +133,20 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
             continue;
         }
         pending = false;
-        // A handler that runs while the scan sleeps may have changed the
-        // buffer: every pass examines it afresh, holding no position.
         while (rx.RxCount >= TWireFrame::MinLength) {
             std::uint16_t length = 0;
             const TCandidate candidate = ExamineCandidate(rx, length);
             if (candidate == TCandidate::Take)
                 return TakeFrame(rx, length);
+            if (candidate == TCandidate::Moved)
+                break;   // read into the room made behind it, then examine again
             if (candidate == TCandidate::NeedMore) {
                 // With the buffer full no byte can be added.
                 if (rx.RxFree == 0)
                     return {};
                 pending = true;
+                pendingStart = rx.RxStart;
+                pendingCount = rx.RxCount;
                 break;
             }
             rx.Skip(1);

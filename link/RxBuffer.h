@@ -35,6 +35,9 @@ struct TRxBuffer {
     std::uint16_t RxStart = 0;      // index of the first unread byte
     std::uint16_t RxWritePos = 0;   // where the next received byte goes
     std::uint16_t RxFree = Size;    // free bytes from RxWritePos to the end
+    // When bytes last came in (clock milliseconds): a frame that has begun is
+    // given up once its next byte is later than the source's gap limit.
+    std::uint32_t RxLastByteMs = 0;
 
     // Empties the buffer (the bytes themselves stay).
     void Reset();

@@ -1,0 +1,70 @@
+#pragma once
+
+// A serial line on a fake clock: bytes arrive at set milliseconds, and every
+// wait of the scanner moves the clock on to the next arrival (or its own end)
+// at once, so tests cover seconds of line time without sleeping.
+
+#include "link/ByteSource.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+using TBytes = std::vector<std::uint8_t>;
+
+class TScriptedLine : public TByteSource, public TClock {
+public:
+    explicit TScriptedLine(std::uint32_t clockStart = 0, std::uint32_t gapLimitMs = 50);
+
+    // Bytes that arrive atMs after the start.
+    void Deliver(std::uint64_t atMs, const TBytes& bytes);
+    // One byte every perByteMs from atMs on, as a line at that speed brings them.
+    void DeliverPaced(std::uint64_t atMs, const TBytes& bytes, double perByteMs);
+    // Something that runs inside the wait once the clock reaches atMs, as a
+    // window handler would.
+    void At(std::uint64_t atMs, std::function<void()> handler);
+    // From now on nothing is waiting and reads give nothing, as on a closed port.
+    void Close() { closed_ = true; }
+    // Moves the clock on, as time passing between calls.
+    void AdvanceTo(std::uint64_t atMs);
+
+    std::uint64_t Elapsed() const { return now_; }
+    bool AllRead() const;
+    int Sleeps() const { return sleeps_; }
+    int Queries() const { return queries_; }
+
+    std::uint16_t BytesWaiting() override;
+    std::uint16_t Read(std::uint8_t* dest, std::uint16_t n) override;
+    void WaitForBytes(std::uint32_t ms) override;
+    void HandleEvents(std::uint32_t ms) override;
+    std::uint32_t FrameGapLimitMs() override { return gapLimitMs_; }
+    std::uint32_t NowMs() override { return static_cast<std::uint32_t>(clockStart_ + now_); }
+
+    // Fails the n-th and every later failEvery-th query or read (0 = never).
+    int failEvery = 0;
+
+private:
+    std::size_t Arrived() const;
+    bool FailThisCall();
+    // Moves the clock to the next arrival or handler, at most ms on.
+    void Sleep(std::uint32_t ms, bool runHandlers);
+
+    std::uint32_t clockStart_;
+    std::uint32_t gapLimitMs_;
+    std::uint64_t now_ = 0;
+    TBytes stream_;                                          // every byte, in arrival order
+    std::vector<std::uint64_t> times_;
+    std::size_t readPos_ = 0;
+    std::multimap<std::uint64_t, std::function<void()>> handlers_;
+    bool closed_ = false;
+    int sleeps_ = 0;
+    int queries_ = 0;
+    int calls_ = 0;
+};
+
+// Hex text "AA 03 06 00" to bytes.
+TBytes Hex(const char* text);
+// A valid frame of that command and body.
+TBytes Frame(std::uint8_t command, const TBytes& body);
+TBytes Concat(std::initializer_list<TBytes> parts);
