@@ -1,0 +1,412 @@
+// Connect, Close serial, Get and Set through the real window against
+// kestro-sim: texts, buttons, pointer, fields and the bytes on the line.
+
+#include "WindowOnSim.h"
+
+#include "ControlBindings.h"
+#include "ErrorBox.h"
+#include "link/SerialLine.h"
+#include "params/FieldText.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+const QByteArray kSwitch("++++++");
+const QByteArray kCloseFrame = QByteArray::fromHex("AA020600B2BB");
+
+// Device information the sim is told to report, by the Version page's control.
+const QList<QPair<QString, QString>> kInfoOptions = {
+    {"--product-type", "RTU"}, {"--product-model", "KS-T9"}, {"--serial-type", "485"}, {"--sn", "SN-TEST-42"}};
+
+QStringList InfoSimOptions()
+{
+    QStringList options;
+    for (const auto& [option, value] : kInfoOptions)
+        options << option << value;
+    return options;
+}
+
+QStringList VersionPageTexts(const TWindowOnSim& w)
+{
+    QStringList texts;
+    for (const ControlBinding& binding : DeviceInfoBindings())
+        texts << w.Control<QLineEdit>(binding.control)->text();
+    return texts;
+}
+
+QStringList ExpectedVersionPage()
+{
+    QStringList texts;
+    for (const auto& pair : kInfoOptions)
+        texts << pair.second;
+    return texts;
+}
+
+bool PointerIsDefault()
+{
+    return QApplication::overrideCursor() == nullptr;
+}
+
+// Stops the sim for the lifetime of the object: requests wait in the line.
+class TSimPaused {
+public:
+    explicit TSimPaused(TWindowOnSim& w) : w_(w) { w_.Sim().Signal(SIGSTOP); }
+    ~TSimPaused() { w_.Sim().Signal(SIGCONT); }
+
+private:
+    TWindowOnSim& w_;
+};
+
+}  // namespace
+
+class ExchangesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetErrorBoxHook([this](const QString&, const QString& text) { errorBoxes_ << text; }); }
+    void init() { errorBoxes_.clear(); }
+    void cleanupTestCase() { SetErrorBoxHook({}); }
+
+    void connectShowsVersionAndSwitchesButtons_data()
+    {
+        QTest::addColumn<QString>("versionText");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short text") << "V2.6.3" << "V2.6.3";
+        QTest::newRow("eight characters") << "V1234567" << "V1234567";
+        QTest::newRow("longer than eight") << "ABCDEFGHIJK" << "ABCDEFGH";
+    }
+    void connectShowsVersionAndSwitchesButtons()
+    {
+        QFETCH(QString, versionText);
+        QFETCH(QString, shown);
+        TWindowOnSim w({"--version-text", versionText});
+        QVERIFY(w.Ready());
+        QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+
+        w.PressConnect();
+        QCOMPARE(w.StatusTexts(), QStringList({"Serial has opened", "Connecting DTU...", "Connected DTU"}));
+        QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), shown);
+        QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
+        QCOMPARE(PortOpen, 1);
+        QVERIFY(PointerIsDefault());
+        QCOMPARE(w.Received(6), kSwitch);
+    }
+
+    void connectWithNoUnitFailsAfterTwoSecondsAndFreesThePort()
+    {
+        TWindowOnSim w({"--mute"});
+        QVERIFY(w.Ready());
+        w.Control<QLineEdit>("ed_ver")->setText("old");
+        w.PressConnect();
+
+        QCOMPARE(w.StatusTexts(), QStringList({"Serial has opened", "Connecting DTU...", "connect DTU failed"}));
+        const qint64 waited = w.Statuses()[2].AtMs - w.Statuses()[1].AtMs;
+        QVERIFY2(waited >= 2000 && waited < 2500, qPrintable(QString::number(waited)));
+        QVERIFY(!hComm().isOpen());
+        QCOMPARE(PortOpen, 0);
+        QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+        QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), QStringLiteral("old"));
+        QVERIFY(PointerIsDefault());
+
+        // The port is free: another program can have it at once.
+        QSerialPort other(w.Sim().PortPath());
+        QVERIFY(other.open(QIODevice::ReadWrite));
+    }
+
+    void connectToAMissingPortChangesNothing()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.Control<QComboBox>("cb_com")->setEditText("/dev/kestro-no-such-port");
+        w.PressConnect();
+        QCOMPARE(w.StatusTexts(), QStringList({"Open serial failed"}));
+        QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+        QVERIFY(PointerIsDefault());
+    }
+
+    void closeSerialWritesTheCloseFrameOnly()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.Control<QLineEdit>("ed_ver")->setText("kept");
+        w.PressClose();
+
+        QCOMPARE(w.Status(), QStringLiteral("Serial closed"));
+        QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+        QCOMPARE(PortOpen, 0);
+        QVERIFY(!hComm().isOpen());
+        QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), QStringLiteral("kept"));
+        QCOMPARE(w.Received(12), kSwitch + kCloseFrame);
+        QCOMPARE(w.Received(13, 200), kSwitch + kCloseFrame);
+    }
+
+    void getFillsEveryPageAndTheVersionPage_data()
+    {
+        QTest::addColumn<QStringList>("lineTrouble");
+        QTest::newRow("clean line") << QStringList();
+        QTest::newRow("noise around every reply") << QStringList({"--noise"});
+        QTest::newRow("replies in four pieces") << QStringList({"--split", "40"});
+    }
+    void getFillsEveryPageAndTheVersionPage()
+    {
+        QFETCH(QStringList, lineTrouble);
+        TWindowOnSim w(InfoSimOptions() + lineTrouble);
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+        w.MarkParamFields();
+        w.MarkDeviceInfoFields();
+
+        w.PressGet();
+        QCOMPARE(w.StatusTexts().mid(3), QStringList({"Get parameter...", "Get parameter success"}));
+        QCOMPARE(w.ParamFieldsDiffering(SimFactoryRecord()), QStringList());
+        QCOMPARE(VersionPageTexts(w), ExpectedVersionPage());
+        QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
+        QVERIFY(PointerIsDefault());
+        // Two empty requests after the switch command: get parameters, then device information.
+        QCOMPARE(w.Received(18), kSwitch + QByteArray::fromHex("AA030600B3BB") + QByteArray::fromHex("AA070600B7BB"));
+    }
+
+    void getWithoutDeviceInformationKeepsTheParameters()
+    {
+        TWindowOnSim w(InfoSimOptions() + QStringList({"--no-info"}));
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.MarkParamFields();
+        w.MarkDeviceInfoFields();
+        const QStringList versionPageBefore = VersionPageTexts(w);
+
+        w.PressGet();
+        QCOMPARE(w.StatusTexts().mid(3), QStringList({"Get parameter...", "Get parameter failed"}));
+        const qint64 waited = w.Statuses()[4].AtMs - w.Statuses()[3].AtMs;
+        QVERIFY2(waited >= 3000 && waited < 3600, qPrintable(QString::number(waited)));
+        QCOMPARE(w.ParamFieldsDiffering(SimFactoryRecord()), QStringList());
+        QCOMPARE(VersionPageTexts(w), versionPageBefore);
+        QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
+        QCOMPARE(PortOpen, 1);
+        QVERIFY(PointerIsDefault());
+    }
+
+    void setShowsTheUnitsVerdict_data()
+    {
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("accepted") << "1" << "Set parameter success";
+        QTest::newRow("refused with 0") << "0" << "Set parameter failed cause by device checksum";
+        QTest::newRow("refused with 2") << "2" << "Set parameter failed cause by device checksum";
+    }
+    void setShowsTheUnitsVerdict()
+    {
+        QFETCH(QString, verdict);
+        QFETCH(QString, status);
+        TWindowOnSim w({"--set-verdict", verdict});
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.PressGet();
+        QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
+        w.Control<QLineEdit>("ed_apn")->setText("kestro.test");
+
+        w.PressSet();
+        QCOMPARE(w.StatusTexts().mid(5), QStringList({"Set parameter...", status}));
+        QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
+        QVERIFY(PointerIsDefault());
+        // The whole record went out, with the edited field in it.
+        const QByteArray sent = w.Received(18 + 696).mid(18);
+        QCOMPARE(sent.size(), 696);
+        QCOMPARE(sent.left(4), QByteArray::fromHex("AA04B802"));
+        QVERIFY(sent.contains("kestro.test"));
+    }
+
+    void setWithoutReplyTimesOut()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        {
+            TSimPaused paused(w);
+            w.PressSet();
+        }
+        QCOMPARE(w.StatusTexts().mid(3), QStringList({"Set parameter...", "Set parameter failed cause by timeout"}));
+        const qint64 waited = w.Statuses()[4].AtMs - w.Statuses()[3].AtMs;
+        QVERIFY2(waited >= 3000 && waited < 3600, qPrintable(QString::number(waited)));
+        QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
+        QCOMPARE(PortOpen, 1);
+        QVERIFY(PointerIsDefault());
+    }
+
+    void setWithAnEmptyPortFieldSendsNothing()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.Control<QLineEdit>("ed_port1")->setText(QString());
+
+        w.PressSet();
+        QCOMPARE(errorBoxes_.size(), 1);
+        QVERIFY2(errorBoxes_.first().contains("is not a valid integer value"), qPrintable(errorBoxes_.first()));
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+        QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
+        QVERIFY(PointerIsDefault());
+        QCOMPARE(w.Received(7, 300), kSwitch);
+    }
+
+    // A reply that came after its exchange had given up waits at the port;
+    // the next exchange of the same command must not take it for its own.
+    void lateReplyIsNotTakenByTheNextExchange()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        {
+            TSimPaused paused(w);
+            w.PressGet();
+        }
+        QCOMPARE(w.Status(), QStringLiteral("Get parameter failed"));
+        // The sim answers the get request now; wait until its reply is on the line.
+        QVERIFY(WaitForFileSize(w.TimingLogPath(), 1).size() > 0);
+        w.Control<QLineEdit>("ed_apn")->setText("~");
+        {
+            TSimPaused paused(w);
+            w.PressGet();
+        }
+        QCOMPARE(w.Status(), QStringLiteral("Get parameter failed"));
+        QCOMPARE(w.Control<QLineEdit>("ed_apn")->text(), QStringLiteral("~"));
+    }
+
+    void buttonsAreLockedWhileAnExchangeWaits()
+    {
+        TWindowOnSim w({"--late", "600"});
+        QVERIFY(w.Ready());
+        QStringList enabledDuringConnect;
+        bool hourglassDuringConnect = false;
+        QTimer::singleShot(200, [&] {
+            enabledDuringConnect = w.EnabledExchangeButtons();
+            hourglassDuringConnect = QApplication::overrideCursor() != nullptr
+                && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            w.Button("sb_com_open")->click();  // no second port, no second exchange
+        });
+        w.PressConnect();
+        QCOMPARE(enabledDuringConnect, QStringList());
+        QVERIFY(hourglassDuringConnect);
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+        QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
+
+        QStringList enabledDuringGet;
+        QTimer::singleShot(200, [&] {
+            enabledDuringGet = w.EnabledExchangeButtons();
+            w.Button("sb_com_close")->click();  // the port is not closed under the wait
+        });
+        w.PressGet();
+        QCOMPARE(enabledDuringGet, QStringList());
+        QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
+        QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
+        QVERIFY(PointerIsDefault());
+    }
+
+    void closingTheWindowWhileConnectedWritesNoFrameAndSavesSettings()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.Window().close();
+
+        QVERIFY(!hComm().isOpen());
+        QCOMPARE(w.Received(7, 300), kSwitch);
+        QFile ini(QDir(w.CurrentDir()).filePath("kestro.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(ini.readAll().contains(("com=" + w.Sim().PortPath()).toUtf8()));
+    }
+
+    // Closing the window inside a wait: the port is closed at once, the
+    // settings are saved, and the waiting exchange ends by its time-out.
+    void closingTheWindowDuringAnExchange_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("finalStatus");
+        QTest::newRow("during connect") << "sb_com_open" << "connect DTU failed";
+        QTest::newRow("during get") << "sb_getpar" << "Get parameter failed";
+        QTest::newRow("during set") << "sb_setpar" << "Set parameter failed cause by timeout";
+    }
+    void closingTheWindowDuringAnExchange()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, finalStatus);
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        const bool duringConnect = button == "sb_com_open";
+        if (!duringConnect)
+            w.PressConnect();
+        TSimPaused paused(w);
+        bool portOpenAfterClose = true;
+        QTimer::singleShot(200, [&] {
+            w.Window().close();
+            portOpenAfterClose = hComm().isOpen();
+        });
+        QElapsedTimer handler;
+        handler.start();
+        w.Press(button.toLatin1().constData());
+        QVERIFY(handler.elapsed() < 4000);
+        QVERIFY(!portOpenAfterClose);
+        QVERIFY(!hComm().isOpen());
+        QCOMPARE(w.Status(), finalStatus);
+        QVERIFY(QFile::exists(QDir(w.CurrentDir()).filePath("kestro.ini")));
+        QVERIFY(PointerIsDefault());
+    }
+
+    void portListShowsTheSystemsPortsWhenOpened()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        auto* list = w.Control<QComboBox>("cb_com");
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->itemText(i);
+        QCOMPARE(items, QStringList({"com1", "com2", "com3", "com4"}));
+
+        const QString typed = list->currentText();
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = true;
+        const QRect arrow = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
+        QTest::mousePress(list, Qt::LeftButton, {}, arrow.center());
+        list->hidePopup();
+
+        QStringList expected = {"com1", "com2", "com3", "com4"};
+        QStringList tips = {"", "", "", ""};
+        for (const auto& [name, description] : SystemSerialPorts()) {
+            bool fixed = false;
+            for (int i = 0; i < 4; ++i)
+                fixed = fixed || PortDeviceName(expected[i]).compare(name, Qt::CaseInsensitive) == 0;
+            if (!fixed) {
+                expected << name;
+                tips << description;
+            }
+        }
+        items.clear();
+        QStringList shownTips;
+        for (int i = 0; i < list->count(); ++i) {
+            items << list->itemText(i);
+            shownTips << list->itemData(i, Qt::ToolTipRole).toString();
+        }
+        QCOMPARE(items, expected);
+        QCOMPARE(shownTips, tips);
+        QCOMPARE(list->currentText(), typed);
+    }
+
+private:
+    QStringList errorBoxes_;
+};
+
+QTEST_MAIN(ExchangesTest)
+#include "ExchangesTest.moc"

@@ -1,0 +1,60 @@
+#include "ExchangeLock.h"
+
+#include "link/SerialLine.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+int runningExchanges = 0;
+
+void SetEnabled(QWidget* button, bool enabled)
+{
+    if (button != nullptr)
+        button->setEnabled(enabled);
+}
+
+}  // namespace
+
+void ShowConnectionState(const TExchangeButtons& buttons, bool connected)
+{
+    SetEnabled(buttons.Connect, !connected);
+    SetEnabled(buttons.CloseSerial, connected);
+    SetEnabled(buttons.Get, connected);
+    SetEnabled(buttons.Set, connected);
+    for (QWidget* button : buttons.Always)
+        SetEnabled(button, true);
+}
+
+TExchangeLock::TExchangeLock(const TExchangeButtons& buttons, TPointer pointer) : buttons_(buttons)
+{
+    ++runningExchanges;
+    for (QWidget* button : {buttons_.Connect, buttons_.CloseSerial, buttons_.Get, buttons_.Set})
+        SetEnabled(button, false);
+    for (QWidget* button : buttons_.Always)
+        SetEnabled(button, false);
+    if (pointer == TPointer::Hourglass)
+        ShowHourglass();
+}
+
+TExchangeLock::~TExchangeLock()
+{
+    if (hourglass_)
+        QApplication::restoreOverrideCursor();
+    ShowConnectionState(buttons_, PortOpen == 1);
+    --runningExchanges;
+}
+
+void TExchangeLock::ShowHourglass()
+{
+    if (hourglass_)
+        return;
+    hourglass_ = true;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+bool TExchangeLock::Running()
+{
+    return runningExchanges > 0;
+}
