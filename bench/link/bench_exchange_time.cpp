@@ -27,12 +27,13 @@ void Measure(const char* name, std::uint32_t baud, int rounds, int requestBytes,
     TBenchUnit unit(baud);
     std::vector<double> measuredMs;
     std::vector<std::int64_t> startNs;
+    std::vector<std::int64_t> endNs;
     int failed = 0;
     for (int i = 0; i < rounds; ++i) {
-        const std::int64_t start = NowNs();
-        startNs.push_back(start);
+        startNs.push_back(NowNs());
         failed += step() ? 0 : 1;
-        measuredMs.push_back(static_cast<double>(NowNs() - start) / 1e6);
+        endNs.push_back(NowNs());
+        measuredMs.push_back(static_cast<double>(endNs.back() - startNs.back()) / 1e6);
     }
     const std::vector<TReplyTiming> timings = unit.Timings();
     if (failed > 0 || timings.size() != measuredMs.size()) {
@@ -41,19 +42,25 @@ void Measure(const char* name, std::uint32_t baud, int rounds, int requestBytes,
     }
     std::vector<double> turnaroundMs;
     std::vector<double> deliveredMs;
-    for (std::size_t i = 0; i < timings.size(); ++i) {
-        turnaroundMs.push_back(static_cast<double>(timings[i].queuedNs - timings[i].requestEndNs) / 1e6);
-        deliveredMs.push_back(static_cast<double>(timings[i].requestEndNs - startNs[i]) / 1e6);
-    }
+    std::vector<double> unitSlipMs;
+    std::vector<double> toolTailMs;
     const int replyBytes = timings.front().length;
     const double replyLine = LineMs(replyBytes, baud);
+    for (std::size_t i = 0; i < timings.size(); ++i) {
+        const TReplyTiming& t = timings[i];
+        turnaroundMs.push_back(static_cast<double>(t.queuedNs - t.requestEndNs) / 1e6);
+        deliveredMs.push_back(static_cast<double>(t.requestEndNs - startNs[i]) / 1e6);
+        unitSlipMs.push_back(static_cast<double>(t.lastWrittenNs - t.queuedNs) / 1e6 - replyLine);
+        toolTailMs.push_back(static_cast<double>(endNs[i] - t.lastWrittenNs) / 1e6);
+    }
     const double expected = replyLine + Median(turnaroundMs);
     const double measured = Median(measuredMs);
     std::printf("%-4s %6u baud: measured %8.2f ms | reply %3d B on the line %8.2f ms + unit turnaround %.3f ms = "
                 "%8.2f ms | excess %6.2f ms (goal <= 5)  ratio %.3f | request %3d B reached the unit after %.2f ms "
-                "(%.2f ms on a real line)\n",
+                "(%.2f ms on a real line) | unit's last byte %.2f ms behind the line's pace, step returned %.2f ms after it\n",
                 name, baud, measured, replyBytes, replyLine, Median(turnaroundMs), expected, measured - expected,
-                measured / expected, requestBytes, Median(deliveredMs), LineMs(requestBytes, baud));
+                measured / expected, requestBytes, Median(deliveredMs), LineMs(requestBytes, baud), Median(unitSlipMs),
+                Median(toolTailMs));
 }
 
 } // namespace
