@@ -56,9 +56,12 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // The menu's paste honours the typing limit but passes no key filter.
-    if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-        disconnect(paste, &QAction::triggered, nullptr, nullptr);
-        connect(paste, &QAction::triggered, this, &TEdit::PasteLimited);
-    }
+    const QString pasteText = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(pasteText)) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &TEdit::PasteLimited);
+            action->setObjectName(QStringLiteral("edit-paste"));
+        }
     menu->popup(event->globalPos());
 }

@@ -49,6 +49,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::SetUpLook()
 {
+    move(359, 138);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QFont font(QStringLiteral("Arial"));
@@ -251,8 +252,11 @@ void TForm1::RefuseField(QWidget* field)
     QWidget* page = field;
     while (page && ui->PageControl2->indexOf(page) < 0)
         page = page->parentWidget();
-    if (page && ui->PageControl2->currentWidget() != page) {
-        // A page switch is still under way: undo it once it has finished.
+    QTabWidget* pages = ui->PageControl2;
+    const bool pageSettled = page && pages->currentWidget() == page
+                             && pages->tabBar()->currentIndex() == pages->indexOf(page) && page->isVisible();
+    if (page && !pageSettled) {
+        // A page switch is under way: undo it once it has finished.
         QTimer::singleShot(0, this, [this, field = QPointer<QWidget>(field)] {
             if (field)
                 RestoreRefusedField(field);
@@ -278,13 +282,11 @@ void TForm1::RestoreRefusedField(QWidget* field)
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     QTabBar* tabs = ui->PageControl2->tabBar();
-    if (watched == tabs && event->type() == QEvent::MouseButtonPress && isActiveWindow() && !tabs->hasFocus()) {
-        // The page control takes the focus before it switches pages; a field
-        // that refuses to be left keeps the focus and the page stays.
-        tabs->setFocus(Qt::MouseFocusReason);
-        if (!tabs->hasFocus())
-            return true;
-    }
+    // A click on a tab has given the page control the focus before the tab
+    // sees the click; a field that refused to be left has it back, and the
+    // page stays.
+    if (watched == tabs && event->type() == QEvent::MouseButtonPress && isActiveWindow() && !tabs->hasFocus())
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -1,0 +1,205 @@
+// The serial panel's settings file: read when the window is created, written
+// when it closes, edited in place so the rest of the file stays as it was.
+#include "ErrorBox.h"
+#include "IniFile.h"
+#include "TEdit.h"
+#include "TForm1.h"
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QFile>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TTempCurrentDir> dir_;
+    QStringList errorBoxes_;
+
+    QComboBox* List(TForm1& form, const char* name) { return form.findChild<QComboBox*>(QString::fromLatin1(name)); }
+    QString SwitchCommand(TForm1& form) { return form.findChild<TEdit*>(QStringLiteral("edSwitchChr"))->Text(); }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<TTempCurrentDir>();
+        errorBoxes_.clear();
+        SetErrorBoxHook([this](const QString&, const QString& text) { errorBoxes_ << text; });
+    }
+
+    void cleanup()
+    {
+        SetErrorBoxHook({});
+        dir_.reset();
+    }
+
+    void noFileGivesTheDesignedPanelAndCloseWritesKeysInOrder()
+    {
+        {
+            TForm1 form;
+            QCOMPARE(List(form, "cb_com")->currentText(), QStringLiteral("com1"));
+            QCOMPARE(List(form, "cbbaudrate")->currentText(), QStringLiteral("115200"));
+            QCOMPARE(List(form, "cgStopbit")->currentText(), QStringLiteral("1"));
+            QCOMPARE(List(form, "cbParitybit")->currentText(), QStringLiteral("NONE"));
+            QCOMPARE(SwitchCommand(form), QStringLiteral("++++++"));
+            QVERIFY(ShowActive(form));
+            QVERIFY(form.close());
+        }
+        QCOMPARE(ReadAll(dir_->File("kestro.ini")),
+                 QByteArray("[serial]\ncom=com1\nbaudrate=0\nstopbit=1\nparitybit=0\nconf=++++++\n"));
+        QVERIFY(errorBoxes_.isEmpty());
+    }
+
+    void valuesRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("com");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<int>("parity");
+        QTest::addColumn<QString>("conf");
+        QTest::newRow("all keys") << QByteArray("[serial]\ncom=com3\nbaudrate=4\nstopbit=0\nparitybit=2\nconf=+++abc\n")
+                                  << "com3" << 4 << 0 << 2 << "+++abc";
+        QTest::newRow("garbage numbers take defaults")
+            << QByteArray("[serial]\nbaudrate=abc\nstopbit=\nparitybit=1x\n") << "com1" << 0 << 1 << 0 << "++++++";
+        QTest::newRow("index out of range: no selection")
+            << QByteArray("[serial]\nbaudrate=12\nstopbit=-1\n") << "com1" << -1 << -1 << 0 << "++++++";
+        QTest::newRow("empty com stays empty") << QByteArray("[serial]\ncom=\n") << "" << 0 << 1 << 0 << "++++++";
+        QTest::newRow("long conf shown whole")
+            << QByteArray("[serial]\nconf=++++++++++\n") << "com1" << 0 << 1 << 0 << "++++++++++";
+        QTest::newRow("blanks and case")
+            << QByteArray("[ SERIAL ]\r\n  Com =  /dev/ttyUSB0  \r\nBAUDRATE = 3\r\n") << "/dev/ttyUSB0" << 3 << 1 << 0
+            << "++++++";
+        QTest::newRow("other section only") << QByteArray("[other]\ncom=com9\nbaudrate=5\n") << "com1" << 0 << 1 << 0
+                                            << "++++++";
+        QTest::newRow("port name not in the list") << QByteArray("[serial]\ncom=com12\n") << "com12" << 0 << 1 << 0
+                                                   << "++++++";
+    }
+
+    void valuesRead()
+    {
+        QFETCH(QByteArray, file);
+        WriteAll(dir_->File("kestro.ini"), file);
+        TForm1 form;
+        QTEST(List(form, "cb_com")->currentText(), "com");
+        QTEST(List(form, "cbbaudrate")->currentIndex(), "baud");
+        QTEST(List(form, "cgStopbit")->currentIndex(), "stop");
+        QTEST(List(form, "cbParitybit")->currentIndex(), "parity");
+        QTEST(SwitchCommand(form), "conf");
+    }
+
+    void outOfRangeIndexAndLongConfWrittenBack()
+    {
+        WriteAll(dir_->File("kestro.ini"), "[serial]\ncom=\nbaudrate=12\nstopbit=1\nparitybit=0\nconf=++++++++\n");
+        {
+            TForm1 form;
+            QVERIFY(ShowActive(form));
+            form.close();
+        }
+        QCOMPARE(ReadAll(dir_->File("kestro.ini")),
+                 QByteArray("[serial]\ncom=\nbaudrate=-1\nstopbit=1\nparitybit=0\nconf=++++++++\n"));
+    }
+
+    void restOfTheFileKeptByteForByte()
+    {
+        const QByteArray before =
+            "; Kestro settings\r\n"
+            "[Other]\r\n"
+            "path=C:\\units\\a,b \"q\"\r\n"
+            "\r\n"
+            "[SERIAL]\r\n"
+            "; port of the bench\r\n"
+            "Com = com2\r\n"
+            "BaudRate=1\r\n"
+            "extra=keep me\r\n"
+            "\r\n"
+            "[last]\r\n"
+            "x=1";
+        WriteAll(dir_->File("kestro.ini"), before);
+        {
+            TForm1 form;
+            List(form, "cbParitybit")->setCurrentIndex(2);
+            form.close();
+        }
+        // Known keys replaced in place, missing ones added after the section's last key.
+        const QByteArray after =
+            "; Kestro settings\r\n"
+            "[Other]\r\n"
+            "path=C:\\units\\a,b \"q\"\r\n"
+            "\r\n"
+            "[SERIAL]\r\n"
+            "; port of the bench\r\n"
+            "com=com2\r\n"
+            "baudrate=1\r\n"
+            "extra=keep me\r\n"
+            "stopbit=1\r\n"
+            "paritybit=2\r\n"
+            "conf=++++++\r\n"
+            "\r\n"
+            "[last]\r\n"
+            "x=1";
+        QCOMPARE(ReadAll(dir_->File("kestro.ini")), after);
+    }
+
+    void missingSectionAppendedAtTheEnd()
+    {
+        WriteAll(dir_->File("kestro.ini"), "[other]\na=1");
+        {
+            TForm1 form;
+            form.close();
+        }
+        QCOMPARE(ReadAll(dir_->File("kestro.ini")),
+                 QByteArray("[other]\na=1\n[serial]\ncom=com1\nbaudrate=0\nstopbit=1\nparitybit=0\nconf=++++++\n"));
+    }
+
+    void saveGoesToTheCurrentDirectoryAtClose()
+    {
+        TTempCurrentDir later;  // changes the current directory after start-up
+        {
+            TForm1 form;
+            QDir::setCurrent(dir_->Path());
+            form.close();
+        }
+        QVERIFY(!QFile::exists(later.File("kestro.ini")));
+        QVERIFY(QFile::exists(dir_->File("kestro.ini")));
+    }
+
+    void unwritableFileReportedAndTheWindowCloses()
+    {
+        QVERIFY(QDir(dir_->Path()).mkdir(QStringLiteral("kestro.ini")));  // a folder in the file's place
+        TForm1 form;
+        QVERIFY(ShowActive(form));
+        QVERIFY(form.close());
+        QVERIFY(!form.isVisible());
+        QCOMPARE(errorBoxes_, QStringList{QStringLiteral("Unable to write to .\\kestro.ini")});
+    }
+
+    void valueWithALineBreakStaysOneLine()
+    {
+        IniFile ini(dir_->File("kestro.ini"));
+        ini.WriteString(QStringLiteral("serial"), QStringLiteral("conf"), QStringLiteral("++\n[x]\r\n++"));
+        QCOMPARE(ini.Contents(), QByteArray("[serial]\nconf=++[x]++\n"));
+        QVERIFY(ini.Save());
+        QCOMPARE(IniFile(dir_->File("kestro.ini")).ReadString(QStringLiteral("SERIAL"), QStringLiteral("CONF"), {}),
+                 QStringLiteral("++[x]++"));
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "SettingsTest.moc"
