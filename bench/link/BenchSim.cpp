@@ -38,8 +38,13 @@ TBenchUnit::~TBenchUnit()
 
 std::vector<TReplyTiming> TBenchUnit::Timings() const
 {
+    return ReadTimingLog(timingLog_);
+}
+
+std::vector<TReplyTiming> ReadTimingLog(const QString& path)
+{
     std::vector<TReplyTiming> timings;
-    QFile file(timingLog_);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return timings;
     while (!file.atEnd()) {

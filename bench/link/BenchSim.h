@@ -21,6 +21,9 @@ struct TReplyTiming {
     std::int64_t lastWrittenNs = 0;  // last reply byte handed to the line
 };
 
+// Every reply line of a kestro-sim timing log, in the order written.
+std::vector<TReplyTiming> ReadTimingLog(const QString& path);
+
 class TBenchUnit {
 public:
     // Starts kestro-sim in configuration mode at that speed (with a timing
