@@ -38,7 +38,8 @@ int RunOnEachPort(const TCliArgs& args, const TUnitJob& job)
             summary << prefix + QStringLiteral("ok, ") + job(port, prefix);
         } catch (const TCliError& error) {
             ++failed;
-            QString reason = error.message;
+            // Errors name their port; the summary line names it already.
+            QString reason = TerminalSafe(error.message);
             if (reason.startsWith(prefix))
                 reason = reason.mid(prefix.size());
             summary << prefix + QStringLiteral("FAILED, ") + reason;
@@ -92,7 +93,7 @@ int Set(const TCliArgs& args)
         TUnitSession session(port, args.line);
         const TSetVerdict verdict = session.Set(record);
         if (verdict != TSetVerdict::Accepted)
-            Fail(ExitFailed, prefix + StatusText(verdict));
+            Fail(ExitFailed, QStringLiteral("%1: %2").arg(port, StatusText(verdict)));
         Print(prefix + StatusText(verdict));
         if (!args.verify)
             return StatusText(verdict);
@@ -100,8 +101,8 @@ int Set(const TCliArgs& args)
         for (const QString& line : differences)
             Print(prefix + QStringLiteral("verify: ") + line);
         if (!differences.isEmpty())
-            Fail(ExitFailed, QStringLiteral("%1verify: the unit holds %2 field%3 other than sent (sent -> unit)")
-                                 .arg(prefix).arg(differences.size()).arg(differences.size() == 1 ? "" : "s"));
+            Fail(ExitFailed, QStringLiteral("%1: verify: the unit holds %2 field%3 other than sent (sent -> unit)")
+                                 .arg(port).arg(differences.size()).arg(differences.size() == 1 ? "" : "s"));
         Print(prefix + QStringLiteral("verify: the unit holds the record as sent"));
         return StatusText(verdict) + QStringLiteral(", verified");
     });

@@ -1,0 +1,33 @@
+#pragma once
+
+// kestro-cli run as a child process, the way a technician's shell runs it:
+// its exit status and everything it wrote on standard output and error.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+struct TCliRun {
+    int status = -1;   // exit status; -1 when it did not exit normally
+    QByteArray out;
+    QByteArray err;
+    // The lines of standard error (a trailing newline ends the last one).
+    QStringList ErrLines() const;
+    QString Out() const { return QString::fromUtf8(out); }
+    QString Err() const { return QString::fromUtf8(err); }
+};
+
+// Runs kestro-cli with the arguments, standard error on a pipe.
+TCliRun RunCli(const QStringList& arguments);
+// The same with standard error on a pseudo-terminal, as in a shell window.
+TCliRun RunCliOnTerminal(const QStringList& arguments);
+
+QString CliExecutablePath();
+
+// Test failures print texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

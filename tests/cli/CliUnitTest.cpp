@@ -1,0 +1,280 @@
+// kestro-cli against kestro-sim on pseudo-terminals: the commands that talk to
+// a unit, the exact bytes they put on the wire, their verdicts and failures.
+
+#include "CliRun.h"
+#include "SimProcess.h"
+
+#include "link/WireFrame.h"
+#include "params/FactoryDefaults.h"
+#include "params/ParamFile.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QByteArray SwitchCommand("++++++");
+
+TParamRecord SampleRecord()
+{
+    TParamRecord record = FactoryDefaultRecord();
+    SetText(record, Field("device_id"), QByteArray("86000000001"));
+    SetText(record, Field("apn"), QByteArray("fleet.example"));
+    SetUnsigned(record, Field("center1_port"), 6001);
+    return record;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Frame(std::uint8_t command, const QByteArray& body = QByteArray())
+{
+    return BuildWireFrame(command, body);
+}
+
+QStringList Lines(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// One simulated unit with a log of every byte it received.
+struct TUnit {
+    explicit TUnit(const QStringList& options = {})
+        : rxLog(TempFilePath(QStringLiteral("rx.log"))),
+          sim(std::make_unique<TSimProcess>(options + QStringList {"--rx-log", rxLog}))
+    {
+    }
+    const QString& Port() const { return sim->PortPath(); }
+    // What the unit received once it holds at least `size` bytes.
+    QByteArray Received(qint64 size) const { return WaitForFileSize(rxLog, size); }
+
+    QString rxLog;
+    std::unique_ptr<TSimProcess> sim;
+};
+
+// A state file for a unit: the record it starts from, rewritten by the unit
+// after each set it accepts.
+QString StateFile(const TParamRecord& record)
+{
+    const QString path = TempFilePath(QStringLiteral("state.bin"));
+    EXPECT_TRUE(WriteParamFile(path, record));
+    return path;
+}
+
+QString RecordFile(const TParamRecord& record)
+{
+    const QString path = TempFilePath(QStringLiteral("send.bin"));
+    EXPECT_TRUE(WriteParamFile(path, record));
+    return path;
+}
+
+} // namespace
+
+TEST(CliOnSim, InfoPrintsVersionAndDeviceInformationThenClosesTheUnit)
+{
+    const TUnit unit({"--version-text", "V9.1", "--sn", "SN-4711", "--product-model", "KS-X1"});
+    ASSERT_TRUE(unit.sim->Started());
+    const TCliRun run = RunCli({"--port", unit.Port(), "info"});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
+    EXPECT_TRUE(run.err.isEmpty());
+    EXPECT_EQ(Lines(run.out), (QStringList {"firmware_version = V9.1", "product_type = DTU",
+                                            "product_model = KS-X1", "serial_type = 232", "sale_channel = 01",
+                                            "customer_no = 0000000001", "sn = SN-4711"}));
+    const QByteArray wire = SwitchCommand + Frame(CmdGetInfo) + Frame(CmdClose);
+    EXPECT_EQ(unit.Received(wire.size()), wire);
+}
+
+TEST(CliOnSim, GetWritesTheUnitsRecordWithTheWindowsExchanges)
+{
+    const QString state = StateFile(SampleRecord());
+    const TUnit unit({"--state", state});
+    ASSERT_TRUE(unit.sim->Started());
+    const QString file = TempFilePath(QStringLiteral("got.bin"));
+    const TCliRun run = RunCli({"--port", unit.Port(), "get", file});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
+    EXPECT_TRUE(run.err.isEmpty()) << "no progress line on a fast line or a pipe";
+    EXPECT_EQ(FileBytes(file), RecordToBytes(SampleRecord()));
+    const QByteArray wire = SwitchCommand + Frame(CmdGetParams) + Frame(CmdGetInfo) + Frame(CmdClose);
+    EXPECT_EQ(unit.Received(wire.size()), wire);
+}
+
+TEST(CliOnSim, GetWritesNothingWhenTheSecondReplyDoesNotCome)
+{
+    const TUnit unit({"--no-info"});
+    ASSERT_TRUE(unit.sim->Started());
+    const QString file = TempFilePath(QStringLiteral("never.bin"));
+    const TCliRun run = RunCli({"--port", unit.Port(), "get", file});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
+    EXPECT_TRUE(run.ErrLines().front().contains("Get parameter failed"));
+    EXPECT_FALSE(QFile::exists(file));
+    const QByteArray wire = SwitchCommand + Frame(CmdGetParams) + Frame(CmdGetInfo) + Frame(CmdClose);
+    EXPECT_EQ(unit.Received(wire.size()), wire) << "the close request still goes out";
+}
+
+struct TSetCase {
+    QStringList simOptions;
+    int status;
+    const char* out;   // standard output, or empty
+    const char* err;   // part of the one error line, or empty
+};
+
+TEST(CliOnSim, SetSendsTheFileAsItIsAndPrintsTheVerdict)
+{
+    const TSetCase cases[] = {
+        {{}, 0, "Set parameter success\n", ""},
+        {{"--set-verdict", "0"}, 1, "", "Set parameter failed cause by device checksum"},
+        {{"--set-verdict", "2"}, 1, "", "Set parameter failed cause by device checksum"},
+    };
+    const QString file = RecordFile(SampleRecord());
+    for (const TSetCase& c : cases) {
+        SCOPED_TRACE(qPrintable(c.simOptions.join(' ')));
+        const QString state = StateFile(FactoryDefaultRecord());
+        const TUnit unit(c.simOptions + QStringList {"--state", state});
+        ASSERT_TRUE(unit.sim->Started());
+        const TCliRun run = RunCli({"--port", unit.Port(), "set", file});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.Out(), QLatin1String(c.out));
+        if (*c.err) {
+            ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
+            EXPECT_TRUE(run.ErrLines().front().contains(unit.Port() + ": " + c.err)) << qPrintable(run.Err());
+        } else {
+            EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.Err());
+        }
+        const QByteArray wire = SwitchCommand + Frame(CmdSetParams, RecordToBytes(SampleRecord())) + Frame(CmdClose);
+        EXPECT_EQ(unit.Received(wire.size()), wire);
+        const QByteArray stored = c.status == 0 ? RecordToBytes(SampleRecord()) : RecordToBytes(FactoryDefaultRecord());
+        EXPECT_EQ(WaitForFileSize(state, 690), stored);
+    }
+}
+
+TEST(CliOnSim, SetToAUnitThatDoesNotAnswerFailsAfterTheConnectWait)
+{
+    const TUnit unit({"--mute"});
+    ASSERT_TRUE(unit.sim->Started());
+    const TCliRun run = RunCli({"--port", unit.Port(), "set", RecordFile(SampleRecord())});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
+    EXPECT_TRUE(run.ErrLines().front().contains("connect DTU failed"));
+    EXPECT_EQ(unit.Received(6), SwitchCommand) << "nothing is sent to a unit that never connected";
+}
+
+TEST(CliOnSim, PortThatCannotBeOpenedIsOneLineAndStatusOne)
+{
+    const TCliRun run = RunCli({"--port", "/dev/kestro-no-such-port", "info"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: /dev/kestro-no-such-port: Open serial failed "
+                                           "(no such port, or another program holds it)"});
+}
+
+TEST(CliOnSim, VerifyCatchesAUnitThatStoresSomethingElse)
+{
+    const TUnit unit({"--store-other"});
+    ASSERT_TRUE(unit.sim->Started());
+    const TCliRun run = RunCli({"--port", unit.Port(), "set", RecordFile(SampleRecord()), "--verify"});
+    EXPECT_EQ(run.status, 1);
+    const QStringList out = Lines(run.out);
+    ASSERT_GE(out.size(), 2) << qPrintable(run.Out());
+    EXPECT_EQ(out.front(), "Set parameter success");
+    for (const QString& line : out.mid(1))
+        EXPECT_TRUE(line.startsWith("verify: ") && line.contains(" -> ")) << qPrintable(line);
+    ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
+    EXPECT_TRUE(run.ErrLines().front().contains("verify: the unit holds"));
+    const QByteArray wire = SwitchCommand + Frame(CmdSetParams, RecordToBytes(SampleRecord()))
+        + Frame(CmdGetParams) + Frame(CmdClose);
+    EXPECT_EQ(unit.Received(wire.size()), wire);
+}
+
+TEST(CliOnSim, VerifyPassesWhenTheUnitHoldsTheRecordAsSent)
+{
+    const TUnit unit;
+    ASSERT_TRUE(unit.sim->Started());
+    const TCliRun run = RunCli({"--port", unit.Port(), "set", "--verify", RecordFile(SampleRecord())});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.Err());
+    EXPECT_EQ(Lines(run.out), (QStringList {"Set parameter success", "verify: the unit holds the record as sent"}));
+}
+
+TEST(CliOnSim, SetOnSeveralPortsRunsEachInTurnAndEndsWithASummary)
+{
+    const QString stateA = StateFile(FactoryDefaultRecord());
+    const QString stateC = StateFile(FactoryDefaultRecord());
+    const TUnit a({"--state", stateA});
+    const TUnit b({"--set-verdict", "0"});
+    const TUnit c({"--state", stateC});
+    ASSERT_TRUE(a.sim->Started() && b.sim->Started() && c.sim->Started());
+    const TCliRun run = RunCli({"--port", a.Port(), "--port", b.Port(), "--port", c.Port(), "set",
+                                RecordFile(SampleRecord())});
+    EXPECT_EQ(run.status, 1);
+    const QStringList out = Lines(run.out);
+    ASSERT_GE(out.size(), 4) << qPrintable(run.Out());
+    EXPECT_EQ(out.mid(out.size() - 4), (QStringList {
+        "Summary:",
+        "  " + a.Port() + ": ok, Set parameter success",
+        "  " + b.Port() + ": FAILED, Set parameter failed cause by device checksum",
+        "  " + c.Port() + ": ok, Set parameter success"}));
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: 1 of 3 units failed (see the summary)"});
+    EXPECT_EQ(WaitForFileSize(stateA, 690), RecordToBytes(SampleRecord()));
+    EXPECT_EQ(WaitForFileSize(stateC, 690), RecordToBytes(SampleRecord()));
+}
+
+TEST(CliOnSim, InfoOnSeveralPorts)
+{
+    const TUnit a({"--sn", "SN-A"});
+    const TUnit b({"--sn", "SN-B"});
+    ASSERT_TRUE(a.sim->Started() && b.sim->Started());
+    const TCliRun run = RunCli({"info", "--port", a.Port(), "--port", b.Port()});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.Err());
+    EXPECT_TRUE(run.err.isEmpty());
+    const QStringList out = Lines(run.out);
+    EXPECT_TRUE(out.contains("[" + a.Port() + "]"));
+    EXPECT_TRUE(out.contains("sn = SN-B"));
+    EXPECT_EQ(out.mid(out.size() - 3), (QStringList {"Summary:", "  " + a.Port() + ": ok, firmware V2.6.3, sn SN-A",
+                                                     "  " + b.Port() + ": ok, firmware V2.6.3, sn SN-B"}));
+}
+
+TEST(CliOnSim, LineOptionsAndTheSwitchCommandAreTheWindows)
+{
+    TParamRecord record = SampleRecord();
+    SetText(record, Field("switch_command"), QByteArray("AB12CD"));
+    const TUnit unit({"--state", StateFile(record)});
+    ASSERT_TRUE(unit.sim->Started());
+    const TCliRun run = RunCli({"--port", unit.Port(), "--baud", "9600", "--stopbits", "2", "--parity", "none",
+                                "--switch", "AB12CD", "info"});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.Err());
+    const QByteArray wire = QByteArray("AB12CD") + Frame(CmdGetInfo) + Frame(CmdClose);
+    EXPECT_EQ(unit.Received(wire.size()), wire);
+
+    // A pseudo-terminal takes no parity: the port refuses the settings.
+    const TCliRun refused = RunCli({"--port", unit.Port(), "--parity", "even", "info"});
+    EXPECT_EQ(refused.status, 1);
+    ASSERT_EQ(refused.ErrLines().size(), 1) << qPrintable(refused.Err());
+    EXPECT_TRUE(refused.ErrLines().front().contains(unit.Port() + ": the port refused the line settings (system error "));
+}
+
+// 696 bytes at 2400 baud take about 3 s: a progress line on a terminal only.
+TEST(CliOnSim, ProgressLineOnASlowLineOnlyWhenStandardErrorIsATerminal)
+{
+    const TUnit unit({"--baud", "2400"});
+    ASSERT_TRUE(unit.sim->Started());
+    const QString file = TempFilePath(QStringLiteral("slow.bin"));
+    const TCliRun onTerminal = RunCliOnTerminal({"--port", unit.Port(), "--baud", "2400", "get", file});
+    EXPECT_EQ(onTerminal.status, 0) << qPrintable(onTerminal.Err());
+    EXPECT_TRUE(onTerminal.Err().contains(unit.Port() + ": reading the parameter record: ")) << qPrintable(onTerminal.Err());
+    EXPECT_TRUE(onTerminal.Err().endsWith("\r\x1b[K")) << "the progress line is removed at the end";
+    EXPECT_EQ(FileBytes(file).size(), 690);
+
+    const TCliRun onPipe = RunCli({"--port", unit.Port(), "--baud", "2400", "get", file});
+    EXPECT_EQ(onPipe.status, 0) << qPrintable(onPipe.Err());
+    EXPECT_TRUE(onPipe.err.isEmpty()) << qPrintable(onPipe.Err());
+}

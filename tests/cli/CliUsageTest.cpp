@@ -1,0 +1,116 @@
+// Bad usage and bad input: exit status 2, exactly one line on standard error,
+// nothing on standard output and nothing written. And the help texts.
+
+#include "CliRun.h"
+#include "SimProcess.h"
+
+#include "params/FactoryDefaults.h"
+#include "params/ParamFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString GoodFile()
+{
+    static const QString path = [] {
+        const QString p = TempFilePath(QStringLiteral("good.bin"));
+        WriteParamFile(p, FactoryDefaultRecord());
+        return p;
+    }();
+    return path;
+}
+
+QString ShortFile()
+{
+    static const QString path = [] {
+        const QString p = TempFilePath(QStringLiteral("short.bin"));
+        QFile file(p);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(RecordToBytes(FactoryDefaultRecord()).left(100));
+        return p;
+    }();
+    return path;
+}
+
+QString MissingFile()
+{
+    return TempFilePath(QStringLiteral("missing.bin"));
+}
+
+struct TBadCase {
+    QStringList arguments;
+    const char* says;   // part of the one error line
+};
+
+} // namespace
+
+TEST(CliUsage, BadUsageAndBadInputGiveStatusTwoAndOneLine)
+{
+    const TBadCase cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"--frob", "info"}, "unknown option --frob"},
+        {{"--baud", "14400", "info"}, "--baud takes one of 115200"},
+        {{"--parity", "mark", "info"}, "--parity takes none, odd or even"},
+        {{"--stopbits", "3", "info"}, "--stopbits takes 1 or 2"},
+        {{"--switch", "+++++++", "info"}, "--switch takes at most 6 characters"},
+        {{"info", "--port"}, "--port needs a value"},
+        {{"--port", "a", "--port", "b", "get", "x.bin"}, "get takes one --port"},
+        {{"--port", "a", "--port", "a", "info"}, "port a is given twice"},
+        {{"show"}, "show needs FILE"},
+        {{"show", GoodFile(), GoodFile()}, "show takes 1 operand, not 2"},
+        {{"diff", GoodFile()}, "diff needs A B"},
+        {{"edit", GoodFile()}, "edit needs FILE NAME=VALUE..."},
+        {{"show", GoodFile(), "--verify"}, "show does not take --verify"},
+        {{"info", "--json"}, "info does not take --json"},
+        {{"show", GoodFile(), "--port", "com1"}, "show works on files and takes no port"},
+        {{"help", "frob"}, "unknown command 'frob'"},
+        {{"show", MissingFile()}, "no such file"},
+        {{"show", ShortFile()}, "100 bytes; a parameter file holds 690"},
+        {{"show", QDir::tempPath()}, "cannot be read"},
+        {{"diff", GoodFile(), ShortFile()}, "100 bytes"},
+        {{"edit", ShortFile(), "apn=x"}, "100 bytes"},
+        {{"edit", MissingFile(), "apn=x"}, "no such file"},
+        // The file is read before any port is touched: no unit needed.
+        {{"--port", "/dev/kestro-no-such-port", "set", ShortFile()}, "100 bytes"},
+        {{"--port", "/dev/kestro-no-such-port", "set", MissingFile()}, "no such file"},
+        {{"--port", "/dev/kestro-no-such-port", "get", QDir::tempPath() + "/no-such-folder/x.bin"}, "does not exist"},
+    };
+    for (const TBadCase& bad : cases) {
+        SCOPED_TRACE(qPrintable(bad.arguments.join(' ')));
+        const TCliRun run = RunCli(bad.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.Out());
+        ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
+        EXPECT_TRUE(run.ErrLines().front().startsWith("kestro-cli: "));
+        EXPECT_TRUE(run.ErrLines().front().contains(QLatin1String(bad.says))) << qPrintable(run.Err());
+    }
+    EXPECT_FALSE(QFile::exists(MissingFile()));
+}
+
+TEST(CliUsage, HelpForTheProgramAndEachCommand)
+{
+    const QStringList programHelp[] = {{"--help"}, {"-h"}, {"help"}};
+    for (const QStringList& arguments : programHelp) {
+        const TCliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.Out().startsWith("Usage: kestro-cli [--port NAME]..."));
+        for (const char* command : {"info", "get", "set", "show", "diff", "edit"})
+            EXPECT_TRUE(run.Out().contains(QStringLiteral("\n  %1").arg(command))) << command;
+    }
+    for (const char* command : {"info", "get", "set", "show", "diff", "edit"}) {
+        SCOPED_TRACE(command);
+        const TCliRun byHelp = RunCli({"help", command});
+        const TCliRun byOption = RunCli({command, "--help"});
+        EXPECT_EQ(byHelp.status, 0);
+        EXPECT_EQ(byOption.status, 0);
+        EXPECT_TRUE(byHelp.Out().startsWith("Usage: kestro-cli ")) << qPrintable(byHelp.Out());
+        EXPECT_TRUE(byHelp.Out().contains(QLatin1String(command)));
+        EXPECT_EQ(byHelp.out, byOption.out);
+        EXPECT_TRUE(byHelp.err.isEmpty());
+    }
+}

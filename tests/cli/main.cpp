@@ -1,0 +1,13 @@
+// The tests start kestro-sim and kestro-cli as processes; Qt's file and text
+// classes want an application object, no display.
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
