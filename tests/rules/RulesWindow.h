@@ -105,16 +105,21 @@ public:
 
     QString Status() const { return window->StatusText(); }
 
-    // Puts back the text every edit had at start and moves the focus to the
+    // Puts back the text every edit and memo had at start and moves the focus to the
     // serial panel, so that one window serves many cases: a field that held a
     // refused value passes its check again when the focus leaves it.
     bool RestoreTexts()
     {
-        if (startTexts_.empty())
+        if (startTexts_.empty()) {
             for (TEdit* edit : window->findChildren<TEdit*>())
                 startTexts_.push_back({edit, edit->Text()});
+            for (TMemo* memo : window->findChildren<TMemo*>())
+                startMemoTexts_.push_back({memo, memo->Text()});
+        }
         for (const auto& [edit, text] : startTexts_)
             edit->SetText(text);
+        for (const auto& [memo, text] : startMemoTexts_)
+            memo->SetText(text);
         QWidget* neutral = Find(QStringLiteral("cb_com"));
         neutral->setFocus(Qt::OtherFocusReason);
         const bool moved = QTest::qWaitFor([&] { return QApplication::focusWidget() == neutral; }, 1000);
@@ -127,6 +132,7 @@ public:
 
 private:
     std::vector<std::pair<TEdit*, QString>> startTexts_;
+    std::vector<std::pair<TMemo*, QString>> startMemoTexts_;
     QTemporaryDir dir_;
     QString previousDir_ = QDir::currentPath();
 };
