@@ -18,8 +18,10 @@ void SleepForEvents(std::uint32_t ms, QEventLoop::ProcessEventsFlags flags)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher == nullptr) {
+        // A vanished port makes this return at once, once: the next use of
+        // the port closes it, and later sleeps are plain ones.
         QSerialPort& port = hComm();
-        if (port.isOpen() && port.error() != QSerialPort::ResourceError)
+        if (port.isOpen())
             port.waitForReadyRead(static_cast<int>(ms));
         else
             QThread::msleep(ms);

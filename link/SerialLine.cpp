@@ -18,7 +18,9 @@ std::uint8_t PortOpen = 0;
 namespace {
 
 // Set when the open port vanished (USB adapter pulled, the other end of a
-// pseudo-terminal gone); it then reads as closed until it is opened again.
+// pseudo-terminal gone). Qt then reports a read or resource error each time
+// the port wakes the event loop, so the port is closed at the next call that
+// uses it (not inside Qt's own notification) and reads as closed from then on.
 bool PortLost = false;
 
 constexpr int SwitchCommandLength = 6;
@@ -110,7 +112,7 @@ QSerialPort& hComm()
     static QSerialPort* const port = [] {
         auto* p = new QSerialPort;
         QObject::connect(p, &QSerialPort::errorOccurred, p, [](QSerialPort::SerialPortError e) {
-            if (e == QSerialPort::ResourceError)
+            if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
                 PortLost = true;
         });
         return p;
@@ -123,7 +125,9 @@ namespace {
 bool PortUsable()
 {
     QSerialPort& port = hComm();
-    return port.isOpen() && !PortLost;
+    if (PortLost && port.isOpen())
+        port.close();
+    return port.isOpen();
 }
 
 } // namespace
@@ -132,7 +136,7 @@ bool OpenPort(const TLineSettings& settings, const TStatusSink& showStatus)
 {
     QSerialPort& port = hComm();
     const bool baudChosen = settings.BaudIndex >= 0 && settings.BaudIndex < BaudRateTexts().size();
-    if (port.isOpen() || !baudChosen) {
+    if (PortUsable() || !baudChosen) {
         showStatus(QString::fromLatin1(StatusOpenFailed));
         return false;
     }
@@ -198,7 +202,7 @@ std::uint16_t RxBytesWaiting()
 std::uint16_t ReadPort(std::uint8_t* dest, std::uint16_t n)
 {
     QSerialPort& port = hComm();
-    if (!port.isOpen())
+    if (!PortUsable())
         return 0;
     const qint64 count = port.read(reinterpret_cast<char*>(dest), n);
     return static_cast<std::uint16_t>(std::max<qint64>(count, 0));
