@@ -1,0 +1,290 @@
+// Save to file and Read from file on the real window, with the one file
+// dialog answered by the test from inside its own event loop.
+#include "BindingSupport.h"
+
+#include "ParamFileBuffer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+enum class Answer {
+    Accept,       // as the dialog's own Open button
+    Cancel,
+    ForceAccept,  // accepted whatever the name is (the dialog would open a folder instead)
+};
+
+const QString kSaved = QStringLiteral("Current parameter has saved to file");
+const QString kSaveFailed = QStringLiteral("Save parameter file failed");
+const QString kRead = QStringLiteral("Reading Parameter file has completed");
+const QString kReadFailed = QStringLiteral("Read parameter file failed");
+const QString kTooShort = QStringLiteral("Read parameter file failed, file too short");
+const QString kBefore = QStringLiteral("before");
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray Filler(int size, char byte)
+{
+    return QByteArray(size, byte);
+}
+
+struct SaveCase {
+    QByteArray existing;  // the file's content before; null: no such file
+    bool replace;         // the answer to the question
+    QByteArray after;     // null: the built record
+    QString status;
+};
+
+struct ReadCase {
+    QByteArray content;  // null: no such file; "dir": a folder of that name
+    QString status;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(SaveCase)
+Q_DECLARE_METATYPE(ReadCase)
+
+class FilesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowFixture> f;
+    QString offered_;    // the name the dialog offered when it opened
+    bool stuck_ = false; // the dialog would not take the name
+
+    QFileDialog* Dialog() const { return f->Control<QFileDialog>("OpenDialog1"); }
+
+    // Presses the button; the dialog it opens is answered with `path`.
+    void Press(const char* button, const QString& path, Answer how = Answer::Accept)
+    {
+        QTimer::singleShot(0, f->window.get(), [this, path, how] {
+            QFileDialog* dialog = Dialog();
+            offered_ = dialog->selectedFiles().value(0);
+            if (how == Answer::Cancel) {
+                dialog->reject();
+                return;
+            }
+            // Typed into the name field, as a technician would.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            // Through QDialog: QFileDialog keeps these two protected.
+            QDialog* asDialog = dialog;
+            if (how == Answer::ForceAccept)
+                asDialog->done(QDialog::Accepted);
+            else
+                asDialog->accept();
+            if (dialog->isVisible()) {
+                stuck_ = true;
+                dialog->reject();
+            }
+        });
+        f->Control<QToolButton>(button)->click();
+        QVERIFY(!stuck_);
+    }
+
+    void Save(const QString& path, Answer how = Answer::Accept) { Press("SpeedButton1", path, how); }
+    void Read(const QString& path, Answer how = Answer::Accept) { Press("SpeedButton2", path, how); }
+
+    void ShowRandom(quint32 seed)
+    {
+        QRandomGenerator rng(seed);
+        f->window->ShowParamRecord(RandomSoundRecord(rng));
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<WindowFixture>();
+        QVERIFY(f->Show());
+        offered_.clear();
+        stuck_ = false;
+        f->window->ShowStatus(kBefore);
+    }
+
+    void cleanup() { f.reset(); }
+
+    void oneDialogWithNothingOfItsOwnOffersTheLastName()
+    {
+        QFileDialog* dialog = Dialog();
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+        QVERIFY(dialog->defaultSuffix().isEmpty());
+        QVERIFY(dialog->nameFilters().isEmpty() || dialog->nameFilters() == QStringList{QFileDialog::tr("All Files (*)")});
+
+        const QString first = f->dir.File("first.par");
+        Save(first);
+        QCOMPARE(ReadAll(first).size(), 690);
+        Read(f->dir.File("missing.par"), Answer::Cancel);
+        QCOMPARE(offered_, first);
+        QCOMPARE(Dialog(), dialog);
+    }
+
+    void saveToANewNameWritesTheBuiltRecord()
+    {
+        ShowRandom(1);
+        const QByteArray built = Bytes(f->Built());
+        const QString path = f->dir.File("new name without extension");
+        Save(path);
+        QCOMPARE(ReadAll(path), built);
+        QCOMPARE(f->window->StatusText(), kSaved);
+        QVERIFY(f->questions.isEmpty());
+    }
+
+    void cancelledDialogsChangeNothing()
+    {
+        const QString path = f->dir.File("a.par");
+        Save(path, Answer::Cancel);
+        QVERIFY(!QFile::exists(path));
+        Read(path, Answer::Cancel);
+        QCOMPARE(f->window->StatusText(), kBefore);
+    }
+
+    // The whole file is replaced by exactly the record, or left alone.
+    void saveOverAnExistingFile_data()
+    {
+        QTest::addColumn<SaveCase>("c");
+        QTest::addRow("1000 bytes, replaced") << SaveCase{Filler(1000, 'k'), true, {}, kSaved};
+        QTest::addRow("100 bytes, replaced") << SaveCase{Filler(100, 'k'), true, {}, kSaved};
+        QTest::addRow("empty, replaced") << SaveCase{QByteArray(""), true, {}, kSaved};
+        QTest::addRow("declined") << SaveCase{Filler(1000, 'k'), false, Filler(1000, 'k'), kBefore};
+    }
+
+    void saveOverAnExistingFile()
+    {
+        QFETCH(SaveCase, c);
+        const QString path = f->dir.File("old.par");
+        WriteAll(path, c.existing);
+        f->answer = c.replace;
+        Save(path);
+        QCOMPARE(f->questions, QStringList{QStringLiteral("old.par already exists. Replace it?")});
+        QCOMPARE(ReadAll(path), c.after.isNull() ? Bytes(f->Built()) : c.after);
+        QCOMPARE(f->window->StatusText(), c.status);
+    }
+
+    // Built before any file is touched: no empty file is left behind, and an
+    // existing file keeps its content.
+    void failedBuildTouchesNoFile()
+    {
+        const QString fresh = f->dir.File("fresh.par");
+        f->Edit("ed_port1")->SetText(QString());
+        Save(fresh);
+        QCOMPARE(f->errors, QStringList{QStringLiteral("'' is not a valid integer value.")});
+        QVERIFY(!QFile::exists(fresh));
+        QCOMPARE(f->window->StatusText(), kBefore);
+
+        // 70000 would otherwise be written as 4464.
+        f->Edit("ed_port1")->SetText(QStringLiteral("70000"));
+        const QString old = f->dir.File("old.par");
+        WriteAll(old, Filler(690, 'k'));
+        Save(old);
+        QCOMPARE(f->window->StatusText(), QStringLiteral("Invalid values, pls retry"));
+        QCOMPARE(ReadAll(old), Filler(690, 'k'));
+        QVERIFY(f->questions.isEmpty());
+    }
+
+    // Run as root, a file's permissions stop nothing; a missing folder and a
+    // folder's own name are destinations nobody can write.
+    void saveFailures()
+    {
+        const QString inMissing = f->dir.File("no such folder/a.par");
+        Save(inMissing);
+        QCOMPARE(f->window->StatusText(), kSaveFailed);
+        QVERIFY(!QFile::exists(inMissing));
+
+        f->window->ShowStatus(kBefore);
+        QVERIFY(QDir(f->dir.Path()).mkdir(QStringLiteral("folder")));
+        Save(f->dir.File("folder"), Answer::ForceAccept);
+        QCOMPARE(f->window->StatusText(), kSaveFailed);
+        QVERIFY(QFileInfo(f->dir.File("folder")).isDir());
+        QVERIFY(f->questions.isEmpty());
+    }
+
+    void readShowsTheFirst690Bytes_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addRow("690 bytes") << 690;
+        QTest::addRow("1000 bytes") << 1000;
+    }
+
+    void readShowsTheFirst690Bytes()
+    {
+        QFETCH(int, size);
+        QRandomGenerator rng(7);
+        const QByteArray record = Bytes(RandomSoundRecord(rng));
+        const QString path = f->dir.File("unit.par");
+        WriteAll(path, record + Filler(size - 690, '\xEE'));
+        Read(path);
+        QCOMPARE(f->window->StatusText(), kRead);
+        QCOMPARE(Bytes(f->Built()), record);
+        QCOMPARE(Bytes(ParamFileBuffer), record);
+    }
+
+    // After a sound file A, nothing that fails to read changes the window or
+    // the buffer: a short file is never mixed with the file read before.
+    void failedReadsChangeNothing_data()
+    {
+        QTest::addColumn<ReadCase>("c");
+        QTest::addRow("100 bytes") << ReadCase{Filler(100, '\x11'), kTooShort};
+        QTest::addRow("689 bytes") << ReadCase{Filler(689, '\x11'), kTooShort};
+        QTest::addRow("empty") << ReadCase{QByteArray(""), kTooShort};
+        QTest::addRow("a folder") << ReadCase{QByteArray("dir"), kReadFailed};
+        QTest::addRow("no such file") << ReadCase{QByteArray(), kBefore};
+    }
+
+    void failedReadsChangeNothing()
+    {
+        QFETCH(ReadCase, c);
+        QRandomGenerator rng(11);
+        const QByteArray a = Bytes(RandomSoundRecord(rng));
+        WriteAll(f->dir.File("a.par"), a);
+        Read(f->dir.File("a.par"));
+        ShowRandom(12);  // the window moves on from file A
+        const QByteArray shown = Bytes(f->Built());
+
+        const QString path = f->dir.File("b.par");
+        if (c.content == "dir")
+            QVERIFY(QDir(f->dir.Path()).mkdir(QStringLiteral("b.par")));
+        else if (!c.content.isNull())
+            WriteAll(path, c.content);
+        f->window->ShowStatus(kBefore);
+        Read(path, c.content == "dir" ? Answer::ForceAccept : Answer::Accept);
+        QCOMPARE(f->window->StatusText(), c.status);
+        QCOMPARE(Bytes(f->Built()), shown);
+        QCOMPARE(Bytes(ParamFileBuffer), a);
+    }
+
+    void roundTripThroughSaveAndRead()
+    {
+        for (quint32 seed = 100; seed < 110; ++seed) {
+            QRandomGenerator rng(seed);
+            const QByteArray record = Bytes(RandomSoundRecord(rng));
+            f->window->ShowParamRecord(FromBytes(record));
+            const QString a = f->dir.File(QStringLiteral("a%1.par").arg(seed));
+            const QString b = f->dir.File(QStringLiteral("b%1.par").arg(seed));
+            Save(a);
+            ShowRandom(seed + 1000);
+            Read(a);
+            Save(b);
+            QCOMPARE(ReadAll(a), record);
+            QCOMPARE(ReadAll(b), record);
+        }
+    }
+};
+
+QTEST_MAIN(FilesTest)
+#include "FilesTest.moc"
