@@ -1,0 +1,215 @@
+// The window's exchanges end to end against kestro-sim: Get and Set pressed
+// in the window at 115200 and 9600 baud, against the line time of the
+// unit's replies plus its own turnaround (goal: at most 5 ms above); the
+// program's CPU time during a Get and during a 3 s time-out (goal: under 1%
+// of one core while waiting) with the longest stall of the window's thread
+// seen by a 10 ms heartbeat timer (goal: never more than 50 ms); and peak
+// memory.
+//
+// A pseudo-terminal hands the window's requests over at once; only the
+// unit's replies are paced at the line speed.
+
+#include "BenchSim.h"
+#include "WindowOnSim.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+// Reply times the unit wrote to its timing log, one per reply.
+std::vector<TReplyTiming> ReadTimings(const QString& path)
+{
+    std::vector<TReplyTiming> timings;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return timings;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        TReplyTiming t;
+        long long request = 0, queued = 0, first = 0, last = 0;
+        if (std::sscanf(line.constData(),
+                        "reply %d length %d request_end %lld queued %lld first_written %lld last_written %lld",
+                        &t.command, &t.length, &request, &queued, &first, &last)
+            == 6) {
+            t.requestEndNs = request;
+            t.queuedNs = queued;
+            timings.push_back(t);
+        }
+    }
+    return timings;
+}
+
+// The longest gap between ticks of a 10 ms timer on the window's thread.
+class THeartbeat {
+public:
+    THeartbeat()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const std::int64_t now = NowNs();
+            longestNs_ = std::max(longestNs_, now - lastNs_);
+            lastNs_ = now;
+        });
+    }
+    void Start()
+    {
+        longestNs_ = 0;
+        lastNs_ = NowNs();
+        timer_.start();
+    }
+    double StopLongestMs()
+    {
+        timer_.stop();
+        longestNs_ = std::max(longestNs_, NowNs() - lastNs_);
+        return static_cast<double>(longestNs_) / 1e6;
+    }
+
+private:
+    QTimer timer_;
+    std::int64_t lastNs_ = 0;
+    std::int64_t longestNs_ = 0;
+};
+
+struct TRound {
+    double wallMs = 0;
+    double cpuMs = 0;
+    double waitWallMs = 0;   // from the announcing status text to the end
+    double waitCpuMs = 0;
+    double longestStallMs = 0;
+};
+
+// Presses the button; with a heartbeat the window thread's stalls are
+// measured too (the heartbeat's own wake-ups cost CPU, so CPU is measured
+// without it).
+TRound Press(TWindowOnSim& w, const char* button, bool heartbeat)
+{
+    THeartbeat beat;
+    if (heartbeat)
+        beat.Start();
+    double announcedCpu = 0;
+    std::int64_t announcedNs = 0;
+    const std::size_t before = w.Statuses().size();
+    auto* status = w.Control<QStatusBar>("StatusBar1");
+    const QMetaObject::Connection watch = QObject::connect(status, &QStatusBar::messageChanged, [&] {
+        if (announcedNs == 0 && w.Statuses().size() > before) {
+            announcedCpu = CpuSeconds();
+            announcedNs = NowNs();
+        }
+    });
+    const double cpu0 = CpuSeconds();
+    const std::int64_t t0 = NowNs();
+    w.Button(button)->click();
+    const std::int64_t t1 = NowNs();
+    const double cpu1 = CpuSeconds();
+    QObject::disconnect(watch);
+    TRound round;
+    round.wallMs = static_cast<double>(t1 - t0) / 1e6;
+    round.cpuMs = (cpu1 - cpu0) * 1e3;
+    round.waitWallMs = static_cast<double>(t1 - announcedNs) / 1e6;
+    round.waitCpuMs = (cpu1 - announcedCpu) * 1e3;
+    if (heartbeat)
+        round.longestStallMs = beat.StopLongestMs();
+    return round;
+}
+
+bool Connect(TWindowOnSim& w)
+{
+    if (!w.Ready())
+        return false;
+    w.Button("sb_com_open")->click();
+    return w.Status() == QStringLiteral("Connected DTU");
+}
+
+// Get (two replies) or Set (one) pressed rounds times.
+void MeasureTime(const char* name, const char* button, const char* success, std::uint32_t baud, int rounds)
+{
+    TWindowOnSim w({}, static_cast<int>(baud));
+    if (!Connect(w)) {
+        std::printf("%-4s %6u baud: could not connect to kestro-sim\n", name, baud);
+        return;
+    }
+    std::vector<double> measured;
+    for (int i = 0; i < rounds; ++i) {
+        measured.push_back(Press(w, button, false).wallMs);
+        if (w.Status() != QLatin1String(success)) {
+            std::printf("%-4s %6u baud: round %d ended with \"%s\"\n", name, baud, i, qPrintable(w.Status()));
+            return;
+        }
+    }
+    std::vector<TReplyTiming> timings = ReadTimings(w.TimingLogPath());
+    timings.erase(timings.begin());  // the connect reply
+    const std::size_t perRound = timings.size() / static_cast<std::size_t>(rounds);
+    std::vector<double> expected;
+    int replyBytes = 0;
+    for (int i = 0; i < rounds; ++i) {
+        double roundMs = 0;
+        replyBytes = 0;
+        for (std::size_t k = 0; k < perRound; ++k) {
+            const TReplyTiming& t = timings[i * perRound + k];
+            roundMs += LineMs(t.length, baud) + static_cast<double>(t.queuedNs - t.requestEndNs) / 1e6;
+            replyBytes += t.length;
+        }
+        expected.push_back(roundMs);
+    }
+    const double m = Median(measured);
+    const double e = Median(expected);
+    std::printf("%-4s %6u baud: measured %8.2f ms | replies %3d B on the line + unit turnaround = %8.2f ms | "
+                "excess %6.2f ms (goal <= 5)  ratio %.3f  (median of %d)\n",
+                name, baud, m, replyBytes, e, m - e, m / e, rounds);
+}
+
+void PrintCpu(const char* what, const TRound& round, const TRound& withHeartbeat, const QString& status)
+{
+    std::printf("%s (%s):\n  whole handler %7.1f ms wall, %6.2f ms CPU = %5.2f%% of one core\n"
+                "  waiting (announcing text to end) %7.1f ms wall, %6.2f ms CPU = %5.2f%% of one core (goal < 1%%)\n"
+                "  longest stall of the window's thread (10 ms heartbeat) %5.2f ms (goal <= 50)\n",
+                what, qPrintable(status), round.wallMs, round.cpuMs, 100 * round.cpuMs / round.wallMs,
+                round.waitWallMs, round.waitCpuMs, 100 * round.waitCpuMs / round.waitWallMs,
+                withHeartbeat.longestStallMs);
+}
+
+void MeasureCpu()
+{
+    for (std::uint32_t baud : {115200u, 9600u}) {
+        TWindowOnSim w({}, static_cast<int>(baud));
+        if (!Connect(w))
+            return;
+        Press(w, "sb_getpar", false);  // first Get fills the window: later ones measure the steady state
+        const TRound round = Press(w, "sb_getpar", false);
+        const TRound beat = Press(w, "sb_getpar", true);
+        PrintCpu(qPrintable(QStringLiteral("Get at %1 baud").arg(baud)), round, beat, w.Status());
+    }
+    TWindowOnSim w;
+    if (!Connect(w))
+        return;
+    w.Sim().Signal(SIGSTOP);
+    const TRound round = Press(w, "sb_setpar", false);
+    const TRound beat = Press(w, "sb_setpar", true);
+    w.Sim().Signal(SIGCONT);
+    PrintCpu("Set with no reply (3 s time-out)", round, beat, w.Status());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::printf("Window exchanges against kestro-sim (%s platform)\n", qPrintable(QGuiApplication::platformName()));
+    MeasureTime("Get", "sb_getpar", "Get parameter success", 115200, 20);
+    MeasureTime("Set", "sb_setpar", "Set parameter success", 115200, 20);
+    MeasureTime("Get", "sb_getpar", "Get parameter success", 9600, 5);
+    MeasureTime("Set", "sb_setpar", "Set parameter success", 9600, 5);
+    MeasureCpu();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("Peak memory of the window process (maxrss): %ld KiB\n", usage.ru_maxrss);
+    return 0;
+}
