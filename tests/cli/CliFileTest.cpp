@@ -34,25 +34,11 @@ QString WriteRecord(const TParamRecord& record, const QString& name = QStringLit
     return path;
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-QStringList OutLines(const TCliRun& run)
-{
-    QString text = run.Out();
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
 QString ValueOf(const QStringList& lines, const QString& name)
@@ -70,7 +56,7 @@ TEST(CliShow, ListsEveryFieldInRecordOrderAsTheWindowShowsIt)
     const TCliRun run = RunCli({"show", WriteRecord(SampleRecord())});
     ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
     EXPECT_TRUE(run.err.isEmpty());
-    const QStringList lines = OutLines(run);
+    const QStringList lines = run.OutLines();
     QStringList names;
     for (const QString& line : lines)
         names << line.section(QStringLiteral(" = "), 0, 0);
@@ -94,13 +80,13 @@ TEST(CliShow, ListsEveryFieldInRecordOrderAsTheWindowShowsIt)
 TEST(CliShow, ShowsSecretsOnlyWhenAskedAndEmptySecretsAsEmpty)
 {
     const QString file = WriteRecord(SampleRecord());
-    const QStringList lines = OutLines(RunCli({"show", file, "--show-secrets"}));
+    const QStringList lines = RunCli({"show", file, "--show-secrets"}).OutLines();
     EXPECT_EQ(ValueOf(lines, "ppp_password"), "s3cret-pw");
     EXPECT_EQ(ValueOf(lines, "sim_pin"), "4711");
 
     TParamRecord empty = SampleRecord();
     SetText(empty, Field("sim_pin"), QByteArray());
-    EXPECT_EQ(ValueOf(OutLines(RunCli({"show", WriteRecord(empty)})), "sim_pin"), "");
+    EXPECT_EQ(ValueOf(RunCli({"show", WriteRecord(empty)}).OutLines(), "sim_pin"), "");
 }
 
 TEST(CliShow, JsonHoldsEveryFieldWithSecretsMasked)
@@ -128,8 +114,8 @@ TEST(CliShow, ControlCharactersInATextCannotReachTheTerminal)
     const TCliRun run = RunCli({"show", WriteRecord(record)});
     ASSERT_EQ(run.status, 0);
     EXPECT_FALSE(run.out.contains('\x1b'));
-    EXPECT_EQ(ValueOf(OutLines(run), "apn"), "net\\x1B[2J\\x0Afake = 1");
-    EXPECT_EQ(ValueOf(OutLines(run), "fake"), "<missing>");
+    EXPECT_EQ(ValueOf(run.OutLines(), "apn"), "net\\x1B[2J\\x0Afake = 1");
+    EXPECT_EQ(ValueOf(run.OutLines(), "fake"), "<missing>");
 }
 
 TEST(CliDiff, SameRecordGivesNoLinesAndStatusZero)
@@ -153,13 +139,13 @@ TEST(CliDiff, NamesEachDifferingFieldWithBothValuesAndHidesSecrets)
 
     const TCliRun run = RunCli({"diff", a, b});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(OutLines(run), (QStringList {"command_mode: 1 -> 1 (bytes 01 -> 02)",
+    EXPECT_EQ(run.OutLines(), (QStringList {"command_mode: 1 -> 1 (bytes 01 -> 02)",
                                            "ppp_password: ******** -> ******** (stored bytes differ)",
                                            "center2_port: 40002 -> 5000"}));
     EXPECT_TRUE(run.err.isEmpty());
 
     const TCliRun shown = RunCli({"diff", a, b, "--show-secrets"});
-    EXPECT_TRUE(OutLines(shown).contains("ppp_password: s3cret-pw -> other-pw"));
+    EXPECT_TRUE(shown.OutLines().contains("ppp_password: s3cret-pw -> other-pw"));
 }
 
 struct TAcceptedEdit {
@@ -191,7 +177,7 @@ TEST(CliEdit, AcceptsValuesTheWindowTakesAndChangesOnlyThoseFields)
         const TCliRun run = RunCli({"edit", file, edit.assignment});
         ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
         EXPECT_TRUE(run.err.isEmpty());
-        const QStringList shown = OutLines(RunCli({"show", file}));
+        const QStringList shown = RunCli({"show", file}).OutLines();
         EXPECT_EQ(ValueOf(shown, edit.field), edit.shown);
         // Only the field's own bytes changed.
         const TFieldInfo& field = Field(edit.field);
@@ -209,9 +195,9 @@ TEST(CliEdit, LaterAssignmentsSeeEarlierOnes)
     const QString file = WriteRecord(SampleRecord());
     const TCliRun run = RunCli({"edit", file, "dns1=8.8.8.8", "dns2=8.8.4.4", "ppp_password=new-pw"});
     ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
-    EXPECT_EQ(OutLines(run), (QStringList {"ppp_password: ******** -> ******** (stored bytes differ)", "dns1: 0.0.0.0 -> 8.8.8.8",
+    EXPECT_EQ(run.OutLines(), (QStringList {"ppp_password: ******** -> ******** (stored bytes differ)", "dns1: 0.0.0.0 -> 8.8.8.8",
                                            "dns2: 0.0.0.0 -> 8.8.4.4"}));
-    const QStringList shown = OutLines(RunCli({"show", file, "--show-secrets"}));
+    const QStringList shown = RunCli({"show", file, "--show-secrets"}).OutLines();
     EXPECT_EQ(ValueOf(shown, "dns2"), "8.8.4.4");
     EXPECT_EQ(ValueOf(shown, "ppp_password"), "new-pw");
 }

@@ -1,11 +1,15 @@
 #include "CliRun.h"
 
+#include <QFile>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,18 +17,21 @@ namespace {
 
 constexpr int RunTimeoutMs = 60000;
 
+constexpr int PollMs = 50;
+
 // Reads every open descriptor until each reports its end (a terminal's end
-// is an error once the child has gone).
-void Drain(std::vector<std::pair<int, QByteArray*>> sources)
+// is an error once the child has gone); onTick is told the time waited.
+void Drain(std::vector<std::pair<int, QByteArray*>> sources, const std::function<void(int)>& onTick)
 {
     int waitedMs = 0;
     while (!sources.empty() && waitedMs < RunTimeoutMs) {
         std::vector<pollfd> fds;
         for (const auto& source : sources)
             fds.push_back({source.first, POLLIN, 0});
-        const int ready = poll(fds.data(), fds.size(), 100);
+        const int ready = poll(fds.data(), fds.size(), PollMs);
         if (ready == 0) {
-            waitedMs += 100;
+            waitedMs += PollMs;
+            onTick(waitedMs);
             continue;
         }
         for (std::size_t i = fds.size(); i-- > 0;) {
@@ -44,7 +51,7 @@ void Drain(std::vector<std::pair<int, QByteArray*>> sources)
         close(source.first);
 }
 
-TCliRun Run(const QStringList& arguments, bool terminalStderr)
+TCliRun Run(const QStringList& arguments, bool terminalStderr, int interruptAfterMs = -1)
 {
     std::vector<std::string> args = {CliExecutablePath().toStdString()};
     for (const QString& argument : arguments)
@@ -78,7 +85,13 @@ TCliRun Run(const QStringList& arguments, bool terminalStderr)
     }
     close(out[1]);
     close(err[1]);
-    Drain({{out[0], &run.out}, {err[0], &run.err}});
+    bool interrupted = false;
+    Drain({{out[0], &run.out}, {err[0], &run.err}}, [&](int waitedMs) {
+        if (interruptAfterMs >= 0 && waitedMs >= interruptAfterMs && !interrupted) {
+            kill(pid, SIGINT);
+            interrupted = true;
+        }
+    });
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -87,12 +100,31 @@ TCliRun Run(const QStringList& arguments, bool terminalStderr)
 
 } // namespace
 
-QStringList TCliRun::ErrLines() const
+namespace {
+
+QStringList Lines(QString text)
 {
-    QString text = Err();
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QStringList TCliRun::OutLines() const
+{
+    return Lines(Out());
+}
+
+QStringList TCliRun::ErrLines() const
+{
+    return Lines(Err());
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TCliRun RunCli(const QStringList& arguments)
@@ -103,6 +135,11 @@ TCliRun RunCli(const QStringList& arguments)
 TCliRun RunCliOnTerminal(const QStringList& arguments)
 {
     return Run(arguments, true);
+}
+
+TCliRun RunCliInterrupted(const QStringList& arguments, int afterQuietMs)
+{
+    return Run(arguments, false, afterQuietMs);
 }
 
 QString CliExecutablePath()

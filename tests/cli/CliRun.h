@@ -13,7 +13,9 @@ struct TCliRun {
     int status = -1;   // exit status; -1 when it did not exit normally
     QByteArray out;
     QByteArray err;
-    // The lines of standard error (a trailing newline ends the last one).
+    // The lines of standard output and error (a trailing newline ends the
+    // last one).
+    QStringList OutLines() const;
     QStringList ErrLines() const;
     QString Out() const { return QString::fromUtf8(out); }
     QString Err() const { return QString::fromUtf8(err); }
@@ -23,8 +25,14 @@ struct TCliRun {
 TCliRun RunCli(const QStringList& arguments);
 // The same with standard error on a pseudo-terminal, as in a shell window.
 TCliRun RunCliOnTerminal(const QStringList& arguments);
+// The same, with Ctrl-C (SIGINT) sent once it has written nothing for
+// afterQuietMs milliseconds in all.
+TCliRun RunCliInterrupted(const QStringList& arguments, int afterQuietMs);
 
 QString CliExecutablePath();
+
+// The whole content of a file; empty when it cannot be read.
+QByteArray FileBytes(const QString& path);
 
 // Test failures print texts as texts.
 inline void PrintTo(const QString& text, std::ostream* os)

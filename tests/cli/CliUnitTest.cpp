@@ -27,23 +27,9 @@ TParamRecord SampleRecord()
     return record;
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray Frame(std::uint8_t command, const QByteArray& body = QByteArray())
 {
     return BuildWireFrame(command, body);
-}
-
-QStringList Lines(const QByteArray& bytes)
-{
-    QString text = QString::fromUtf8(bytes);
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
 // One simulated unit with a log of every byte it received.
@@ -86,7 +72,7 @@ TEST(CliOnSim, InfoPrintsVersionAndDeviceInformationThenClosesTheUnit)
     const TCliRun run = RunCli({"--port", unit.Port(), "info"});
     ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
     EXPECT_TRUE(run.err.isEmpty());
-    EXPECT_EQ(Lines(run.out), (QStringList {"firmware_version = V9.1", "product_type = DTU",
+    EXPECT_EQ(run.OutLines(), (QStringList {"firmware_version = V9.1", "product_type = DTU",
                                             "product_model = KS-X1", "serial_type = 232", "sale_channel = 01",
                                             "customer_no = 0000000001", "sn = SN-4711"}));
     const QByteArray wire = SwitchCommand + Frame(CmdGetInfo) + Frame(CmdClose);
@@ -184,7 +170,7 @@ TEST(CliOnSim, VerifyCatchesAUnitThatStoresSomethingElse)
     ASSERT_TRUE(unit.sim->Started());
     const TCliRun run = RunCli({"--port", unit.Port(), "set", RecordFile(SampleRecord()), "--verify"});
     EXPECT_EQ(run.status, 1);
-    const QStringList out = Lines(run.out);
+    const QStringList out = run.OutLines();
     ASSERT_GE(out.size(), 2) << qPrintable(run.Out());
     EXPECT_EQ(out.front(), "Set parameter success");
     for (const QString& line : out.mid(1))
@@ -202,7 +188,7 @@ TEST(CliOnSim, VerifyPassesWhenTheUnitHoldsTheRecordAsSent)
     ASSERT_TRUE(unit.sim->Started());
     const TCliRun run = RunCli({"--port", unit.Port(), "set", "--verify", RecordFile(SampleRecord())});
     EXPECT_EQ(run.status, 0) << qPrintable(run.Err());
-    EXPECT_EQ(Lines(run.out), (QStringList {"Set parameter success", "verify: the unit holds the record as sent"}));
+    EXPECT_EQ(run.OutLines(), (QStringList {"Set parameter success", "verify: the unit holds the record as sent"}));
 }
 
 TEST(CliOnSim, SetOnSeveralPortsRunsEachInTurnAndEndsWithASummary)
@@ -216,7 +202,7 @@ TEST(CliOnSim, SetOnSeveralPortsRunsEachInTurnAndEndsWithASummary)
     const TCliRun run = RunCli({"--port", a.Port(), "--port", b.Port(), "--port", c.Port(), "set",
                                 RecordFile(SampleRecord())});
     EXPECT_EQ(run.status, 1);
-    const QStringList out = Lines(run.out);
+    const QStringList out = run.OutLines();
     ASSERT_GE(out.size(), 4) << qPrintable(run.Out());
     EXPECT_EQ(out.mid(out.size() - 4), (QStringList {
         "Summary:",
@@ -236,7 +222,7 @@ TEST(CliOnSim, InfoOnSeveralPorts)
     const TCliRun run = RunCli({"info", "--port", a.Port(), "--port", b.Port()});
     EXPECT_EQ(run.status, 0) << qPrintable(run.Err());
     EXPECT_TRUE(run.err.isEmpty());
-    const QStringList out = Lines(run.out);
+    const QStringList out = run.OutLines();
     EXPECT_TRUE(out.contains("[" + a.Port() + "]"));
     EXPECT_TRUE(out.contains("sn = SN-B"));
     EXPECT_EQ(out.mid(out.size() - 3), (QStringList {"Summary:", "  " + a.Port() + ": ok, firmware V2.6.3, sn SN-A",
@@ -277,4 +263,19 @@ TEST(CliOnSim, ProgressLineOnASlowLineOnlyWhenStandardErrorIsATerminal)
     const TCliRun onPipe = RunCli({"--port", unit.Port(), "--baud", "2400", "get", file});
     EXPECT_EQ(onPipe.status, 0) << qPrintable(onPipe.Err());
     EXPECT_TRUE(onPipe.err.isEmpty()) << qPrintable(onPipe.Err());
+}
+
+// At 300 baud the record takes 23 s to arrive: Ctrl-C in the middle still
+// sends the unit back to transmit mode, and no file is written.
+TEST(CliOnSim, InterruptedGetStillSendsTheCloseRequest)
+{
+    const TUnit unit({"--baud", "300"});
+    ASSERT_TRUE(unit.sim->Started());
+    const QString file = TempFilePath(QStringLiteral("interrupted.bin"));
+    const TCliRun run = RunCliInterrupted({"--port", unit.Port(), "--baud", "300", "get", file}, 1500);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: " + unit.Port() + ": interrupted; the close request was sent"});
+    const QByteArray wire = SwitchCommand + Frame(CmdGetParams) + Frame(CmdClose);
+    EXPECT_EQ(unit.Received(wire.size()), wire);
+    EXPECT_FALSE(QFile::exists(file));
 }

@@ -271,11 +271,12 @@ QString ProgramHelp()
         "link and parameter files as the Kestro window.\n\n"
         "Commands:\n");
     for (const TCommandSpec& spec : Commands()) {
-        QString left = QStringLiteral("%1 %2").arg(QLatin1String(spec.name), QLatin1String(spec.synopsis)).trimmed();
-        text += QStringLiteral("  %1%2\n").arg(left.leftJustified(44), QLatin1String(spec.summary));
+        const QString synopsis = QString::fromLatin1(spec.synopsis).remove(QStringLiteral(" [--show-secrets]"));
+        const QString left = QStringLiteral("%1 %2").arg(QLatin1String(spec.name), synopsis).trimmed();
+        text += QStringLiteral("  %1%2\n").arg(left.leftJustified(28), QLatin1String(spec.summary));
     }
     text += QStringLiteral(
-        "\nLine options (info, get, set), as the window's serial panel; no settings file is read:\n"
+        "\nLine options for info, get and set, as the window's serial panel (no settings file is read):\n"
         "  --port NAME           port to use: com1..com4 name the first four serial ports,\n"
         "                        anything else is the port's own name or path (default com1);\n"
         "                        give it several times to run info or set on each unit in turn\n"
@@ -284,6 +285,11 @@ QString ProgramHelp()
         "  --stopbits 1|2        stop bits (default 1)\n"
         "  --parity none|odd|even  parity (default none)\n"
         "  --switch TEXT         switch command, at most 6 characters (default ++++++)\n"
+        "\nOther options:\n"
+        "  --verify              set: read the record back and list the fields that differ\n"
+        "  --json                show: print one JSON object\n"
+        "  --show-secrets        show ppp_password and sim_pin in clear (show, diff, edit, set\n"
+        "                        --verify); otherwise they read ********\n"
         "  -h, --help            show this text; 'kestro-cli help COMMAND' or\n"
         "                        'kestro-cli COMMAND --help' shows a command's\n\n"
         "Exit status: 0 success; 1 a port cannot be opened, a unit does not answer or refuses,\n"
@@ -297,10 +303,12 @@ QString CommandHelp(const QString& command)
     const TCommandSpec* spec = FindCommand(command);
     if (!spec)
         UsageError(QStringLiteral("unknown command '%1'").arg(command));
+    QString summary = QString::fromLatin1(spec->summary);
+    summary[0] = summary[0].toUpper();
     QString text = QStringLiteral("Usage: kestro-cli %1%2 %3\n%4.\n\n%5")
                        .arg(spec->talksToUnit ? QStringLiteral("[line options] ") : QString(),
-                            QLatin1String(spec->name), QLatin1String(spec->synopsis),
-                            QLatin1String(spec->summary), QLatin1String(spec->details));
+                            QLatin1String(spec->name), QLatin1String(spec->synopsis), summary,
+                            QLatin1String(spec->details));
     if (spec->talksToUnit)
         text += QStringLiteral("\nLine options: --port NAME, --baud N, --stopbits 1|2, --parity none|odd|even,\n"
                                "--switch TEXT (see kestro-cli --help).\n");

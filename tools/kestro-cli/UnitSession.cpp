@@ -1,10 +1,13 @@
 #include "UnitSession.h"
 
 #include "CliError.h"
+#include "InterruptGuard.h"
 #include "ProgressLine.h"
 
 #include "link/RxBuffer.h"
 #include "link/WireFrame.h"
+
+#include <QSerialPort>
 
 namespace {
 
@@ -33,6 +36,7 @@ TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line) :
     switch (result.Outcome) {
     case TConnectOutcome::Connected:
         version_ = result.Version;
+        interruptGuard_ = std::make_unique<TInterruptGuard>(hComm().handle(), portText_);
         return;
     case TConnectOutcome::NoReply:
         FailHere(QStringLiteral("%1 (no answer to the switch command within %2 s)")
@@ -48,6 +52,7 @@ TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line) :
 TUnitSession::~TUnitSession()
 {
     CloseSerial();
+    interruptGuard_.reset();
 }
 
 void TUnitSession::FailHere(const QString& message) const

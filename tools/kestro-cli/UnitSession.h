@@ -11,6 +11,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class TInterruptGuard;
+
 class TUnitSession {
 public:
     // Opens the port and connects. A port that cannot be opened or a unit
@@ -38,4 +42,5 @@ private:
     QString portText_;
     TLineSettings line_;
     QString version_;
+    std::unique_ptr<TInterruptGuard> interruptGuard_;
 };
