@@ -4,6 +4,7 @@
 
 #include "ParamFileBuffer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -193,6 +194,11 @@ private slots:
         WriteAll(old, Filler(690, 'k'));
         Save(old);
         QCOMPARE(f->window->StatusText(), QStringLiteral("Invalid values, pls retry"));
+        // The window manager gives the window back its activation when the dialog closes.
+        QVERIFY(ShowActive(*f->window));
+        QTRY_COMPARE(QApplication::focusWidget(), f->Edit("ed_port1"));
+        QCOMPARE(f->Edit("ed_port1")->selectedText(), QStringLiteral("70000"));
+        QCOMPARE(f->CurrentPage(), QStringLiteral("TabSheet9"));
         QCOMPARE(ReadAll(old), Filler(690, 'k'));
         QVERIFY(f->questions.isEmpty());
     }
