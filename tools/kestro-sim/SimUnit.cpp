@@ -12,6 +12,7 @@
 
 namespace {
 
+// The longest request frame the unit takes, as long as the tool's receiver does.
 constexpr std::size_t kMaxFrameLength = 1500;
 constexpr std::size_t kSwitchLength = 6;
 constexpr std::size_t kVersionBodyLength = 8;
@@ -68,6 +69,12 @@ TSimUnit::TSimUnit(const TSimOptions& options, TUnitState& state, TPacedWriter& 
 {
     if (!options_.timingLogPath.empty())
         timingLog_ = std::fopen(options_.timingLogPath.c_str(), "ae");
+}
+
+TSimUnit::~TSimUnit()
+{
+    if (timingLog_)
+        std::fclose(timingLog_);
 }
 
 void TSimUnit::OnReceived(const std::uint8_t* data, std::size_t count, std::int64_t nowNs)

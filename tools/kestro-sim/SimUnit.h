@@ -18,6 +18,9 @@ class TUnitState;
 class TSimUnit {
 public:
     TSimUnit(const TSimOptions& options, TUnitState& state, TPacedWriter& writer);
+    TSimUnit(const TSimUnit&) = delete;
+    TSimUnit& operator=(const TSimUnit&) = delete;
+    ~TSimUnit();
 
     // Bytes from the tool, read at nowNs.
     void OnReceived(const std::uint8_t* data, std::size_t count, std::int64_t nowNs);
