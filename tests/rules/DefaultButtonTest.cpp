@@ -60,30 +60,21 @@ class DefaultButtonTest : public QObject {
              QTest::keyClicks(port, QStringLiteral("65536"));
              QTest::keyClick(port, Qt::Key_Tab);
          }},
-        {"emptied port field with the focus",
-         [](TRulesWindow& w) {
-             TEdit* port = w.Edit(QStringLiteral("ed_port2"));
-             w.FocusField(port);
-             port->selectAll();
-             QTest::keyClick(port, Qt::Key_Backspace);
-         }},
-        {"WAKEUP, idle interval emptied with the focus",
-         [](TRulesWindow& w) {
-             TEdit* idle = w.Edit(QStringLiteral("ed_idletime"));
-             w.FocusField(idle);
-             idle->selectAll();
-             QTest::keyClick(idle, Qt::Key_Backspace);
-         }},
-        {"emptied ID insert position with the focus",
-         [](TRulesWindow& w) {
-             TEdit* position = w.Edit(QStringLiteral("ed_insert_pos"));
-             w.FocusField(position);
-             position->selectAll();
-             QTest::keyClick(position, Qt::Key_Backspace);
-         }},
+        {"emptied port field with the focus", [](TRulesWindow& w) { EmptyKeepingFocus(w, "ed_port2"); }},
+        {"WAKEUP, idle interval emptied with the focus", [](TRulesWindow& w) { EmptyKeepingFocus(w, "ed_idletime"); }},
+        {"emptied ID insert position with the focus", [](TRulesWindow& w) { EmptyKeepingFocus(w, "ed_insert_pos"); }},
         {"every field changed", [](TRulesWindow& w) { ChangeEveryField(w); }},
         {"Default pressed before", [](TRulesWindow& w) { PressDefault(w); }},
     };
+
+    // The technician empties the field and has not left it yet.
+    static void EmptyKeepingFocus(TRulesWindow& w, const char* name)
+    {
+        TEdit* field = w.Edit(QLatin1String(name));
+        w.FocusField(field);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+    }
 
     static void PressDefault(TRulesWindow& w)
     {
