@@ -335,6 +335,9 @@ private slots:
             << RefusalCase{Type("edSecondaryDNS", "1.2.3.4.5"), "edSecondaryDNS", kInvalid, true};
         QTest::addRow("pasted pattern of 25 bytes")
             << RefusalCase{Type("m_heart", QStringLiteral("01 ").repeated(25)), "m_heart", kInvalid, true};
+        QTest::addRow("the first faulty field in build order decides")
+            << RefusalCase{Then(Type("ed_port1", ""), Then(Type("edPingIvl", "300"), Type("edPingIP", "x"))),
+                           "edPingIP", kInvalid, true};
         QTest::addRow("hidden by command mode")
             << RefusalCase{Then(Type("ed_packet_length", "70000"),
                                 [](WindowFixture& f) { f.Check("cb_serial_ptcl")->setChecked(true); }),
