@@ -327,7 +327,7 @@ private slots:
         QTest::addRow("negative remote port") << RefusalCase{Type("edMasterPort", "-1"), "edMasterPort", kInvalid, true};
         QTest::addRow("heartbeat interval beyond 32 bits")
             << RefusalCase{Type("ed_heart", "99999999999"), "ed_heart", QString(), false};
-        QTest::addRow("address with a part above 255")
+        QTest::addRow("address with an octet above 255")
             << RefusalCase{Type("ed_ip3", "10.0.0.256"), "ed_ip3", kInvalid, true};
         QTest::addRow("ping address that is no address")
             << RefusalCase{Type("edPingIP", "ping.example.com"), "edPingIP", kInvalid, true};
