@@ -46,6 +46,12 @@ IniFile::IniFile(const QString& path) : path_(path)
         else
             unreadable_ = true;
     }
+    // A byte order mark stays in front of the file but is no part of its first line.
+    static const QByteArray bom("\xEF\xBB\xBF");
+    if (bytes.startsWith(bom)) {
+        bom_ = bom;
+        bytes.remove(0, bom.size());
+    }
     int start = 0;
     while (start < bytes.size()) {
         const int lf = bytes.indexOf('\n', start);
@@ -160,7 +166,7 @@ void IniFile::WriteInteger(const QString& section, const QString& key, int value
 
 QByteArray IniFile::Contents() const
 {
-    QByteArray bytes;
+    QByteArray bytes = bom_;
     for (const Line& line : lines_)
         bytes += line.text + line.ending;
     return bytes;

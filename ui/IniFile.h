@@ -45,5 +45,6 @@ private:
     QString path_;
     bool unreadable_ = false;  // the file exists but could not be read: never overwrite it
     QByteArray newline_;
+    QByteArray bom_;
     std::vector<Line> lines_;
 };

@@ -88,6 +88,8 @@ private slots:
             << "++++++";
         QTest::newRow("other section only") << QByteArray("[other]\ncom=com9\nbaudrate=5\n") << "com1" << 0 << 1 << 0
                                             << "++++++";
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[serial]\ncom=com2\n") << "com2" << 0 << 1 << 0
+                                         << "++++++";
         QTest::newRow("port name not in the list") << QByteArray("[serial]\ncom=com12\n") << "com12" << 0 << 1 << 0
                                                    << "++++++";
     }
