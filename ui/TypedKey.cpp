@@ -62,8 +62,15 @@ int TypingRoom(int limit, int length, int selected)
 TKeyDecision DecideKey(const QKeyEvent& event, const KeyFilter& filter, int room, bool enterTypes)
 {
     const QChar typed = TypedChar(event);
-    if (typed.isNull())
+    if (typed.isNull()) {
+        // Several characters from one key (a composed character) pass no
+        // filter, but the typing limit still holds for them.
+        const QString text = event.text();
+        const bool typesSeveral = text.size() > 1 && !text.at(0).isNull() && text.at(0).unicode() >= 32;
+        if (typesSeveral && text.size() > room)
+            return {TKeyDecision::Swallow, typed};
         return {TKeyDecision::AsTyped, typed};
+    }
     QChar key = typed;
     if (filter) {
         filter(key);

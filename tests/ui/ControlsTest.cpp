@@ -59,6 +59,20 @@ private slots:
         QCOMPARE(memo_->Text(), QStringLiteral("AB CD"));
     }
 
+    void severalCharactersFromOneKeyKeepTheLimit()
+    {
+        edit_->setTypingLimit(3);
+        edit_->SetText(QStringLiteral("ab"));
+        edit_->setFocus();
+        edit_->end(false);
+        QKeyEvent composed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u00e9\u00e9"));
+        QApplication::sendEvent(edit_, &composed);
+        QCOMPARE(edit_->Text(), QStringLiteral("ab"));
+        edit_->setTypingLimit(4);
+        QApplication::sendEvent(edit_, &composed);
+        QCOMPARE(edit_->Text(), QStringLiteral("ab\u00e9\u00e9"));
+    }
+
     void overlongProgramTextCanBeShortenedNotLengthened()
     {
         edit_->setTypingLimit(15);
