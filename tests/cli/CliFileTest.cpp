@@ -140,12 +140,19 @@ TEST(CliDiff, NamesEachDifferingFieldWithBothValuesAndHidesSecrets)
     const TCliRun run = RunCli({"diff", a, b});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.OutLines(), (QStringList {"command_mode: 1 -> 1 (bytes 01 -> 02)",
-                                           "ppp_password: ******** -> ******** (stored bytes differ)",
+                                           "ppp_password: ******** -> ********",
                                            "center2_port: 40002 -> 5000"}));
     EXPECT_TRUE(run.err.isEmpty());
 
     const TCliRun shown = RunCli({"diff", a, b, "--show-secrets"});
     EXPECT_TRUE(shown.OutLines().contains("ppp_password: s3cret-pw -> other-pw"));
+
+    // The same secret with other bytes behind it: no byte of it is shown.
+    TParamRecord trailing = sample;
+    const TFieldInfo& password = Field("ppp_password");
+    BlockBytes(trailing)[password.offset + password.width - 1] = 0x07;
+    const TCliRun hidden = RunCli({"diff", a, WriteRecord(trailing)});
+    EXPECT_EQ(hidden.OutLines(), QStringList {"ppp_password: ******** -> ******** (stored bytes differ)"});
 }
 
 struct TAcceptedEdit {
@@ -195,7 +202,7 @@ TEST(CliEdit, LaterAssignmentsSeeEarlierOnes)
     const QString file = WriteRecord(SampleRecord());
     const TCliRun run = RunCli({"edit", file, "dns1=8.8.8.8", "dns2=8.8.4.4", "ppp_password=new-pw"});
     ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
-    EXPECT_EQ(run.OutLines(), (QStringList {"ppp_password: ******** -> ******** (stored bytes differ)", "dns1: 0.0.0.0 -> 8.8.8.8",
+    EXPECT_EQ(run.OutLines(), (QStringList {"ppp_password: ******** -> ********", "dns1: 0.0.0.0 -> 8.8.8.8",
                                            "dns2: 0.0.0.0 -> 8.8.4.4"}));
     const QStringList shown = RunCli({"show", file, "--show-secrets"}).OutLines();
     EXPECT_EQ(ValueOf(shown, "dns2"), "8.8.4.4");

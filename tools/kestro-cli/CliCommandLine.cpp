@@ -12,7 +12,7 @@ enum TFlag : unsigned {
     FlagShowSecrets = 4,
 };
 
-struct TCommandSpec {
+struct TCommandEntry {
     const char* name;
     const char* synopsis;   // what follows the command's name
     int minOperands;
@@ -24,9 +24,9 @@ struct TCommandSpec {
     const char* details;
 };
 
-const std::vector<TCommandSpec>& Commands()
+const std::vector<TCommandEntry>& Commands()
 {
-    static const std::vector<TCommandSpec> commands = {
+    static const std::vector<TCommandEntry> commands = {
         {"info", "", 0, 0, 0, true, true,
          "connect, print the firmware version and the device information, close",
          "Connects to the unit (switch command, connect reply), asks for its device\n"
@@ -74,11 +74,11 @@ const std::vector<TCommandSpec>& Commands()
     return commands;
 }
 
-const TCommandSpec* FindCommand(const QString& name)
+const TCommandEntry* FindCommand(const QString& name)
 {
-    for (const TCommandSpec& spec : Commands())
-        if (name == QLatin1String(spec.name))
-            return &spec;
+    for (const TCommandEntry& entry : Commands())
+        if (name == QLatin1String(entry.name))
+            return &entry;
     return nullptr;
 }
 
@@ -227,8 +227,8 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
     }
     args.command = positional.takeFirst();
     args.operands = positional;
-    const TCommandSpec* spec = FindCommand(args.command);
-    if (!spec)
+    const TCommandEntry* entry = FindCommand(args.command);
+    if (!entry)
         UsageError(QStringLiteral("unknown command '%1'").arg(args.command));
     if (args.command == QLatin1String("help")) {
         if (args.operands.size() > 1)
@@ -244,21 +244,21 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
         return args;
 
     for (const TFlagOption& option : FlagOptions())
-        if (args.*option.member && !(spec->flags & option.flag))
+        if (args.*option.member && !(entry->flags & option.flag))
             UsageError(QStringLiteral("%1 does not take %2").arg(args.command, QLatin1String(option.name)));
-    if (!spec->talksToUnit && lineOptionGiven)
+    if (!entry->talksToUnit && lineOptionGiven)
         UsageError(QStringLiteral("%1 works on files and takes no port or line options").arg(args.command));
-    if (spec->talksToUnit && args.ports.isEmpty())
+    if (entry->talksToUnit && args.ports.isEmpty())
         args.ports << QString::fromLatin1(DefaultPortText);
-    if (spec->talksToUnit && !spec->manyPorts && args.ports.size() > 1)
+    if (entry->talksToUnit && !entry->manyPorts && args.ports.size() > 1)
         UsageError(QStringLiteral("%1 takes one --port").arg(args.command));
 
     const int count = static_cast<int>(args.operands.size());
-    if (count < spec->minOperands)
-        UsageError(QStringLiteral("%1 needs %2").arg(args.command, QString::fromLatin1(spec->synopsis).section(QStringLiteral(" ["), 0, 0)));
-    if (spec->maxOperands >= 0 && count > spec->maxOperands)
+    if (count < entry->minOperands)
+        UsageError(QStringLiteral("%1 needs %2").arg(args.command, QString::fromLatin1(entry->synopsis).section(QStringLiteral(" ["), 0, 0)));
+    if (entry->maxOperands >= 0 && count > entry->maxOperands)
         UsageError(QStringLiteral("%1 takes %2 operand%3, not %4")
-                       .arg(args.command).arg(spec->maxOperands).arg(spec->maxOperands == 1 ? "" : "s").arg(count));
+                       .arg(args.command).arg(entry->maxOperands).arg(entry->maxOperands == 1 ? "" : "s").arg(count));
     return args;
 }
 
@@ -270,10 +270,10 @@ QString ProgramHelp()
         "Configures a cellular serial data unit (DTU) from the command line, with the same\n"
         "link and parameter files as the Kestro window.\n\n"
         "Commands:\n");
-    for (const TCommandSpec& spec : Commands()) {
-        const QString synopsis = QString::fromLatin1(spec.synopsis).remove(QStringLiteral(" [--show-secrets]"));
-        const QString left = QStringLiteral("%1 %2").arg(QLatin1String(spec.name), synopsis).trimmed();
-        text += QStringLiteral("  %1%2\n").arg(left.leftJustified(28), QLatin1String(spec.summary));
+    for (const TCommandEntry& entry : Commands()) {
+        const QString synopsis = QString::fromLatin1(entry.synopsis).remove(QStringLiteral(" [--show-secrets]"));
+        const QString left = QStringLiteral("%1 %2").arg(QLatin1String(entry.name), synopsis).trimmed();
+        text += QStringLiteral("  %1%2\n").arg(left.leftJustified(28), QLatin1String(entry.summary));
     }
     text += QStringLiteral(
         "\nLine options for info, get and set, as the window's serial panel (no settings file is read):\n"
@@ -300,16 +300,16 @@ QString ProgramHelp()
 
 QString CommandHelp(const QString& command)
 {
-    const TCommandSpec* spec = FindCommand(command);
-    if (!spec)
+    const TCommandEntry* entry = FindCommand(command);
+    if (!entry)
         UsageError(QStringLiteral("unknown command '%1'").arg(command));
-    QString summary = QString::fromLatin1(spec->summary);
+    QString summary = QString::fromLatin1(entry->summary);
     summary[0] = summary[0].toUpper();
     QString text = QStringLiteral("Usage: kestro-cli %1%2 %3\n%4.\n\n%5")
-                       .arg(spec->talksToUnit ? QStringLiteral("[line options] ") : QString(),
-                            QLatin1String(spec->name), QLatin1String(spec->synopsis), summary,
-                            QLatin1String(spec->details));
-    if (spec->talksToUnit)
+                       .arg(entry->talksToUnit ? QStringLiteral("[line options] ") : QString(),
+                            QLatin1String(entry->name), QLatin1String(entry->synopsis), summary,
+                            QLatin1String(entry->details));
+    if (entry->talksToUnit)
         text += QStringLiteral("\nLine options: --port NAME, --baud N, --stopbits 1|2, --parity none|odd|even,\n"
                                "--switch TEXT (see kestro-cli --help).\n");
     return text.trimmed() + QLatin1Char('\n');

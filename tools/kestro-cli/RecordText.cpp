@@ -131,7 +131,8 @@ QStringList DiffLines(const TParamRecord& a, const TParamRecord& b, bool showSec
         const QString valueA = ShownValue(a, *field, showSecrets);
         const QString valueB = ShownValue(b, *field, showSecrets);
         QString line = QStringLiteral("%1: %2 -> %3").arg(QLatin1String(field->name), OrEmptyMark(valueA), OrEmptyMark(valueB));
-        if (valueA == valueB) {
+        // Masked secrets look alike: whether the texts differ is judged unmasked.
+        if (ShownValue(a, *field, true) == ShownValue(b, *field, true)) {
             if (IsSecretField(*field) && !showSecrets)
                 line += QStringLiteral(" (stored bytes differ)");
             else
