@@ -13,7 +13,9 @@
 #include "WindowOnSim.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
@@ -201,13 +203,24 @@ void MeasureCpu()
 
 int main(int argc, char** argv)
 {
+    // The window's file dialog watches the current directory and its parent
+    // from the start: in a busy folder (a shared /tmp) its background
+    // refreshes would be counted as the exchanges' CPU. The windows here run
+    // in folders under a quiet one of their own.
+    QTemporaryDir quiet(QDir::tempPath() + QStringLiteral("/kestro-bench-ui-XXXXXX"));
+    qputenv("TMPDIR", quiet.path().toLocal8Bit());
     QApplication app(argc, argv);
     std::printf("Window exchanges against kestro-sim (%s platform)\n", qPrintable(QGuiApplication::platformName()));
-    MeasureTime("Get", "sb_getpar", "Get parameter success", 115200, 20);
-    MeasureTime("Set", "sb_setpar", "Set parameter success", 115200, 20);
-    MeasureTime("Get", "sb_getpar", "Get parameter success", 9600, 5);
-    MeasureTime("Set", "sb_setpar", "Set parameter success", 9600, 5);
-    MeasureCpu();
+    // "time" or "cpu" runs only that part.
+    const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (part.isEmpty() || part == "time") {
+        MeasureTime("Get", "sb_getpar", "Get parameter success", 115200, 20);
+        MeasureTime("Set", "sb_setpar", "Set parameter success", 115200, 20);
+        MeasureTime("Get", "sb_getpar", "Get parameter success", 9600, 5);
+        MeasureTime("Set", "sb_setpar", "Set parameter success", 9600, 5);
+    }
+    if (part.isEmpty() || part == "cpu")
+        MeasureCpu();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("Peak memory of the window process (maxrss): %ld KiB\n", usage.ru_maxrss);
