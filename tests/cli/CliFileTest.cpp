@@ -41,14 +41,6 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-QString ValueOf(const QStringList& lines, const QString& name)
-{
-    for (const QString& line : lines)
-        if (line.startsWith(name + QStringLiteral(" = ")))
-            return line.mid(name.size() + 3);
-    return QStringLiteral("<missing>");
-}
-
 } // namespace
 
 TEST(CliShow, ListsEveryFieldInRecordOrderAsTheWindowShowsIt)

@@ -121,6 +121,14 @@ QStringList TCliRun::ErrLines() const
     return Lines(Err());
 }
 
+QString ValueOf(const QStringList& showLines, const QString& name)
+{
+    for (const QString& line : showLines)
+        if (line.startsWith(name + QStringLiteral(" = ")))
+            return line.mid(name.size() + 3);
+    return QStringLiteral("<missing>");
+}
+
 QByteArray FileBytes(const QString& path)
 {
     QFile file(path);

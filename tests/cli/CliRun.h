@@ -31,6 +31,9 @@ TCliRun RunCliInterrupted(const QStringList& arguments, int afterQuietMs);
 
 QString CliExecutablePath();
 
+// The value in the "name = value" line of show's output, or "<missing>".
+QString ValueOf(const QStringList& showLines, const QString& name);
+
 // The whole content of a file; empty when it cannot be read.
 QByteArray FileBytes(const QString& path);
 

@@ -92,14 +92,6 @@ protected:
     std::unique_ptr<TForm1> window_;
 };
 
-QString ValueOf(const QStringList& lines, const QString& name)
-{
-    for (const QString& line : lines)
-        if (line.startsWith(name + QStringLiteral(" = ")))
-            return line.mid(name.size() + 3);
-    return QStringLiteral("<missing>");
-}
-
 } // namespace
 
 TEST_F(CliOnWindowFiles, ShowReadsAFileSavedByTheWindowAsTheWindowShowedIt)
