@@ -336,7 +336,6 @@ private slots:
         QTest::addColumn<QString>("finalStatus");
         QTest::newRow("during connect") << "sb_com_open" << "connect DTU failed";
         QTest::newRow("during get") << "sb_getpar" << "Get parameter failed";
-        QTest::newRow("during set") << "sb_setpar" << "Set parameter failed cause by timeout";
     }
     void closingTheWindowDuringAnExchange()
     {

@@ -1,0 +1,75 @@
+// Closing the window while a Get waits, with the application's own event
+// loop running as in the program: the port is closed at once, the settings
+// are saved, and the event loop ends only once the Get's handler has
+// returned. Exits 0 on success.
+
+#include "WindowOnSim.h"
+
+#include "link/SerialLine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSerialPort>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, const char* what)
+{
+    std::printf("%s: %s\n", ok ? "PASS" : "FAIL", what);
+    failures += ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TWindowOnSim w;
+    if (!w.Ready()) {
+        std::printf("FAIL: kestro-sim or the window did not start\n");
+        return 1;
+    }
+    w.Button("sb_com_open")->click();
+    Check(w.Status() == "Connected DTU", "connected");
+    w.Sim().Signal(SIGSTOP);  // the Get's request waits in the line: its wait runs to its time-out
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 handlerReturnedAt = -1;
+    bool portClosedByClose = false;
+    QTimer::singleShot(0, [&] {
+        w.Button("sb_getpar")->click();
+        handlerReturnedAt = clock.elapsed();
+    });
+    QTimer::singleShot(300, [&] {
+        w.Window().close();
+        portClosedByClose = !hComm().isOpen();
+    });
+    // A hang shows as this exit, not as a stuck test.
+    QTimer::singleShot(15000, [] {
+        std::printf("FAIL: the event loop did not end\n");
+        std::fflush(stdout);
+        std::_Exit(1);
+    });
+    app.exec();
+    const qint64 loopEndedAt = clock.elapsed();
+    w.Sim().Signal(SIGCONT);
+
+    Check(portClosedByClose, "the port is closed when the window closes");
+    Check(handlerReturnedAt >= 3000, "the Get's wait ran to its time-out");
+    Check(handlerReturnedAt >= 0 && loopEndedAt >= handlerReturnedAt, "the event loop ended after the handler returned");
+    Check(loopEndedAt < handlerReturnedAt + 1000, "the event loop ended right after the handler returned");
+    Check(w.Status() == "Get parameter failed", "the Get ended with its failure text");
+    Check(QFile::exists(QDir(w.CurrentDir()).filePath("kestro.ini")), "the settings were saved");
+    const QByteArray switchAndGet = QByteArray("++++++") + QByteArray::fromHex("AA030600B3BB");
+    Check(w.Received(switchAndGet.size() + 1, 500) == switchAndGet, "no close request was sent");
+    return failures == 0 ? 0 : 1;
+}
