@@ -18,7 +18,9 @@ void Print(const QString& line)
     std::fflush(stdout);
 }
 
-// What one unit's job reports for the summary line when it succeeds.
+// The work on one unit. Its output lines start with prefix: nothing with one
+// port, "PORT: " with several. It returns what the summary line says of a
+// success, and throws TCliError (naming the port) for a failure.
 using TUnitJob = std::function<QString(const QString& port, const QString& prefix)>;
 
 // Runs the job on each port in turn. With one port its failure is the
@@ -43,6 +45,8 @@ int RunOnEachPort(const TCliArgs& args, const TUnitJob& job)
             if (reason.startsWith(prefix))
                 reason = reason.mid(prefix.size());
             summary << prefix + QStringLiteral("FAILED, ") + reason;
+            // Seen as it happens, not only at the end of a long row of units.
+            Print(summary.back());
         }
     }
     Print(QStringLiteral("Summary:"));
