@@ -237,10 +237,26 @@ void TForm1::OnFocusChanged(QWidget* /*old*/, QWidget* now)
     if (left == now)
         return;
     const auto check = exitChecks_.find(left);
-    if (check == exitChecks_.end())
+    if (check == exitChecks_.end() || !StillEnterable(left))
         return;
     emit FieldExited(left);
     RunGuarded(check->second);
+}
+
+QWidget* TForm1::PageOf(QWidget* w) const
+{
+    while (w && ui->PageControl2->indexOf(w) < 0)
+        w = w->parentWidget();
+    return w;
+}
+
+bool TForm1::StillEnterable(QWidget* field) const
+{
+    // A field the program has just disabled or hidden (a rule, the Default
+    // button) loses the focus without the technician leaving it. A page
+    // switch hides the page, not the field: that is a real exit.
+    const QWidget* page = PageOf(field);
+    return field->isEnabled() && field->isVisibleTo(page ? page : this);
 }
 
 void TForm1::RefuseField(QWidget* field)
@@ -249,9 +265,7 @@ void TForm1::RefuseField(QWidget* field)
     // Taking the focus back is no move of the technician's: the control the
     // focus had reached runs no check of its own.
     focused_ = field;
-    QWidget* page = field;
-    while (page && ui->PageControl2->indexOf(page) < 0)
-        page = page->parentWidget();
+    QWidget* page = PageOf(field);
     QTabWidget* pages = ui->PageControl2;
     const bool pageSettled = page && pages->currentWidget() == page
                              && pages->tabBar()->currentIndex() == pages->indexOf(page) && page->isVisible();
@@ -269,9 +283,8 @@ void TForm1::RefuseField(QWidget* field)
 void TForm1::RestoreRefusedField(QWidget* field)
 {
     focused_ = field;
-    for (QWidget* page = field; page; page = page->parentWidget())
-        if (ui->PageControl2->indexOf(page) >= 0)
-            ui->PageControl2->setCurrentWidget(page);
+    if (QWidget* page = PageOf(field))
+        ui->PageControl2->setCurrentWidget(page);
     field->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(field))
         edit->selectAll();

@@ -104,6 +104,8 @@ private:
     void BindKey(QWidget* field, KeyHandler handler);
     void OnFocusChanged(QWidget* old, QWidget* now);
     void RestoreRefusedField(QWidget* field);
+    QWidget* PageOf(QWidget* w) const;  // the page of PageControl2 that holds w, or nullptr
+    bool StillEnterable(QWidget* field) const;
 
     std::unique_ptr<Ui::TForm1Design> ui;
     QFileDialog* OpenDialog1 = nullptr;

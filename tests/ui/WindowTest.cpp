@@ -477,6 +477,19 @@ private slots:
             QCOMPARE(Find<QTabWidget>("PageControl2")->currentIndex(), 0);
     }
 
+    void noExitWhenTheProgramDisablesOrHidesTheField()
+    {
+        QSignalSpy exits(form_.get(), &TForm1::FieldExited);
+        FocusField("ed_insert_pos");
+        exits.clear();
+        Find("ed_insert_pos")->setEnabled(false);
+        QCOMPARE(exits.count(), 0);
+        FocusField("ed_port1");
+        exits.clear();
+        Find("ed_port1")->hide();
+        QCOMPARE(exits.count(), 0);
+    }
+
     void noExitWhenTheWindowLosesActivation()
     {
         QSignalSpy exits(form_.get(), &TForm1::FieldExited);
