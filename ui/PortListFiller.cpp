@@ -17,7 +17,8 @@ bool OpensList(const QKeyEvent& key)
 
 }  // namespace
 
-TPortListFiller::TPortListFiller(QComboBox* list) : QObject(list), list_(list), fixedCount_(list->count())
+TPortListFiller::TPortListFiller(QComboBox* list, TPortSource ports)
+    : QObject(list), list_(list), fixedCount_(list->count()), ports_(ports ? std::move(ports) : SystemSerialPorts)
 {
     list_->installEventFilter(this);
 }
@@ -30,7 +31,7 @@ void TPortListFiller::Fill()
     QStringList fixedDevices;
     for (int i = 0; i < fixedCount_; ++i)
         fixedDevices << PortDeviceName(list_->itemText(i));
-    for (const auto& [name, description] : SystemSerialPorts()) {
+    for (const auto& [name, description] : ports_()) {
         // A port that one of the fixed names already opens is not listed twice.
         if (fixedDevices.contains(name, Qt::CaseInsensitive))
             continue;

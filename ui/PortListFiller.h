@@ -5,7 +5,12 @@
 // that moment (item text = the name that opens the port, tool tip = the
 // system's description). The text in the field stays as typed.
 
+#include <QList>
 #include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
 
 class QComboBox;
 
@@ -13,8 +18,12 @@ class TPortListFiller : public QObject {
     Q_OBJECT
 
 public:
-    // Watches the list; the list's items up to now are the fixed ones.
-    explicit TPortListFiller(QComboBox* list);
+    // (text that opens the port, description) of each port the system has now.
+    using TPortSource = std::function<QList<QPair<QString, QString>>()>;
+
+    // Watches the list; the list's items up to now are the fixed ones. The
+    // ports come from the system unless another source is given.
+    explicit TPortListFiller(QComboBox* list, TPortSource ports = {});
 
     // Puts the fixed names and the system's ports into the list now.
     void Fill();
@@ -25,4 +34,5 @@ protected:
 private:
     QComboBox* list_;
     int fixedCount_;
+    TPortSource ports_;
 };

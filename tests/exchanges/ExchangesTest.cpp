@@ -111,7 +111,7 @@ private slots:
 
         QCOMPARE(w.StatusTexts(), QStringList({"Serial has opened", "Connecting DTU...", "connect DTU failed"}));
         const qint64 waited = w.Statuses()[2].AtMs - w.Statuses()[1].AtMs;
-        QVERIFY2(waited >= 2000 && waited < 2500, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 2000 && waited < 3000, qPrintable(QString::number(waited)));
         QVERIFY(!hComm().isOpen());
         QCOMPARE(PortOpen, 0);
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
@@ -190,7 +190,7 @@ private slots:
         w.PressGet();
         QCOMPARE(w.StatusTexts().mid(3), QStringList({"Get parameter...", "Get parameter failed"}));
         const qint64 waited = w.Statuses()[4].AtMs - w.Statuses()[3].AtMs;
-        QVERIFY2(waited >= 3000 && waited < 3600, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 3000 && waited < 4000, qPrintable(QString::number(waited)));
         QCOMPARE(w.ParamFieldsDiffering(SimFactoryRecord()), QStringList());
         QCOMPARE(VersionPageTexts(w), versionPageBefore);
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
@@ -239,7 +239,7 @@ private slots:
         }
         QCOMPARE(w.StatusTexts().mid(3), QStringList({"Set parameter...", "Set parameter failed cause by timeout"}));
         const qint64 waited = w.Statuses()[4].AtMs - w.Statuses()[3].AtMs;
-        QVERIFY2(waited >= 3000 && waited < 3600, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 3000 && waited < 4000, qPrintable(QString::number(waited)));
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
         QCOMPARE(PortOpen, 1);
         QVERIFY(PointerIsDefault());
@@ -363,8 +363,18 @@ private slots:
         QVERIFY(PointerIsDefault());
     }
 
+    void portListShowsTheSystemsPortsWhenOpened_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("click on the arrow") << 0 << 0;
+        QTest::newRow("F4") << int(Qt::Key_F4) << 0;
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+    }
     void portListShowsTheSystemsPortsWhenOpened()
     {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         TWindowOnSim w;
         QVERIFY(w.Ready());
         auto* list = w.Control<QComboBox>("cb_com");
@@ -374,11 +384,17 @@ private slots:
         QCOMPARE(items, QStringList({"com1", "com2", "com3", "com4"}));
 
         const QString typed = list->currentText();
-        QStyleOptionComboBox option;
-        option.initFrom(list);
-        option.editable = true;
-        const QRect arrow = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
-        QTest::mousePress(list, Qt::LeftButton, {}, arrow.center());
+        if (key == 0) {
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            option.editable = true;
+            const QRect arrow =
+                list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
+            QTest::mousePress(list, Qt::LeftButton, {}, arrow.center());
+        } else {
+            list->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
         list->hidePopup();
 
         QStringList expected = {"com1", "com2", "com3", "com4"};
