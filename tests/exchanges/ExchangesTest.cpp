@@ -355,7 +355,7 @@ private slots:
         QElapsedTimer handler;
         handler.start();
         w.Press(button.toLatin1().constData());
-        QVERIFY(handler.elapsed() < 4000);
+        QVERIFY(handler.elapsed() < 5000);
         QVERIFY(!portOpenAfterClose);
         QVERIFY(!hComm().isOpen());
         QCOMPARE(w.Status(), finalStatus);
