@@ -223,12 +223,8 @@ private slots:
         VerifyFactoryValues();
         VerifyDefaultView();
         VerifyUntouchedControls();
-        // Hiding (work-mode rule) or disabling (unticked "Enable") the field
-        // that has the focus makes the toolkit move the focus on, and the
-        // window takes that move for the technician leaving the field.
-        const char* focusMovedByRule = "the window runs the exit check of a field hidden or disabled while it has the focus";
-        QEXPECT_FAIL("WAKEUP, idle interval emptied with the focus", focusMovedByRule, Continue);
-        QEXPECT_FAIL("emptied ID insert position with the focus", focusMovedByRule, Continue);
+        // Also when the work-mode rule hides, or an unticked "Enable" disables,
+        // the field that has the focus: the program moved it, not the technician.
         QVERIFY(w_->boxes.empty());
         if (!focusAfter.isEmpty())
             QCOMPARE(QApplication::focusWidget(), w_->Find(focusAfter));

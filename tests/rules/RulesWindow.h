@@ -8,13 +8,12 @@
 #include "TEdit.h"
 #include "TForm1.h"
 #include "TMemo.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -28,10 +27,9 @@ struct TCaughtBox {
 
 class TRulesWindow {
 public:
+    // The window reads its settings file from the current directory, a fresh one.
     TRulesWindow()
     {
-        // The window reads its settings file from the current directory.
-        QDir::setCurrent(dir_.path());
         SetErrorBoxHook([this](const QString& caption, const QString& text) { boxes.push_back({caption, text}); });
         window = std::make_unique<TForm1>();
     }
@@ -40,16 +38,9 @@ public:
     {
         window.reset();
         SetErrorBoxHook({});
-        QDir::setCurrent(previousDir_);
     }
 
-    bool ShowActive()
-    {
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        window->activateWindow();
-        return QTest::qWaitForWindowActive(window.get());
-    }
+    bool ShowActive() { return ::ShowActive(*window); }
 
     template <class T = QWidget>
     T* Find(const QString& name) const
@@ -133,7 +124,6 @@ public:
 private:
     std::vector<std::pair<TEdit*, QString>> startTexts_;
     std::vector<std::pair<TMemo*, QString>> startMemoTexts_;
-    QTemporaryDir dir_;
-    QString previousDir_ = QDir::currentPath();
+    TTempCurrentDir dir_;
 };
 
