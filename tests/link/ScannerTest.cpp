@@ -16,7 +16,7 @@ TBytes Bytes(const TReplyFrame& frame)
 {
     return frame ? TBytes(frame.Bytes, frame.Bytes + frame.Length) : TBytes();
 }
-TBytes Part(const TBytes& bytes, std::size_t from, std::size_t count)
+TBytes Slice(const TBytes& bytes, std::size_t from, std::size_t count)
 {
     return TBytes(bytes.begin() + from, bytes.begin() + from + count);
 }
@@ -67,7 +67,7 @@ const std::vector<TScanCase> ScanCases = {
      {{0, Frame(3, Hex("AA BB AA 06 00 BB")), 0, 0}}},
     {"FrameInsideTheBodyOfABadFrame", {{0, Hidden}}, {{0, F7, 10, 2}, {0, {}, 10, 2}}},
     {"CandidateAt900WithLength200MovesToTheFront",
-     {{0, Concat({Long900, Part(Long200, 0, 100)})}, {10, Part(Long200, 100, 100)}},
+     {{0, Concat({Long900, Slice(Long200, 0, 100)})}, {10, Slice(Long200, 100, 100)}},
      {{0, Long900, 900, 100}, {0, Long200, 0, 0}}},
     // A frame taken right at the end of the buffer leaves its followers
     // behind it; they still make the next frame.
@@ -125,7 +125,7 @@ TEST(ScanReplySlowLine, GivesUpAFrameWhoseRestNeverComes)
 {
     const TBytes reply = Frame(CmdGetParams, Body(690));
     TScriptedLine line(0, FrameGapLimitForBaud(300));
-    line.DeliverPaced(0, Part(reply, 0, 100), 10'000.0 / 300);
+    line.DeliverPaced(0, Slice(reply, 0, 100), 10'000.0 / 300);
     TRxBuffer rx;
 
     line.AdvanceTo(200);
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ScanReplyStall, testing::Values(1025, 1200, 15
 TEST(RxBufferCompaction, CandidateAt900IsMovedToTheFrontBeforeItsRestArrives)
 {
     TScriptedLine line;
-    line.Deliver(0, Concat({Long900, Part(Long200, 0, 100)}));
+    line.Deliver(0, Concat({Long900, Slice(Long200, 0, 100)}));
     TRxBuffer rx;
     ASSERT_EQ(Bytes(ScanReply(rx, line, line)), Long900);
     EXPECT_EQ(rx.RxStart, 900);
@@ -199,7 +199,7 @@ TEST(RxBufferCompaction, CandidateAt900IsMovedToTheFrontBeforeItsRestArrives)
     EXPECT_EQ(rx.RxStart, 0);
     EXPECT_EQ(rx.RxCount, 100);
     EXPECT_EQ(rx.RxFree, 924);
-    EXPECT_EQ(TBytes(rx.RxData, rx.RxData + 100), Part(Long200, 0, 100));
+    EXPECT_EQ(TBytes(rx.RxData, rx.RxData + 100), Slice(Long200, 0, 100));
 }
 
 TEST(RxBufferCompaction, DropAtStart100MovesTheUnreadBytesFirst)
@@ -318,7 +318,7 @@ TEST_F(WaitReplyTest, FrameBegunBeforeTheLimitIsReadToItsEndAtASlowSpeed)
 TEST_F(WaitReplyTest, FrameWhoseLastBytesNeverComeEndsByTheTimeOut)
 {
     const TBytes reply = Frame(CmdGetParams, Body(690));
-    line.Deliver(1000, Part(reply, 0, 300));
+    line.Deliver(1000, Slice(reply, 0, 300));
     EXPECT_FALSE(Wait(CmdGetParams, 3));
     EXPECT_GT(line.Elapsed(), 3000u);
     EXPECT_LE(line.Elapsed(), 3001u);
@@ -327,7 +327,7 @@ TEST_F(WaitReplyTest, FrameWhoseLastBytesNeverComeEndsByTheTimeOut)
 TEST_F(WaitReplyTest, FrameWhoseLastBytesStopAcrossTheLimitEndsAfterTheGap)
 {
     const TBytes reply = Frame(CmdGetParams, Body(690));
-    line.Deliver(2990, Part(reply, 0, 300));
+    line.Deliver(2990, Slice(reply, 0, 300));
     EXPECT_FALSE(Wait(CmdGetParams, 3));
     EXPECT_EQ(line.Elapsed(), 2990u + 50u);
 }
@@ -335,12 +335,12 @@ TEST_F(WaitReplyTest, FrameWhoseLastBytesStopAcrossTheLimitEndsAfterTheGap)
 TEST_F(WaitReplyTest, HandlerClosingThePortAndResettingInTheMiddle)
 {
     const TBytes reply = Frame(CmdGetParams, Body(690));
-    line.Deliver(100, Part(reply, 0, 300));
+    line.Deliver(100, Slice(reply, 0, 300));
     line.At(500, [this] {
         rx.Reset();
         line.Close();
     });
-    line.Deliver(600, Part(reply, 300, 396));
+    line.Deliver(600, Slice(reply, 300, 396));
     EXPECT_FALSE(Wait(CmdGetParams, 3));
     EXPECT_GT(line.Elapsed(), 3000u);
     EXPECT_EQ(rx.RxCount, 0);
