@@ -112,6 +112,7 @@ struct TSetCase {
     int status;
     const char* out;   // standard output, or empty
     const char* err;   // part of the one error line, or empty
+    bool unitHearsClose = true;
 };
 
 TEST(CliOnSim, SetSendsTheFileAsItIsAndPrintsTheVerdict)
@@ -120,6 +121,8 @@ TEST(CliOnSim, SetSendsTheFileAsItIsAndPrintsTheVerdict)
         {{}, 0, "Set parameter success\n", ""},
         {{"--set-verdict", "0"}, 1, "", "Set parameter failed cause by device checksum"},
         {{"--set-verdict", "2"}, 1, "", "Set parameter failed cause by device checksum"},
+        // Connected, then the unit is gone before it answers the set.
+        {{"--unplug-on", "4"}, 1, "", "Set parameter failed cause by timeout", false},
     };
     const QString file = RecordFile(SampleRecord());
     for (const TSetCase& c : cases) {
@@ -136,7 +139,8 @@ TEST(CliOnSim, SetSendsTheFileAsItIsAndPrintsTheVerdict)
         } else {
             EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.Err());
         }
-        const QByteArray wire = SwitchCommand + Frame(CmdSetParams, RecordToBytes(SampleRecord())) + Frame(CmdClose);
+        const QByteArray wire = SwitchCommand + Frame(CmdSetParams, RecordToBytes(SampleRecord()))
+            + (c.unitHearsClose ? Frame(CmdClose) : QByteArray());
         EXPECT_EQ(unit.Received(wire.size()), wire);
         const QByteArray stored = c.status == 0 ? RecordToBytes(SampleRecord()) : RecordToBytes(FactoryDefaultRecord());
         EXPECT_EQ(WaitForFileSize(state, 690), stored);
