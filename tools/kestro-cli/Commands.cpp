@@ -101,7 +101,17 @@ int Set(const TCliArgs& args)
         Print(prefix + StatusText(verdict));
         if (!args.verify)
             return StatusText(verdict);
-        const QStringList differences = DiffLines(record, session.GetRecord(), args.showSecrets);
+        TParamRecord readBack{};
+        try {
+            readBack = session.GetRecord();
+        } catch (const TCliError& error) {
+            const QString head = port + QStringLiteral(": ");
+            QString message = error.message;
+            if (message.startsWith(head))
+                message.insert(head.size(), QStringLiteral("verify: "));
+            Fail(error.status, message);
+        }
+        const QStringList differences = DiffLines(record, readBack, args.showSecrets);
         for (const QString& line : differences)
             Print(prefix + QStringLiteral("verify: ") + line);
         if (!differences.isEmpty())
