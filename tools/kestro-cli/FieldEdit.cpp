@@ -94,7 +94,7 @@ std::optional<QString> WindowRefusal(const TParamRecord& record, const TFieldInf
                 .arg(Name(field)).arg(rule->maxLength).arg(text.size());
         if (rule->allowed)
             for (const QChar c : text)
-                if (c.unicode() > 0x7F || !std::strchr(rule->allowed, c.toLatin1()))
+                if (c.unicode() == 0 || c.unicode() > 0x7F || !std::strchr(rule->allowed, c.toLatin1()))
                     return QStringLiteral("%1: the window takes only digits and '+' here").arg(Name(field));
     }
     const TExitCheck* check = FindExitCheck(field.name);
