@@ -252,19 +252,19 @@ TEST(CliOnSim, LineOptionsAndTheSwitchCommandAreTheWindows)
     EXPECT_TRUE(refused.ErrLines().front().contains(unit.Port() + ": the port refused the line settings (system error "));
 }
 
-// 696 bytes at 2400 baud take about 3 s: a progress line on a terminal only.
+// 696 bytes at 4800 baud take about 1.5 s: a progress line, on a terminal only.
 TEST(CliOnSim, ProgressLineOnASlowLineOnlyWhenStandardErrorIsATerminal)
 {
-    const TUnit unit({"--baud", "2400"});
+    const TUnit unit({"--baud", "4800"});
     ASSERT_TRUE(unit.sim->Started());
     const QString file = TempFilePath(QStringLiteral("slow.bin"));
-    const TCliRun onTerminal = RunCliOnTerminal({"--port", unit.Port(), "--baud", "2400", "get", file});
+    const TCliRun onTerminal = RunCliOnTerminal({"--port", unit.Port(), "--baud", "4800", "get", file});
     EXPECT_EQ(onTerminal.status, 0) << qPrintable(onTerminal.Err());
     EXPECT_TRUE(onTerminal.Err().contains(unit.Port() + ": reading the parameter record: ")) << qPrintable(onTerminal.Err());
     EXPECT_TRUE(onTerminal.Err().endsWith("\r\x1b[K")) << "the progress line is removed at the end";
     EXPECT_EQ(FileBytes(file).size(), 690);
 
-    const TCliRun onPipe = RunCli({"--port", unit.Port(), "--baud", "2400", "get", file});
+    const TCliRun onPipe = RunCli({"--port", unit.Port(), "--baud", "4800", "get", file});
     EXPECT_EQ(onPipe.status, 0) << qPrintable(onPipe.Err());
     EXPECT_TRUE(onPipe.err.isEmpty()) << qPrintable(onPipe.Err());
 }
