@@ -9,37 +9,35 @@ namespace {
 
 const QString SecretMask = QStringLiteral("********");
 
-} // namespace
-
-QString TerminalSafe(const QString& text)
+bool IsControl(ushort code)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const ushort code = c.unicode();
-        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
-            out += QString::asprintf("\\x%02X", code);
-        else
-            out += c;
-    }
-    return out;
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
-
-namespace {
 
 QString JsonString(const QString& text)
 {
     QString out = QStringLiteral("\"");
     for (const QChar c : text) {
-        const ushort code = c.unicode();
         if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
             out += QLatin1Char('\\') + c;
-        else if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
-            out += QString::asprintf("\\u%04x", code);
+        else if (IsControl(c.unicode()))
+            out += QString::asprintf("\\u%04x", c.unicode());
         else
             out += c;
     }
     return out + QLatin1Char('"');
+}
+
+// The window's text of the field, the pattern's trailing blank dropped, a
+// secret masked unless it is to be shown or empty.
+QString ValueText(const TParamRecord& record, const TFieldInfo& field, bool showSecrets)
+{
+    QString value = FieldValueText(record, field);
+    if (field.kind == TFieldKind::PatternBytes)
+        value = value.trimmed();
+    if (IsSecretField(field) && !showSecrets && !value.isEmpty())
+        return SecretMask;
+    return value;
 }
 
 bool IsJsonNumber(const TFieldInfo& field)
@@ -73,14 +71,22 @@ bool IsSecretField(const TFieldInfo& field)
     return std::strcmp(field.name, "ppp_password") == 0 || std::strcmp(field.name, "sim_pin") == 0;
 }
 
+QString TerminalSafe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (IsControl(c.unicode()))
+            out += QString::asprintf("\\x%02X", c.unicode());
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString ShownValue(const TParamRecord& record, const TFieldInfo& field, bool showSecrets)
 {
-    QString value = FieldValueText(record, field);
-    if (field.kind == TFieldKind::PatternBytes)
-        value = value.trimmed();
-    if (IsSecretField(field) && !showSecrets && !value.isEmpty())
-        return SecretMask;
-    return TerminalSafe(value);
+    return TerminalSafe(ValueText(record, field, showSecrets));
 }
 
 QString ShownValue(const TDeviceInfo& info, const TFieldInfo& field)
@@ -109,11 +115,7 @@ QString ShowJson(const TParamRecord& record, bool showSecrets)
 {
     QStringList members;
     for (const TFieldInfo* field : RecordFields()) {
-        QString value = FieldValueText(record, *field);
-        if (field->kind == TFieldKind::PatternBytes)
-            value = value.trimmed();
-        if (IsSecretField(*field) && !showSecrets && !value.isEmpty())
-            value = SecretMask;
+        const QString value = ValueText(record, *field, showSecrets);
         members << QStringLiteral("  %1: %2").arg(JsonString(QLatin1String(field->name)),
                                                   IsJsonNumber(*field) ? value : JsonString(value));
     }
