@@ -74,7 +74,9 @@ void TForm1::SetUpLook()
                                 ui->sb_default, ui->sb_getpar, ui->sb_setpar}) {
         button->setFont(bold);
         QPalette p = button->palette();
-        p.setColor(QPalette::ButtonText, Qt::black);
+        // Black captions while usable; the disabled group keeps the style's grey.
+        p.setColor(QPalette::Active, QPalette::ButtonText, Qt::black);
+        p.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::black);
         button->setPalette(p);
         button->setIcon(ToolButtonIcon(button->objectName()));
     }
