@@ -221,9 +221,14 @@ bool ParamBinding::BuildField(const ControlBinding& binding, TParamRecord& recor
     case BindKind::CheckNotZero:
         SetFlag(record, field, Control<QCheckBox>(binding)->isChecked());
         return true;
-    case BindKind::Text:
-        SetText(record, field, TextToLatin1(Control<TEdit>(binding)->Text(), field.width));
+    case BindKind::Text: {
+        // Fields hold single-byte characters; one beyond them (pasted) would go out as '?'.
+        const QString text = Control<TEdit>(binding)->Text();
+        if (!IsLatin1Text(text))
+            return false;
+        SetText(record, field, TextToLatin1(text, field.width));
         return true;
+    }
     case BindKind::Address: {
         const QString text = Control<TEdit>(binding)->Text();
         if (text.isEmpty()) {

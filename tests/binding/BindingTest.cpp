@@ -333,6 +333,8 @@ private slots:
             << RefusalCase{Type("edPingIP", "ping.example.com"), "edPingIP", kInvalid, true};
         QTest::addRow("secondary DNS of five parts")
             << RefusalCase{Type("edSecondaryDNS", "1.2.3.4.5"), "edSecondaryDNS", kInvalid, true};
+        QTest::addRow("text with a character beyond single bytes")
+            << RefusalCase{Type("ed_apn", QStringLiteral("net\u20ac")), "ed_apn", kInvalid, true};
         QTest::addRow("pasted pattern of 25 bytes")
             << RefusalCase{Type("m_heart", QStringLiteral("01 ").repeated(25)), "m_heart", kInvalid, true};
         QTest::addRow("the first faulty field in build order decides")
