@@ -25,29 +25,6 @@
 
 namespace {
 
-// Reply times the unit wrote to its timing log, one per reply.
-std::vector<TReplyTiming> ReadTimings(const QString& path)
-{
-    std::vector<TReplyTiming> timings;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return timings;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        TReplyTiming t;
-        long long request = 0, queued = 0, first = 0, last = 0;
-        if (std::sscanf(line.constData(),
-                        "reply %d length %d request_end %lld queued %lld first_written %lld last_written %lld",
-                        &t.command, &t.length, &request, &queued, &first, &last)
-            == 6) {
-            t.requestEndNs = request;
-            t.queuedNs = queued;
-            timings.push_back(t);
-        }
-    }
-    return timings;
-}
-
 // The longest gap between ticks of a 10 ms timer on the window's thread.
 class THeartbeat {
 public:
@@ -146,7 +123,7 @@ void MeasureTime(const char* name, const char* button, const char* success, std:
             return;
         }
     }
-    std::vector<TReplyTiming> timings = ReadTimings(w.TimingLogPath());
+    std::vector<TReplyTiming> timings = ReadTimingLog(w.TimingLogPath());
     timings.erase(timings.begin());  // the connect reply
     const std::size_t perRound = timings.size() / static_cast<std::size_t>(rounds);
     std::vector<double> expected;
