@@ -9,6 +9,11 @@ struct TPortNameCase {
     const char* device;
 };
 
+void PrintTo(const TPortNameCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
 class PortDeviceNameTest : public testing::TestWithParam<TPortNameCase> {};
 
 TEST_P(PortDeviceNameTest, MapsTheFirstFourPortsAndKeepsAnyOtherText)

@@ -14,6 +14,11 @@ struct TChecksumCase {
     std::uint8_t checksum;
 };
 
+void PrintTo(const TChecksumCase& c, std::ostream* os)
+{
+    *os << '"' << c.bytes << '"';
+}
+
 class FrameChecksumTest : public testing::TestWithParam<TChecksumCase> {};
 
 TEST_P(FrameChecksumTest, IsTheLowByteOfTheSum)
