@@ -29,12 +29,20 @@ void TPortListFiller::Fill()
     while (list_->count() > fixedCount_)
         list_->removeItem(list_->count() - 1);
     QStringList fixedDevices;
-    for (int i = 0; i < fixedCount_; ++i)
+    for (int i = 0; i < fixedCount_; ++i) {
         fixedDevices << PortDeviceName(list_->itemText(i));
+        list_->setItemData(i, QVariant(), Qt::ToolTipRole);
+    }
     for (const auto& [name, description] : ports_()) {
-        // A port that one of the fixed names already opens is not listed twice.
-        if (fixedDevices.contains(name, Qt::CaseInsensitive))
+        // A port that one of the fixed names already opens is not listed
+        // twice; that name shows its description instead (a USB adapter on COM3).
+        int fixed = 0;
+        while (fixed < fixedCount_ && fixedDevices[fixed].compare(name, Qt::CaseInsensitive) != 0)
+            ++fixed;
+        if (fixed < fixedCount_) {
+            list_->setItemData(fixed, description, Qt::ToolTipRole);
             continue;
+        }
         list_->addItem(name);
         list_->setItemData(list_->count() - 1, description, Qt::ToolTipRole);
     }

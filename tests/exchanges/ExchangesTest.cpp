@@ -401,8 +401,12 @@ private slots:
         QStringList tips = {"", "", "", ""};
         for (const auto& [name, description] : SystemSerialPorts()) {
             bool fixed = false;
-            for (int i = 0; i < 4; ++i)
-                fixed = fixed || PortDeviceName(expected[i]).compare(name, Qt::CaseInsensitive) == 0;
+            for (int i = 0; i < 4; ++i) {
+                if (PortDeviceName(expected[i]).compare(name, Qt::CaseInsensitive) == 0) {
+                    fixed = true;
+                    tips[i] = description;
+                }
+            }
             if (!fixed) {
                 expected << name;
                 tips << description;

@@ -45,6 +45,13 @@ private slots:
         ports_ = {{PortDeviceName("com2"), "Built-in port"}, {"/dev/ttyUSB3", "Adapter"}};
         Open();
         QCOMPARE(Items(), QStringList({"com1", "com2", "com3", "com4", "/dev/ttyUSB3"}));
+        // Its description still tells which fixed name is that port.
+        QCOMPARE(list_->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("Built-in port"));
+        QCOMPARE(list_->itemData(0, Qt::ToolTipRole).toString(), QString());
+
+        ports_ = {{"/dev/ttyUSB3", "Adapter"}};
+        Open();
+        QCOMPARE(list_->itemData(1, Qt::ToolTipRole).toString(), QString());
     }
 
     void typedTextIsKeptWhenItNamesNoItem()
