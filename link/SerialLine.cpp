@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #define NOMINMAX
@@ -48,9 +49,10 @@ long SystemError()
 #endif
 }
 
-// Applies the chosen line settings to the open port; 0 when all took effect,
-// otherwise the system's error number of the setting that failed.
-long ApplyLineSettings(QSerialPort& port, const TLineSettings& settings)
+// Applies the chosen line settings to the open port; nothing when all took
+// effect, otherwise the system's error number of the setting that failed
+// (which may be 0 when the port layer refused it without a system error).
+std::optional<long> ApplyLineSettings(QSerialPort& port, const TLineSettings& settings)
 {
     const qint32 baud = BaudRateTexts().at(settings.BaudIndex).toInt();
     const auto stopBits = settings.StopBitIndex == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop;
@@ -62,7 +64,9 @@ long ApplyLineSettings(QSerialPort& port, const TLineSettings& settings)
     bool ok = port.setBaudRate(baud) && port.setDataBits(QSerialPort::Data8)
         && port.setStopBits(stopBits)
         && (!parityChosen || port.setParity(parities[settings.ParityIndex]));
-    return ok ? 0 : SystemError();
+    if (ok)
+        return std::nullopt;
+    return SystemError();
 }
 
 } // namespace
@@ -153,8 +157,8 @@ bool OpenPort(const TLineSettings& settings, const TStatusSink& showStatus)
         showStatus(QString::fromLatin1(StatusOpenFailed));
         return false;
     }
-    if (const long error = ApplyLineSettings(port, settings)) {
-        showStatus(QString::number(error));
+    if (const std::optional<long> error = ApplyLineSettings(port, settings)) {
+        showStatus(QString::number(*error));
         port.close();
         return false;
     }
