@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
@@ -49,6 +50,12 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const auto filtered = FilterInputMethodEvent(*event, keyFilter_, Room());
+    QLineEdit::inputMethodEvent(filtered.get());
 }
 
 void TEdit::contextMenuEvent(QContextMenuEvent* event)

@@ -2,6 +2,7 @@
 
 #include "TypedKey.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
@@ -30,6 +31,12 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    const auto filtered = FilterInputMethodEvent(*event, keyFilter_, Room());
+    QPlainTextEdit::inputMethodEvent(filtered.get());
 }
 
 void TMemo::insertFromMimeData(const QMimeData* source)

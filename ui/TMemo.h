@@ -23,6 +23,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     // Every paste and drop comes through here: cut to the room left.
     void insertFromMimeData(const QMimeData* source) override;
 

@@ -1,5 +1,6 @@
 #include "TypedKey.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 
@@ -57,6 +58,30 @@ int TypingRoom(int limit, int length, int selected)
         return INT_MAX;
     const int room = limit - (length - selected);
     return room > 0 ? room : 0;
+}
+
+QString FilterCommitted(const QString& text, const KeyFilter& filter, int room)
+{
+    QString taken;
+    for (QChar c : text) {
+        if (c.unicode() < 32)
+            continue;
+        if (filter)
+            filter(c);
+        if (!c.isNull() && c.unicode() >= 32)
+            taken += c;
+    }
+    taken.truncate(room);
+    return taken;
+}
+
+std::unique_ptr<QInputMethodEvent> FilterInputMethodEvent(const QInputMethodEvent& event, const KeyFilter& filter,
+                                                          int room)
+{
+    auto filtered = std::make_unique<QInputMethodEvent>(event.preeditString(), event.attributes());
+    filtered->setCommitString(FilterCommitted(event.commitString(), filter, room), event.replacementStart(),
+                              event.replacementLength());
+    return filtered;
 }
 
 TKeyDecision DecideKey(const QKeyEvent& event, const KeyFilter& filter, int room, bool enterTypes)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
 
 #include <functional>
+#include <memory>
 
+class QInputMethodEvent;
 class QKeyEvent;
 
 // The character a key press types into a text field, as a key filter sees it:
@@ -18,6 +21,16 @@ QChar TypedChar(const QKeyEvent& event);
 int TypingRoom(int limit, int length, int selected);
 
 using KeyFilter = std::function<void(QChar& key)>;
+
+// What a field takes of the text an input method commits (a dead key, a
+// compose sequence): each character through the key filter, control
+// characters dropped, the rest cut to `room`.
+QString FilterCommitted(const QString& text, const KeyFilter& filter, int room);
+
+// The input method event that a field handles in place of `event`: the same,
+// with its commit string through FilterCommitted.
+std::unique_ptr<QInputMethodEvent> FilterInputMethodEvent(const QInputMethodEvent& event, const KeyFilter& filter,
+                                                          int room);
 
 // What a text field does with a key press once its key filter has seen it.
 struct TKeyDecision {

@@ -4,6 +4,7 @@
 #include "RulesWindow.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTestEventList>
 
 namespace {
@@ -66,14 +67,20 @@ private slots:
 
     void cleanupTestCase() { w_.reset(); }
 
+    // Characters committed by an input method (a dead key, a compose sequence)
+    // are typed too: the same filter applies to them.
     void typedCharacters_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("byInputMethod");
         for (const TFilterCase& c : kFilterCases)
-            for (const QString& field : *c.fields)
-                QTest::addRow("%s \"%s\"", qPrintable(field), c.typed) << field << c.typed << c.kept;
+            for (const QString& field : *c.fields) {
+                QTest::addRow("%s \"%s\"", qPrintable(field), c.typed) << field << c.typed << c.kept << false;
+                QTest::addRow("%s \"%s\\u00e9\" input method", qPrintable(field), c.typed)
+                    << field << c.typed + QStringLiteral("\u00e9") << c.kept << true;
+            }
     }
 
     void typedCharacters()
@@ -81,11 +88,31 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
+        QFETCH(bool, byInputMethod);
         QWidget* control = Field(field);
         SetTextOf(control, QString());
         QVERIFY(w_->FocusField(control));
-        QTest::keyClicks(control, typed);
+        if (byInputMethod) {
+            QInputMethodEvent event;
+            event.setCommitString(typed);
+            QApplication::sendEvent(control, &event);
+        } else {
+            QTest::keyClicks(control, typed);
+        }
         QCOMPARE(TextOf(control), kept);
+    }
+
+    // An input method's text keeps the typing limit too.
+    void inputMethodKeepsTheTypingLimit()
+    {
+        TEdit* id = w_->Edit(QStringLiteral("ed_dtuid"));
+        id->SetText(QStringLiteral("12345678901234"));
+        QVERIFY(w_->FocusField(id));
+        id->end(false);
+        QInputMethodEvent event;
+        event.setCommitString(QStringLiteral("abc"));
+        QApplication::sendEvent(id, &event);
+        QCOMPARE(id->Text(), QStringLiteral("12345678901234a"));
     }
 
     void keysThatTypeNoCharacter_data()
