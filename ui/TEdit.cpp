@@ -39,7 +39,7 @@ void TEdit::keyPressEvent(QKeyEvent* event)
 {
     const TKeyDecision decision = DecideKey(*event, keyFilter_, Room(), false);
     if (decision.route == TKeyDecision::Replaced)
-        insert(QString(decision.key));
+        insert(decision.text);
     if (decision.route != TKeyDecision::AsTyped) {
         event->accept();
         return;

@@ -25,7 +25,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
 {
     const TKeyDecision decision = DecideKey(*event, keyFilter_, Room(), true);
     if (decision.route == TKeyDecision::Replaced)
-        insertPlainText(QString(decision.key));
+        insertPlainText(decision.text);
     if (decision.route != TKeyDecision::AsTyped) {
         event->accept();
         return;

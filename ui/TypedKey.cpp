@@ -88,24 +88,27 @@ TKeyDecision DecideKey(const QKeyEvent& event, const KeyFilter& filter, int room
 {
     const QChar typed = TypedChar(event);
     if (typed.isNull()) {
-        // Several characters from one key (a composed character) pass no
-        // filter, but the typing limit still holds for them.
+        // Several characters from one key (a composed character) pass the
+        // filter one by one; the typing limit holds for them all or none.
         const QString text = event.text();
         const bool typesSeveral = text.size() > 1 && !text.at(0).isNull() && text.at(0).unicode() >= 32;
-        if (typesSeveral && text.size() > room)
-            return {TKeyDecision::Swallow, typed};
-        return {TKeyDecision::AsTyped, typed};
+        if (!typesSeveral)
+            return {TKeyDecision::AsTyped, typed, {}};
+        const QString taken = FilterCommitted(text, filter, INT_MAX);
+        if (taken.isEmpty() || taken.size() > room)
+            return {TKeyDecision::Swallow, typed, {}};
+        return {taken == text ? TKeyDecision::AsTyped : TKeyDecision::Replaced, typed, taken};
     }
     QChar key = typed;
     if (filter) {
         filter(key);
         if (key.isNull())
-            return {TKeyDecision::Swallow, key};
+            return {TKeyDecision::Swallow, key, {}};
     }
     const bool typesText = key.unicode() >= 32 || (enterTypes && key.unicode() == 13);
     if (!typesText)
-        return {TKeyDecision::AsTyped, key};
+        return {TKeyDecision::AsTyped, key, {}};
     if (room <= 0)
-        return {TKeyDecision::Swallow, key};
-    return {key == typed ? TKeyDecision::AsTyped : TKeyDecision::Replaced, key};
+        return {TKeyDecision::Swallow, key, {}};
+    return {key == typed ? TKeyDecision::AsTyped : TKeyDecision::Replaced, key, QString(key)};
 }

@@ -37,10 +37,11 @@ struct TKeyDecision {
     enum Route {
         AsTyped,   // the field handles the key press itself
         Swallow,   // the field receives nothing
-        Replaced,  // the filter replaced the character: the field types `key` instead
+        Replaced,  // the filter replaced or dropped characters: the field types `text` instead
     };
     Route route;
     QChar key;
+    QString text;
 };
 
 // `room` is TypingRoom's; `enterTypes` when Enter types a line break (memos).

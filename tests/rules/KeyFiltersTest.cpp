@@ -18,6 +18,9 @@ const QStringList kAddressFields = {"edprimaryDNS", "edSecondaryDNS", "ed_ip1", 
 const QStringList kPhoneFields = {"ed_phone", "edPincode"};
 const QStringList kPatternFields = {"m_heart", "m_heart_ack"};
 
+// How the characters of a case reach the field.
+enum TTyping { KeyByKey, OneKey, InputMethod };
+
 struct TFilterCase {
     const QStringList* fields;
     const char* typed;
@@ -67,19 +70,22 @@ private slots:
 
     void cleanupTestCase() { w_.reset(); }
 
-    // Characters committed by an input method (a dead key, a compose sequence)
-    // are typed too: the same filter applies to them.
+    // Characters that one key types together, or that an input method commits
+    // (a dead key, a compose sequence), are typed too: the same filter applies
+    // to each of them.
     void typedCharacters_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::addColumn<bool>("byInputMethod");
+        QTest::addColumn<int>("typing");
         for (const TFilterCase& c : kFilterCases)
             for (const QString& field : *c.fields) {
-                QTest::addRow("%s \"%s\"", qPrintable(field), c.typed) << field << c.typed << c.kept << false;
+                QTest::addRow("%s \"%s\"", qPrintable(field), c.typed) << field << c.typed << c.kept << int(KeyByKey);
+                QTest::addRow("%s \"%s\\u00e9\" one key", qPrintable(field), c.typed)
+                    << field << c.typed + QStringLiteral("\u00e9") << c.kept << int(OneKey);
                 QTest::addRow("%s \"%s\\u00e9\" input method", qPrintable(field), c.typed)
-                    << field << c.typed + QStringLiteral("\u00e9") << c.kept << true;
+                    << field << c.typed + QStringLiteral("\u00e9") << c.kept << int(InputMethod);
             }
     }
 
@@ -88,16 +94,25 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
-        QFETCH(bool, byInputMethod);
+        QFETCH(int, typing);
         QWidget* control = Field(field);
         SetTextOf(control, QString());
         QVERIFY(w_->FocusField(control));
-        if (byInputMethod) {
+        switch (TTyping(typing)) {
+        case KeyByKey:
+            QTest::keyClicks(control, typed);
+            break;
+        case OneKey: {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+            QApplication::sendEvent(control, &key);
+            break;
+        }
+        case InputMethod: {
             QInputMethodEvent event;
             event.setCommitString(typed);
             QApplication::sendEvent(control, &event);
-        } else {
-            QTest::keyClicks(control, typed);
+            break;
+        }
         }
         QCOMPARE(TextOf(control), kept);
     }
