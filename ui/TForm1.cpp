@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "AboutBox.h"
 #include "ConvertError.h"
 #include "ErrorBox.h"
 #include "TEdit.h"
@@ -42,6 +43,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
 
     WireHandlers();
+    AboutBox::AddButtonTo(ui->Panel8);
     FormCreate(this);
 }
 

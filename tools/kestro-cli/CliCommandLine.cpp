@@ -192,6 +192,10 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
             args.help = true;
             continue;
         }
+        if (arg == QLatin1String("--version")) {
+            args.version = true;
+            continue;
+        }
         const int eq = static_cast<int>(arg.indexOf(QLatin1Char('=')));
         const QString name = eq < 0 ? arg : arg.left(eq);
         bool known = false;
@@ -220,6 +224,8 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
             UsageError(QStringLiteral("unknown option %1").arg(arg));
     }
 
+    if (args.version)
+        return args;
     if (positional.isEmpty()) {
         if (args.help)
             return args;
@@ -265,8 +271,7 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
 QString ProgramHelp()
 {
     QString text = QStringLiteral(
-        "Usage: kestro-cli [--port NAME]... [--baud N] [--stopbits 1|2] [--parity none|odd|even]\n"
-        "                  [--switch TEXT] COMMAND ...\n"
+        "Usage: kestro-cli [--port NAME]... [LINE OPTION]... COMMAND ...\n"
         "Configures a cellular serial data unit (DTU) from the command line, with the same\n"
         "link and parameter files as the Kestro window.\n\n"
         "Commands:\n");
@@ -291,7 +296,8 @@ QString ProgramHelp()
         "  --show-secrets        show ppp_password and sim_pin in clear (show, diff, edit, set\n"
         "                        --verify); otherwise they read ********\n"
         "  -h, --help            show this text; 'kestro-cli help COMMAND' or\n"
-        "                        'kestro-cli COMMAND --help' shows a command's\n\n"
+        "                        'kestro-cli COMMAND --help' shows a command's\n"
+        "  --version             show the version\n\n"
         "Exit status: 0 success; 1 a port cannot be opened, a unit does not answer or refuses,\n"
         "--verify or diff find a difference; 2 bad usage or bad input (unreadable or short\n"
         "file, refused value). Errors are one line on standard error.\n");

@@ -19,6 +19,7 @@ struct TCliArgs {
     bool json = false;
     bool showSecrets = false;
     bool help = false;        // --help, or the help command
+    bool version = false;     // --version
 };
 
 // The port the window's serial panel names when nothing else is chosen.

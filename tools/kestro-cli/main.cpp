@@ -6,6 +6,7 @@
 #include "CliError.h"
 #include "Commands.h"
 #include "RecordText.h"
+#include "dist/ProgramVersion.h"
 
 #include <QCoreApplication>
 
@@ -18,6 +19,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     try {
         const TCliArgs args = ParseCommandLine(QCoreApplication::arguments().mid(1));
+        if (args.version) {
+            std::fputs(VersionText("kestro-cli").c_str(), stdout);
+            return ExitOk;
+        }
         if (args.help) {
             const QString help = args.command.isEmpty() ? ProgramHelp() : CommandHelp(args.command);
             std::fputs(help.toUtf8().constData(), stdout);

@@ -96,6 +96,8 @@ TParseOutcome ParseSimOptions(int argc, char** argv, TSimOptions& options, std::
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h")
             return TParseOutcome::ShowHelp;
+        if (arg == "--version")
+            return TParseOutcome::ShowVersion;
         const TSimOption* option = nullptr;
         for (const TSimOption& candidate : OptionTable())
             if (arg == candidate.name)
@@ -148,5 +150,6 @@ std::string SimUsageText()
             line(std::string(option.name) + " " + help.substr(0, gap), help.substr(gap + 2));
     }
     line("--help", "show this text");
+    line("--version", "show the version");
     return text;
 }

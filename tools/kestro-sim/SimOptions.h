@@ -40,7 +40,7 @@ struct TSimOptions {
     int unplugOnCommand = 0;
 };
 
-enum class TParseOutcome { Run, ShowHelp, Error };
+enum class TParseOutcome { Run, ShowHelp, ShowVersion, Error };
 
 // Fills options from argv; on Error, error says what is wrong.
 TParseOutcome ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& error);

@@ -3,6 +3,7 @@
 
 #include "SimLoop.h"
 #include "SimOptions.h"
+#include "dist/ProgramVersion.h"
 
 #include <cstdio>
 
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
     switch (ParseSimOptions(argc, argv, options, error)) {
     case TParseOutcome::ShowHelp:
         std::fputs(SimUsageText().c_str(), stdout);
+        return 0;
+    case TParseOutcome::ShowVersion:
+        std::fputs(VersionText("kestro-sim").c_str(), stdout);
         return 0;
     case TParseOutcome::Error:
         std::fprintf(stderr, "kestro-sim: %s (see --help)\n", error.c_str());

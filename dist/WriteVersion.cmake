@@ -1,0 +1,12 @@
+# Writes ProgramVersion.cpp with the checkout's current git revision. Run at
+# every build; the file is rewritten only when its text changes, so an
+# unchanged revision recompiles nothing.
+# In: SOURCE_DIR, TEMPLATE, OUTPUT and the KESTRO_* values of the template.
+set(KESTRO_REVISION "")
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS "${SOURCE_DIR}/.git")
+  execute_process(
+    COMMAND "${GIT_EXECUTABLE}" -C "${SOURCE_DIR}" describe --always --dirty --abbrev=10 --exclude=*
+    OUTPUT_VARIABLE KESTRO_REVISION OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)

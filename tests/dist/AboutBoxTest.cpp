@@ -1,0 +1,49 @@
+// The "?" button at the right end of the operate bar opens the About box over
+// the window without blocking it; the window's title stays as it is.
+#include "AboutBox.h"
+#include "TForm1.h"
+#include "TestSupport.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+class AboutBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buttonOpensTheBoxWithVersionsLicenceAndSettingsFolder()
+    {
+        TTempCurrentDir dir;
+        TForm1 form;
+        QVERIFY(ShowActive(form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Kestro v3.1"));
+
+        auto* about = form.findChild<QToolButton*>(QStringLiteral("sb_about"));
+        auto* setButton = form.findChild<QToolButton*>(QStringLiteral("sb_setpar"));
+        QVERIFY(about && setButton);
+        QCOMPARE(about->parentWidget(), setButton->parentWidget());
+        QVERIFY(about->isVisible() && about->isEnabled());
+        QVERIFY(about->x() > setButton->x() + setButton->width());
+
+        QTest::mouseClick(about, Qt::LeftButton);
+        auto* box = form.findChild<AboutBox*>(QStringLiteral("AboutBox"));
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        const QString text = box->text();
+        QVERIFY2(text.startsWith(QStringLiteral("Kestro " KESTRO_EXPECTED_VERSION)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Qt %1").arg(QLatin1String(qVersion()))));
+        QVERIFY(text.contains(QStringLiteral("Licence: ")));
+        QVERIFY(text.contains(QDir::toNativeSeparators(dir.Path())));
+
+        QPointer<AboutBox> closed(box);
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(closed.isNull());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Kestro v3.1"));
+        QVERIFY(form.close());
+    }
+};
+
+QTEST_MAIN(AboutBoxTest)
+#include "AboutBoxTest.moc"

@@ -1,0 +1,79 @@
+// Each program answers --version with the project's version (and --help for
+// the window), without a display: the window's options are answered before
+// the application starts.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+struct TRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+TRun Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // A window would need this platform's display, which is not there.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    TRun run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+}  // namespace
+
+class ProgramVersionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void versionOption_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("kestro") << KESTRO_PATH << "kestro" << QStringList{"--version"};
+        QTest::newRow("kestro-cli") << KESTRO_CLI_PATH << "kestro-cli" << QStringList{"--version"};
+        QTest::newRow("kestro-cli, with a command") << KESTRO_CLI_PATH << "kestro-cli" << QStringList{"get", "--version"};
+        QTest::newRow("kestro-sim") << KESTRO_SIM_PATH << "kestro-sim" << QStringList{"--version"};
+    }
+
+    void versionOption()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QStringList, arguments);
+        const TRun run = Run(path, arguments);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        const QString firstLine = run.out.section(QLatin1Char('\n'), 0, 0);
+        const QRegularExpression expected(QStringLiteral("^%1 %2( \\(git [0-9a-f]+(-dirty)?\\))?$")
+                                              .arg(QRegularExpression::escape(name),
+                                                   QRegularExpression::escape(QStringLiteral(KESTRO_EXPECTED_VERSION))));
+        QVERIFY2(expected.match(firstLine).hasMatch(), qPrintable(firstLine));
+        QVERIFY2(run.out.contains(QStringLiteral("Licence: ")), qPrintable(run.out));
+    }
+
+    void windowHelpNeedsNoDisplay()
+    {
+        const TRun run = Run(QStringLiteral(KESTRO_PATH), {QStringLiteral("--help")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith(QStringLiteral("Usage: kestro ")), qPrintable(run.out));
+        QVERIFY(run.out.contains(QStringLiteral("kestro.ini in the current folder")));
+        QVERIFY(run.out.contains(QStringLiteral("--version")));
+    }
+};
+
+QTEST_GUILESS_MAIN(ProgramVersionTest)
+#include "ProgramVersionTest.moc"

@@ -1,0 +1,22 @@
+#pragma once
+
+// The window's About box: the program's version and git revision, the Qt
+// version it runs on, its licence, and the folder that holds the settings
+// file. A "?" tool button at the right end of the operate bar opens it.
+
+#include <QMessageBox>
+
+class AboutBox : public QMessageBox {
+    Q_OBJECT
+
+public:
+    // A box for the settings file kept in the current folder.
+    explicit AboutBox(QWidget* parent);
+
+    // The box's text, for a settings file kept in settingsFolder.
+    static QString Text(const QString& settingsFolder);
+
+    // Adds the button sb_about at the right end of operateBar's row; it opens
+    // the box over the window without blocking it.
+    static void AddButtonTo(QWidget* operateBar);
+};
