@@ -24,11 +24,12 @@ AboutBox::AboutBox(QWidget* parent) : QMessageBox(parent)
 
 QString AboutBox::Text(const QString& settingsFolder)
 {
-    QString version = QStringLiteral("Kestro %1").arg(QLatin1String(KestroVersion()));
-    if (*KestroRevision() != '\0')
-        version += QStringLiteral(" (git %1)").arg(QLatin1String(KestroRevision()));
+    // The program sets the version with its git revision; a window made without it shows the plain version.
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QLatin1String(KestroVersion());
     return QStringLiteral(
-               "%1\n"
+               "Kestro %1\n"
                "Configures cellular serial data units (DTU) over a serial port.\n\n"
                "Qt %2 (built with Qt %3)\n"
                "%4\n"

@@ -1,8 +1,9 @@
 #pragma once
 
-// The window's About box: the program's version and git revision, the Qt
-// version it runs on, its licence, and the folder that holds the settings
-// file. A "?" tool button at the right end of the operate bar opens it.
+// The window's About box: the program's version (with the git revision,
+// which the program sets as the application's version), the Qt version it
+// runs on, its licence, and the folder that holds the settings file. A "?"
+// tool button at the right end of the operate bar opens it.
 
 #include <QMessageBox>
 

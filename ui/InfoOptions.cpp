@@ -1,6 +1,6 @@
 #include "InfoOptions.h"
 
-#include "dist/ProgramVersion.h"
+#include "dist/BuildRevision.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "InfoOptions.h"
 #include "TForm1.h"
 
+#include "dist/BuildRevision.h"
 #include "dist/ProgramVersion.h"
 
 #include <QApplication>
@@ -11,7 +12,8 @@ int main(int argc, char* argv[])
     if (const std::optional<int> status = AnswerInfoOption(argc, argv))
         return *status;
     QApplication app(argc, argv);
-    // The desktop entry's name and its icon, as installed by the package.
+    // The version with its revision for the About box; the desktop entry's name and icon.
+    QApplication::setApplicationVersion(QString::fromStdString(KestroFullVersion()));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(KestroAppId()));
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(KestroAppId())));
     TForm1 Form1;

@@ -43,6 +43,26 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Kestro v3.1"));
         QVERIFY(form.close());
     }
+
+    void versionLine_data()
+    {
+        QTest::addColumn<QString>("programVersion");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("set by the program, with its revision")
+            << KESTRO_EXPECTED_VERSION " (git 1a2b3c4d5e)" << "Kestro " KESTRO_EXPECTED_VERSION " (git 1a2b3c4d5e)";
+        QTest::newRow("a window made without the program") << "" << "Kestro " KESTRO_EXPECTED_VERSION;
+    }
+
+    void versionLine()
+    {
+        QFETCH(QString, programVersion);
+        QFETCH(QString, firstLine);
+        QCoreApplication::setApplicationVersion(programVersion);
+        const QString text = AboutBox::Text(QStringLiteral("/home/tech"));
+        QCoreApplication::setApplicationVersion(QString());
+        QCOMPARE(text.section(QLatin1Char('\n'), 0, 0), firstLine);
+        QVERIFY(text.endsWith(QDir::toNativeSeparators(QStringLiteral("/home/tech"))));
+    }
 };
 
 QTEST_MAIN(AboutBoxTest)

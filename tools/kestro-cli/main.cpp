@@ -6,7 +6,7 @@
 #include "CliError.h"
 #include "Commands.h"
 #include "RecordText.h"
-#include "dist/ProgramVersion.h"
+#include "dist/BuildRevision.h"
 
 #include <QCoreApplication>
 

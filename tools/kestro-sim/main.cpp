@@ -3,7 +3,7 @@
 
 #include "SimLoop.h"
 #include "SimOptions.h"
-#include "dist/ProgramVersion.h"
+#include "dist/BuildRevision.h"
 
 #include <cstdio>
 

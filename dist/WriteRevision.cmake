@@ -1,7 +1,7 @@
-# Writes ProgramVersion.cpp with the checkout's current git revision. Run at
-# every build; the file is rewritten only when its text changes, so an
-# unchanged revision recompiles nothing.
-# In: SOURCE_DIR, TEMPLATE, OUTPUT and the KESTRO_* values of the template.
+# Writes Revision.cpp with the checkout's current git revision. Run at every
+# build; the file is rewritten only when its text changes, so an unchanged
+# revision recompiles and relinks nothing.
+# In: SOURCE_DIR, TEMPLATE, OUTPUT.
 set(KESTRO_REVISION "")
 find_package(Git QUIET)
 if(GIT_FOUND AND EXISTS "${SOURCE_DIR}/.git")
