@@ -3,45 +3,46 @@
 #include "ConvertError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
-// Header name when the line is a section header "[name]".
-bool SectionName(const QByteArray& line, QString* name)
+// The name of a section header "[name]", as bytes, or a null array for any other line.
+QByteArray HeaderName(const QByteArray& line)
 {
     const QByteArray t = line.trimmed();
     const int close = t.indexOf(']');
     if (!t.startsWith('[') || close < 0)
-        return false;
-    *name = QString::fromUtf8(t.mid(1, close - 1)).trimmed();
-    return true;
+        return {};
+    return t.mid(1, close - 1);
 }
 
-// Key and value when the line is "key=value".
-bool KeyValue(const QByteArray& line, QString* key, QString* value)
+bool IsValidUtf8(const QByteArray& bytes)
 {
-    const int eq = line.indexOf('=');
-    if (eq < 0)
-        return false;
-    *key = QString::fromUtf8(line.left(eq)).trimmed();
-    *value = QString::fromUtf8(line.mid(eq + 1)).trimmed();
-    return true;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
 }
 
-bool SameName(const QString& a, const QString& b)
+bool FitsLatin1(const QString& text)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
 }  // namespace
 
 IniFile::IniFile(const QString& path) : path_(path)
 {
-    QFile file(path);
+    const QFileInfo info(path);
     QByteArray bytes;
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly))
+    if (info.exists()) {
+        // Opening a FIFO or a device would wait for a writer or read without end.
+        QFile file(path);
+        if (info.isFile() && file.open(QIODevice::ReadOnly))
             bytes = file.readAll();
         else
             unreadable_ = true;
@@ -52,10 +53,13 @@ IniFile::IniFile(const QString& path) : path_(path)
         bom_ = bom;
         bytes.remove(0, bom.size());
     }
-    int start = 0;
+    // Text is UTF-8 where the whole file is valid UTF-8; any other file was
+    // written in an 8-bit code page, read as Latin-1 so every byte keeps its value.
+    latin1_ = !IsValidUtf8(bytes);
+    qsizetype start = 0;
     while (start < bytes.size()) {
-        const int lf = bytes.indexOf('\n', start);
-        const int end = lf < 0 ? bytes.size() : lf;
+        const qsizetype lf = bytes.indexOf('\n', start);
+        const qsizetype end = lf < 0 ? bytes.size() : lf;
         Line line;
         line.text = bytes.mid(start, end - start);
         if (lf >= 0) {
@@ -67,7 +71,7 @@ IniFile::IniFile(const QString& path) : path_(path)
         }
         if (newline_.isEmpty() && !line.ending.isEmpty())
             newline_ = line.ending;
-        lines_.push_back(line);
+        lines_.push_back(std::move(line));
         start = end + 1;
     }
     if (newline_.isEmpty()) {
@@ -79,41 +83,53 @@ IniFile::IniFile(const QString& path) : path_(path)
     }
 }
 
-int IniFile::FindSection(const QString& section) const
+QString IniFile::Decode(const QByteArray& bytes) const
 {
-    QString name;
-    for (int i = 0; i < static_cast<int>(lines_.size()); ++i)
-        if (SectionName(lines_[i].text, &name) && SameName(name, section))
-            return i;
-    return -1;
+    return latin1_ ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
 }
 
-int IniFile::SectionEnd(int header) const
+QByteArray IniFile::Encode(const QString& text) const
 {
-    QString name;
-    int i = header + 1;
-    while (i < static_cast<int>(lines_.size()) && !SectionName(lines_[i].text, &name))
-        ++i;
-    return i;
+    return latin1_ ? text.toLatin1() : text.toUtf8();
 }
 
-int IniFile::FindKey(int header, const QString& key) const
+const IniFile::SectionIndex& IniFile::Index(const QString& section) const
 {
-    QString name, value;
-    for (int i = header + 1; i < SectionEnd(header); ++i)
-        if (KeyValue(lines_[i].text, &name, &value) && SameName(name, key))
-            return i;
-    return -1;
+    const QString name = section.toLower();
+    if (index_.name == name)
+        return index_;
+    // One pass: the first section of that name, up to the next header.
+    index_ = SectionIndex{name, -1, -1, {}};
+    for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
+        const QByteArray header = HeaderName(lines_[i].text);
+        if (!header.isNull()) {
+            if (index_.header >= 0)
+                break;
+            if (Decode(header).trimmed().toLower() == name)
+                index_.header = index_.lastKey = i;
+            continue;
+        }
+        if (index_.header < 0)
+            continue;
+        const int eq = lines_[i].text.indexOf('=');
+        if (eq < 0)
+            continue;
+        index_.lastKey = i;
+        const QString key = Decode(lines_[i].text.left(eq)).trimmed().toLower();
+        if (!index_.keys.contains(key))
+            index_.keys.insert(key, i);
+    }
+    return index_;
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& fallback) const
 {
-    const int header = FindSection(section);
-    const int at = header < 0 ? -1 : FindKey(header, key);
-    QString name, value;
-    if (at < 0 || !KeyValue(lines_[at].text, &name, &value))
+    const SectionIndex& index = Index(section);
+    const int at = index.keys.value(key.toLower(), -1);
+    if (at < 0)
         return fallback;
-    return value;
+    const QByteArray& text = lines_[at].text;
+    return Decode(text.mid(text.indexOf('=') + 1)).trimmed();
 }
 
 int IniFile::ReadInteger(const QString& section, const QString& key, int fallback) const
@@ -131,6 +147,7 @@ void IniFile::InsertLine(int at, const QByteArray& text)
     if (at > 0 && lines_[at - 1].ending.isEmpty())
         lines_[at - 1].ending = newline_;
     lines_.insert(lines_.begin() + at, Line{text, newline_});
+    index_ = SectionIndex{};  // line numbers after the new line have moved
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
@@ -138,25 +155,24 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     // A line break in a value would start a line of its own in the file.
     QString plain = value;
     plain.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    const QByteArray line = key.toUtf8() + '=' + plain.toUtf8();
+    const QString text = key + QLatin1Char('=') + plain;
+    if (latin1_ && !FitsLatin1(text)) {
+        // A character the 8-bit file cannot hold: the file becomes UTF-8 rather than lose it.
+        for (Line& line : lines_)
+            line.text = QString::fromLatin1(line.text).toUtf8();
+        latin1_ = false;
+        index_ = SectionIndex{};
+    }
+    const QByteArray line = Encode(text);
 
-    int header = FindSection(section);
-    if (header < 0) {
-        InsertLine(static_cast<int>(lines_.size()), '[' + section.toUtf8() + ']');
-        header = static_cast<int>(lines_.size()) - 1;
-    }
-    const int at = FindKey(header, key);
-    if (at >= 0) {
-        lines_[at].text = line;
-        return;
-    }
-    // After the section's last key line, or right under its header.
-    int last = header;
-    QString name, old;
-    for (int i = header + 1; i < SectionEnd(header); ++i)
-        if (KeyValue(lines_[i].text, &name, &old))
-            last = i;
-    InsertLine(last + 1, line);
+    if (Index(section).header < 0)
+        InsertLine(static_cast<int>(lines_.size()), '[' + Encode(section) + ']');
+    const SectionIndex& index = Index(section);
+    const int at = index.keys.value(key.toLower(), -1);
+    if (at >= 0)
+        lines_[at].text = line;  // the same key on the same line: the index stays valid
+    else
+        InsertLine(index.lastKey + 1, line);  // after the section's last key line, or under its header
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -166,9 +182,16 @@ void IniFile::WriteInteger(const QString& section, const QString& key, int value
 
 QByteArray IniFile::Contents() const
 {
-    QByteArray bytes = bom_;
+    qsizetype size = bom_.size();
     for (const Line& line : lines_)
-        bytes += line.text + line.ending;
+        size += line.text.size() + line.ending.size();
+    QByteArray bytes;
+    bytes.reserve(size);
+    bytes += bom_;
+    for (const Line& line : lines_) {
+        bytes += line.text;
+        bytes += line.ending;
+    }
     return bytes;
 }
 
