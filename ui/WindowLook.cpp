@@ -23,10 +23,10 @@ void SetUpPortField(QComboBox* field)
     option.initFrom(field);
     option.editable = true;
     const QSize text(field->fontMetrics().horizontalAdvance(longName), field->fontMetrics().height());
-    // The edit's own inner margins (2 pixels a side) and its cursor.
-    constexpr int kEditMargins = 6;
+    // Room for the text cursor after the last character.
+    constexpr int kCursor = 2;
     const QSize whole = field->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, field);
-    field->setMinimumWidth(whole.width() + kEditMargins);
+    field->setMinimumWidth(whole.width() + kCursor);
 
     field->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     QObject::connect(field, &QComboBox::editTextChanged, field, &QWidget::setToolTip);

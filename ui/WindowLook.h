@@ -6,7 +6,7 @@ class QComboBox;
 class QWidget;
 
 // Greyed text dark enough to read on the window's light backgrounds (about 6:1
-// on the button face, 4:1 on the serial and operate bars) while still plainly
+// on the button face, 4.3:1 on the serial and operate bars) while still plainly
 // lighter than the black of usable controls.
 inline const QColor kReadableDisabledText(0x59, 0x59, 0x59);
 
