@@ -56,19 +56,19 @@ IniFile::IniFile(const QString& path) : path_(path)
     // Text is UTF-8 where the whole file is valid UTF-8; any other file was
     // written in an 8-bit code page, read as Latin-1 so every byte keeps its value.
     latin1_ = !IsValidUtf8(bytes);
+    // Lines refer to the file's bytes, kept whole, until they are changed.
+    raw_ = bytes;
+    static const QByteArray lf("\n"), crlf("\r\n");
+    lines_.reserve(static_cast<size_t>(raw_.count('\n')) + 1);
     qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype lf = bytes.indexOf('\n', start);
-        const qsizetype end = lf < 0 ? bytes.size() : lf;
+    while (start < raw_.size()) {
+        const qsizetype at = raw_.indexOf('\n', start);
+        const qsizetype end = at < 0 ? raw_.size() : at;
+        const bool cr = at >= 0 && end > start && raw_[end - 1] == '\r';
         Line line;
-        line.text = bytes.mid(start, end - start);
-        if (lf >= 0) {
-            line.ending = "\n";
-            if (line.text.endsWith('\r')) {
-                line.text.chop(1);
-                line.ending = "\r\n";
-            }
-        }
+        line.text = QByteArray::fromRawData(raw_.constData() + start, end - start - (cr ? 1 : 0));
+        if (at >= 0)
+            line.ending = cr ? crlf : lf;
         if (newline_.isEmpty() && !line.ending.isEmpty())
             newline_ = line.ending;
         lines_.push_back(std::move(line));
@@ -81,6 +81,19 @@ IniFile::IniFile(const QString& path) : path_(path)
         newline_ = "\n";
 #endif
     }
+}
+
+QByteArray IniFile::KeyName(const QByteArray& bytes) const
+{
+    // ASCII names, by far the usual, are compared as bytes without decoding.
+    const QByteArray name = bytes.trimmed();
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? name.toLower() : KeyName(Decode(name));
+}
+
+QByteArray IniFile::KeyName(const QString& name)
+{
+    return name.trimmed().toLower().toUtf8();
 }
 
 QString IniFile::Decode(const QByteArray& bytes) const
@@ -96,10 +109,11 @@ QByteArray IniFile::Encode(const QString& text) const
 const IniFile::SectionIndex& IniFile::Index(const QString& section) const
 {
     const QString name = section.toLower();
-    if (index_.name == name)
+    if (index_.built && index_.name == name)
         return index_;
     // One pass: the first section of that name, up to the next header.
-    index_ = SectionIndex{name, -1, -1, {}};
+    index_ = SectionIndex{true, name, -1, -1, {}};
+    index_.keys.reserve(static_cast<qsizetype>(lines_.size()));
     for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
         const QByteArray header = HeaderName(lines_[i].text);
         if (!header.isNull()) {
@@ -115,7 +129,7 @@ const IniFile::SectionIndex& IniFile::Index(const QString& section) const
         if (eq < 0)
             continue;
         index_.lastKey = i;
-        const QString key = Decode(lines_[i].text.left(eq)).trimmed().toLower();
+        const QByteArray key = KeyName(lines_[i].text.left(eq));
         if (!index_.keys.contains(key))
             index_.keys.insert(key, i);
     }
@@ -125,7 +139,7 @@ const IniFile::SectionIndex& IniFile::Index(const QString& section) const
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& fallback) const
 {
     const SectionIndex& index = Index(section);
-    const int at = index.keys.value(key.toLower(), -1);
+    const int at = index.keys.value(KeyName(key), -1);
     if (at < 0)
         return fallback;
     const QByteArray& text = lines_[at].text;
@@ -147,7 +161,14 @@ void IniFile::InsertLine(int at, const QByteArray& text)
     if (at > 0 && lines_[at - 1].ending.isEmpty())
         lines_[at - 1].ending = newline_;
     lines_.insert(lines_.begin() + at, Line{text, newline_});
-    index_ = SectionIndex{};  // line numbers after the new line have moved
+    // Lines from here on have moved down by one; a new key line is found by the next index.
+    if (index_.header >= at)
+        ++index_.header;
+    if (index_.lastKey >= at)
+        ++index_.lastKey;
+    for (int& line : index_.keys)
+        if (line >= at)
+            ++line;
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
@@ -165,14 +186,22 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
     const QByteArray line = Encode(text);
 
-    if (Index(section).header < 0)
+    if (Index(section).header < 0) {
         InsertLine(static_cast<int>(lines_.size()), '[' + Encode(section) + ']');
+        index_ = SectionIndex{};
+    }
     const SectionIndex& index = Index(section);
-    const int at = index.keys.value(key.toLower(), -1);
-    if (at >= 0)
+    const QByteArray name = KeyName(key);
+    const int at = index.keys.value(name, -1);
+    if (at >= 0) {
         lines_[at].text = line;  // the same key on the same line: the index stays valid
-    else
-        InsertLine(index.lastKey + 1, line);  // after the section's last key line, or under its header
+        return;
+    }
+    // After the section's last key line, or right under its header.
+    const int added = index.lastKey + 1;
+    InsertLine(added, line);
+    index_.keys.insert(name, added);
+    index_.lastKey = added;
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value)

@@ -40,14 +40,18 @@ private:
 
     // The lines of one section, found by a single pass over the file.
     struct SectionIndex {
-        QString name;              // lower case; empty while no index is built
+        bool built = false;
+        QString name;              // lower case
         int header = -1;           // index of the header line, or -1
         int lastKey = -1;          // index of the section's last key line, or the header
-        QHash<QString, int> keys;  // lower-case key -> its first line in the section
+        QHash<QByteArray, int> keys;  // key name -> its first line in the section
     };
 
     const SectionIndex& Index(const QString& section) const;
     void InsertLine(int at, const QByteArray& text);
+    // A key's name as looked up: without blanks around it, in lower case, as UTF-8.
+    QByteArray KeyName(const QByteArray& bytes) const;
+    static QByteArray KeyName(const QString& name);
     QString Decode(const QByteArray& bytes) const;
     QByteArray Encode(const QString& text) const;
 
@@ -56,6 +60,7 @@ private:
     bool latin1_ = false;      // the file is not valid UTF-8 and is read and written as Latin-1
     QByteArray newline_;
     QByteArray bom_;
+    QByteArray raw_;  // the file's bytes after the mark; never changed, as unchanged lines point into them
     std::vector<Line> lines_;
     mutable SectionIndex index_;
 };
