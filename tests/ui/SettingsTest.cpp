@@ -206,16 +206,19 @@ private slots:
         QCOMPARE(IniFile(dir_->File("kestro.ini")).ReadString(QStringLiteral("SERIAL"), QStringLiteral("CONF"), {}),
                  QStringLiteral("++[x]++"));
     }
-    void longPortNameWrittenBackWhole()
+    void longValuesWrittenBackWhole()
     {
         const QByteArray port = "/dev/" + QByteArray(1'000'000, 'x');
-        WriteAll(dir_->File("kestro.ini"), "[serial]\ncom=" + port + "\n");
+        const QByteArray conf = QByteArray(1'000'000, '+');
+        WriteAll(dir_->File("kestro.ini"), "[serial]\ncom=" + port + "\nconf=" + conf + "\n");
         {
             TForm1 form;
             QCOMPARE(List(form, "cb_com")->currentText().size(), port.size());
+            QCOMPARE(SwitchCommand(form).size(), conf.size());
             form.close();
         }
-        QVERIFY(ReadAll(dir_->File("kestro.ini")).startsWith("[serial]\ncom=" + port + "\nbaudrate=0\n"));
+        QCOMPARE(ReadAll(dir_->File("kestro.ini")),
+                 "[serial]\ncom=" + port + "\nconf=" + conf + "\nbaudrate=0\nstopbit=1\nparitybit=0\n");
     }
 
     // Valid UTF-8 is read as UTF-8, any other file as Latin-1 (a Windows 8-bit
