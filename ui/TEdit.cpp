@@ -11,10 +11,14 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <limits>
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 {
     // Dropped text would bypass the typing limit.
     setAcceptDrops(false);
+    // The typing limit is the field's own; a text the program sets is never cut.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 int TEdit::Room() const

@@ -6,6 +6,7 @@
 #include "TEdit.h"
 #include "TMemo.h"
 #include "ToolIcons.h"
+#include "WindowLook.h"
 #include "ui_TForm1.h"
 
 #include <QApplication>
@@ -76,12 +77,16 @@ void TForm1::SetUpLook()
                                 ui->sb_default, ui->sb_getpar, ui->sb_setpar}) {
         button->setFont(bold);
         QPalette p = button->palette();
-        // Black captions while usable; the disabled group keeps the style's grey.
+        // Black captions while usable.
         p.setColor(QPalette::Active, QPalette::ButtonText, Qt::black);
         p.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::black);
         button->setPalette(p);
         button->setIcon(ToolButtonIcon(button->objectName()));
+        UseReadableDisabledText(button);
     }
+    // The Version page's fields stay disabled, their values readable.
+    UseReadableDisabledText(ui->GroupBox1);
+    SetUpPortField(ui->cb_com);
 
     // Clicking a tab gives the page control the focus, as leaving a field by a page switch.
     ui->PageControl2->tabBar()->setFocusPolicy(Qt::StrongFocus);

@@ -8,6 +8,11 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -200,6 +205,99 @@ private slots:
         QVERIFY(ini.Save());
         QCOMPARE(IniFile(dir_->File("kestro.ini")).ReadString(QStringLiteral("SERIAL"), QStringLiteral("CONF"), {}),
                  QStringLiteral("++[x]++"));
+    }
+    void longValuesWrittenBackWhole()
+    {
+        const QByteArray port = "/dev/" + QByteArray(1'000'000, 'x');
+        const QByteArray conf = QByteArray(1'000'000, '+');
+        WriteAll(dir_->File("kestro.ini"), "[serial]\ncom=" + port + "\nconf=" + conf + "\n");
+        {
+            TForm1 form;
+            QCOMPARE(List(form, "cb_com")->currentText().size(), port.size());
+            QCOMPARE(SwitchCommand(form).size(), conf.size());
+            form.close();
+        }
+        QCOMPARE(ReadAll(dir_->File("kestro.ini")),
+                 "[serial]\ncom=" + port + "\nconf=" + conf + "\nbaudrate=0\nstopbit=1\nparitybit=0\n");
+    }
+
+    // Valid UTF-8 is read as UTF-8, any other file as Latin-1 (a Windows 8-bit
+    // code page); values go back in the file's own encoding, other lines untouched.
+    void valuesKeepTheFileEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("8-bit") << QByteArray("[serial]\r\ncom=COM\xe9\r\nnote=caf\xe9 \xff\r\n")
+                               << QStringLiteral("COM\u00e9")
+                               << QByteArray("[serial]\r\ncom=COM\xe9\r\nnote=caf\xe9 \xff\r\nbaudrate=0\r\n"
+                                             "stopbit=1\r\nparitybit=0\r\nconf=++++++\r\n");
+        QTest::newRow("UTF-8") << QByteArray("[serial]\ncom=COM\xc3\xa9\nnote=\xe2\x82\xac\n")
+                               << QStringLiteral("COM\u00e9")
+                               << QByteArray("[serial]\ncom=COM\xc3\xa9\nnote=\xe2\x82\xac\nbaudrate=0\n"
+                                             "stopbit=1\nparitybit=0\nconf=++++++\n");
+        QTest::newRow("8-bit, UTF-8 sequence in one line")
+            << QByteArray("[serial]\ncom=\xc3\xa9\nnote=\xe9\n") << QStringLiteral("\u00c3\u00a9")
+            << QByteArray("[serial]\ncom=\xc3\xa9\nnote=\xe9\nbaudrate=0\nstopbit=1\nparitybit=0\nconf=++++++\n");
+    }
+
+    void valuesKeepTheFileEncoding()
+    {
+        QFETCH(QByteArray, before);
+        WriteAll(dir_->File("kestro.ini"), before);
+        {
+            TForm1 form;
+            QTEST(List(form, "cb_com")->currentText(), "port");
+            form.close();
+        }
+        QTEST(ReadAll(dir_->File("kestro.ini")), "after");
+    }
+
+    void changedValueWrittenInTheFileEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("8-bit") << QByteArray("[serial]\ncom=COM\xe9\nnote=\xe9\n") << QStringLiteral("COM\u00e8")
+                               << QByteArray("[serial]\ncom=COM\xe8\nnote=\xe9\n");
+        QTest::newRow("UTF-8") << QByteArray("[serial]\ncom=x\nnote=\xc3\xa9\n") << QStringLiteral("COM\u00e8")
+                               << QByteArray("[serial]\ncom=COM\xc3\xa8\nnote=\xc3\xa9\n");
+        // A character no 8-bit file can hold turns the file into UTF-8 rather than lose it.
+        QTest::newRow("8-bit, value beyond Latin-1")
+            << QByteArray("[serial]\ncom=x\nnote=\xe9\n") << QStringLiteral("\u20ac")
+            << QByteArray("[serial]\ncom=\xe2\x82\xac\nnote=\xc3\xa9\n");
+    }
+
+    void changedValueWrittenInTheFileEncoding()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, port);
+        WriteAll(dir_->File("kestro.ini"), before);
+        IniFile ini(dir_->File("kestro.ini"));
+        ini.WriteString(QStringLiteral("serial"), QStringLiteral("com"), port);
+        QVERIFY(ini.Save());
+        QTEST(ReadAll(dir_->File("kestro.ini")), "after");
+        QCOMPARE(IniFile(dir_->File("kestro.ini")).ReadString(QStringLiteral("serial"), QStringLiteral("com"), {}), port);
+    }
+
+    // A FIFO is never opened: reading it would wait for a writer before the window appears.
+    void fifoCountsAsAnUnreadableFile()
+    {
+#ifdef Q_OS_UNIX
+        const QString path = dir_->File("kestro.ini");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        {
+            TForm1 form;
+            QVERIFY(ShowActive(form));
+            QCOMPARE(List(form, "cb_com")->currentText(), QStringLiteral("com1"));
+            QCOMPARE(SwitchCommand(form), QStringLiteral("++++++"));
+            QVERIFY(form.close());
+        }
+        QCOMPARE(errorBoxes_, QStringList{QStringLiteral("Unable to write to .\\kestro.ini")});
+        QVERIFY(!QFileInfo(path).isFile());  // still the FIFO
+#else
+        QSKIP("FIFOs are a feature of Unix-like systems");
+#endif
     }
 };
 
