@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -10,19 +9,6 @@ constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
 const QString kZeroAddressText = QStringLiteral("0.0.0.0");
-
-const std::vector<TRefusedRange> kAbovePort = {{65536, kIntMax}};
-const std::vector<TRefusedRange> kIdleRange = {{kIntMin, 4}, {65536, kIntMax}};
-
-TExitCheck NumberCheck(const char* field, std::vector<TRefusedRange> refused)
-{
-    return {field, TCheckKind::Number, std::move(refused), 0};
-}
-
-TExitCheck TextCheck(const char* field, TCheckKind kind, int length = 0)
-{
-    return {field, kind, {}, length};
-}
 
 bool InRefusedRange(const TExitCheck& check, std::int32_t value)
 {
@@ -85,26 +71,16 @@ bool FitsField(std::int64_t value, int width)
 
 const std::vector<TExitCheck>& ExitChecks()
 {
-    static const std::vector<TExitCheck> checks = {
-        NumberCheck("center1_port", kAbovePort),
-        NumberCheck("center2_port", kAbovePort),
-        NumberCheck("center3_port", kAbovePort),
-        NumberCheck("remote_port", kAbovePort),
-        NumberCheck("heart_interval", kAbovePort),
-        NumberCheck("max_packet_len", {{0, 0}, {1025, kIntMax}}),
-        NumberCheck("packet_interval", {{kIntMin, 99}, {1001, kIntMax}}),
-        NumberCheck("idle_interval", kIdleRange),
-        NumberCheck("reconnect_interval", kIdleRange),
-        NumberCheck("remote_start_interval", {{1, 9}}),
-        NumberCheck("id_insert_pos", {{33, kIntMax}}),
-        TextCheck("switch_command", TCheckKind::ExactLength, 6),
-        TextCheck("center1_ip", TCheckKind::Address),
-        TextCheck("center2_ip", TCheckKind::Address),
-        TextCheck("center3_ip", TCheckKind::Address),
-        TextCheck("remote_ip", TCheckKind::Address),
-        TextCheck("dns1", TCheckKind::Address),
-        TextCheck("dns2", TCheckKind::SecondaryDns),
-    };
+    static const std::vector<TExitCheck> checks = [] {
+        std::vector<TExitCheck> list;
+        for (const TFieldInfo& field : field_list::kFields) {
+            if (!field.check)
+                continue;
+            const TExitRule& rule = *field.check;
+            list.push_back({field.name, rule.kind, {rule.refused, rule.refused + rule.refusedCount}, rule.length});
+        }
+        return list;
+    }();
     return checks;
 }
 

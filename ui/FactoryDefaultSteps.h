@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QString>
+
 #include <vector>
 
 // What the Default button does to the window, step by step in the order it
-// runs: the factory value of every parameter field except the Device ID.
-// The serial panel and the "Version" page are not in the list.
+// runs: the factory value of every parameter field except the Device ID, read
+// from the field list (values, Default order, list rules). The serial panel
+// and the "Version" page are not in the list.
 struct TDefaultStep {
     enum Action {
         SelectItem,   // select item `item` of a list (runs no list rule)
@@ -15,7 +18,7 @@ struct TDefaultStep {
     const char* control;  // object name of the window control
     Action action;
     int item;
-    const char* text;
+    QString text;
 };
 
 const std::vector<TDefaultStep>& FactoryDefaultSteps();

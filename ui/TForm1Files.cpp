@@ -74,7 +74,7 @@ bool TForm1::BuildParamRecord(TParamRecord& record)
     if (CanTakeFocus(refusal->control))
         RefuseField(refusal->control);
     else
-        ShowStatus(QStringLiteral("Invalid values, pls retry: %1").arg(QLatin1String(refusal->binding->label)));
+        ShowStatus(QStringLiteral("Invalid values, pls retry: %1").arg(QLatin1String(refusal->field->label)));
     return false;
 }
 

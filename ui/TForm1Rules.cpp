@@ -1,13 +1,13 @@
 // Field rules: key filters, exit checks, visibility rules, and the Default button.
 #include "TForm1.h"
 
-#include "ControlBindings.h"
 #include "ConvertError.h"
 #include "FactoryDefaultSteps.h"
 #include "KeyFilters.h"
 #include "TEdit.h"
 #include "TMemo.h"
 #include "params/FieldChecks.h"
+#include "params/ParamRecord.h"
 #include "ui_TForm1.h"
 
 #include <initializer_list>
@@ -50,11 +50,11 @@ void TForm1::ed_insert_posExit(QObject* Sender) { CheckFieldOnExit(Sender); }
 void TForm1::CheckFieldOnExit(QObject* field)
 {
     auto* edit = qobject_cast<TEdit*>(field);
-    const ControlBinding* binding = edit ? BindingForControl(edit->objectName()) : nullptr;
-    if (!binding)
+    const TFieldInfo* checked = edit ? FieldOfControl(edit->objectName()) : nullptr;
+    if (!checked)
         return;
     const QString text = edit->Text();
-    switch (CheckFieldText(binding->field, text, ui->edprimaryDNS->Text())) {
+    switch (CheckFieldText(checked->name, text, ui->edprimaryDNS->Text())) {
     case TCheckResult::Pass:
         return;
     case TCheckResult::Refused:
@@ -149,9 +149,9 @@ void TForm1::Button3Click(QObject* /*Sender*/)
             break;
         case TDefaultStep::SetText:
             if (auto* edit = qobject_cast<TEdit*>(control))
-                edit->SetText(QString::fromLatin1(step.text));
+                edit->SetText(step.text);
             else if (auto* memo = qobject_cast<TMemo*>(control))
-                memo->SetText(QString::fromLatin1(step.text));
+                memo->SetText(step.text);
             break;
         case TDefaultStep::RunListRule:
             RunListRule(control);
