@@ -10,6 +10,17 @@ constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
 const QString kZeroAddressText = QStringLiteral("0.0.0.0");
 
+// Secondary DNS: an address, and when the primary text is exactly "0.0.0.0"
+// this text must be exactly "0.0.0.0" too (texts, not addresses, compared).
+bool IsSecondaryDnsAccepted(const QString& secondaryText, const QString& primaryText)
+{
+    if (!IsAddress(secondaryText))
+        return false;
+    if (primaryText != kZeroAddressText)
+        return true;
+    return secondaryText == kZeroAddressText;
+}
+
 bool InRefusedRange(const TExitCheck& check, std::int32_t value)
 {
     for (const TRefusedRange& range : check.refused) {
@@ -51,15 +62,6 @@ bool IsAddress(const QString& text)
 {
     const std::optional<std::uint32_t> address = ParseInetAddr(text);
     return address && *address != 0xFFFFFFFFu;
-}
-
-bool IsSecondaryDnsAccepted(const QString& secondaryText, const QString& primaryText)
-{
-    if (!IsAddress(secondaryText))
-        return false;
-    if (primaryText != kZeroAddressText)
-        return true;
-    return secondaryText == kZeroAddressText;
 }
 
 bool FitsField(std::int64_t value, int width)

@@ -22,10 +22,6 @@ std::optional<std::int32_t> StrToIntStrict(const QString& text);
 // value is not all ones (255.255.255.255 is the classic error value).
 bool IsAddress(const QString& text);
 
-// Secondary DNS: an address, and when the primary text is exactly "0.0.0.0"
-// this text must be exactly "0.0.0.0" too (texts, not addresses, compared).
-bool IsSecondaryDnsAccepted(const QString& secondaryText, const QString& primaryText);
-
 // 0 <= value < 2^(8*width): the value can be stored in a field of that width
 // without change. Widths 1 to 4.
 bool FitsField(std::int64_t value, int width);

@@ -178,14 +178,6 @@ QByteArray DeviceInfoToBytes(const TDeviceInfo& info)
     return QByteArray(reinterpret_cast<const char*>(BlockBytes(info)), kDeviceInfoSize);
 }
 
-bool DeviceInfoFromBytes(const QByteArray& bytes, TDeviceInfo& info)
-{
-    if (static_cast<std::size_t>(bytes.size()) < kDeviceInfoSize)
-        return false;
-    std::memcpy(BlockBytes(info), bytes.constData(), kDeviceInfoSize);
-    return true;
-}
-
 std::uint32_t GetUnsigned(const TParamRecord& record, const TFieldInfo& field)
 {
     RequireNumericWidth(field);

@@ -59,7 +59,6 @@ QByteArray RecordToBytes(const TParamRecord& record);
 // Copies the first 690 bytes; false (record untouched) when there are fewer.
 bool RecordFromBytes(const QByteArray& bytes, TParamRecord& record);
 QByteArray DeviceInfoToBytes(const TDeviceInfo& info);
-bool DeviceInfoFromBytes(const QByteArray& bytes, TDeviceInfo& info);
 
 // Field accessors. Each works from the field's table entry and touches only
 // the field's own bytes; the field must belong to the block passed in (a

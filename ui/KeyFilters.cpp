@@ -18,8 +18,6 @@ constexpr TKeyFilterChars kTakenChars[] = {
 
 constexpr char16_t kBackspace = 8;
 
-}  // namespace
-
 bool KeyFilterTakes(TKeyFilter filter, QChar key)
 {
     const char16_t code = key.unicode();
@@ -33,6 +31,8 @@ bool KeyFilterTakes(TKeyFilter filter, QChar key)
             return std::strchr(entry.taken, static_cast<char>(code)) != nullptr;
     return false;
 }
+
+}  // namespace
 
 void ApplyKeyFilter(TKeyFilter filter, QChar& key)
 {

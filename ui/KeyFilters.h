@@ -13,7 +13,5 @@ enum class TKeyFilter {
     HexPattern,  // heartbeat patterns
 };
 
-bool KeyFilterTakes(TKeyFilter filter, QChar key);
-
 // Swallows the key (sets it to the null character) unless the filter takes it.
 void ApplyKeyFilter(TKeyFilter filter, QChar& key);
