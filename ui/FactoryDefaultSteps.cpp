@@ -1,7 +1,12 @@
 #include "FactoryDefaultSteps.h"
 
+#include "TEdit.h"
+#include "TMemo.h"
 #include "params/InetAddr.h"
 #include "params/ParamRecord.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 
 #include <stdexcept>
 #include <string>
@@ -50,4 +55,30 @@ const std::vector<TDefaultStep>& FactoryDefaultSteps()
         return list;
     }();
     return steps;
+}
+
+void ApplyFactoryDefaultSteps(QWidget& window, const std::function<void(QWidget* list)>& runListRule)
+{
+    for (const TDefaultStep& step : FactoryDefaultSteps()) {
+        QWidget* control = window.findChild<QWidget*>(QLatin1String(step.control));
+        switch (step.action) {
+        case TDefaultStep::SelectItem:
+            if (auto* list = qobject_cast<QComboBox*>(control))
+                list->setCurrentIndex(step.item);
+            break;
+        case TDefaultStep::Untick:
+            if (auto* box = qobject_cast<QCheckBox*>(control))
+                box->setChecked(false);
+            break;
+        case TDefaultStep::SetText:
+            if (auto* edit = qobject_cast<TEdit*>(control))
+                edit->SetText(step.text);
+            else if (auto* memo = qobject_cast<TMemo*>(control))
+                memo->SetText(step.text);
+            break;
+        case TDefaultStep::RunListRule:
+            runListRule(control);
+            break;
+        }
+    }
 }

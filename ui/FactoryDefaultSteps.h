@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+class QWidget;
 
 // What the Default button does to the window, step by step in the order it
 // runs: the factory value of every parameter field except the Device ID, read
@@ -22,6 +25,10 @@ struct TDefaultStep {
 };
 
 const std::vector<TDefaultStep>& FactoryDefaultSteps();
+
+// Runs the steps on the window's controls, found by name; runListRule runs
+// the rule of the list it is given.
+void ApplyFactoryDefaultSteps(QWidget& window, const std::function<void(QWidget* list)>& runListRule);
 
 // The status line after the Default button.
 inline constexpr char kDefaultsSetStatus[] = "All parameters have been set by default value.";

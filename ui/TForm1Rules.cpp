@@ -5,7 +5,6 @@
 #include "FactoryDefaultSteps.h"
 #include "KeyFilters.h"
 #include "TEdit.h"
-#include "TMemo.h"
 #include "params/FieldChecks.h"
 #include "params/ParamRecord.h"
 #include "ui_TForm1.h"
@@ -136,27 +135,6 @@ void TForm1::RunListRule(QWidget* list)
 
 void TForm1::Button3Click(QObject* /*Sender*/)
 {
-    for (const TDefaultStep& step : FactoryDefaultSteps()) {
-        QWidget* control = findChild<QWidget*>(QLatin1String(step.control));
-        switch (step.action) {
-        case TDefaultStep::SelectItem:
-            if (auto* list = qobject_cast<QComboBox*>(control))
-                list->setCurrentIndex(step.item);
-            break;
-        case TDefaultStep::Untick:
-            if (auto* box = qobject_cast<QCheckBox*>(control))
-                box->setChecked(false);
-            break;
-        case TDefaultStep::SetText:
-            if (auto* edit = qobject_cast<TEdit*>(control))
-                edit->SetText(step.text);
-            else if (auto* memo = qobject_cast<TMemo*>(control))
-                memo->SetText(step.text);
-            break;
-        case TDefaultStep::RunListRule:
-            RunListRule(control);
-            break;
-        }
-    }
+    ApplyFactoryDefaultSteps(*this, [this](QWidget* list) { RunListRule(list); });
     ShowStatus(QString::fromLatin1(kDefaultsSetStatus));
 }
