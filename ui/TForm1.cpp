@@ -6,6 +6,7 @@
 #include "TEdit.h"
 #include "TMemo.h"
 #include "ToolIcons.h"
+#include "params/ParamRecord.h"
 #include "ui_TForm1.h"
 
 #include <QCloseEvent>
@@ -135,55 +136,38 @@ void TForm1::WireHandlers()
             RunGuarded([&] { (this->*handler)(list); });
         });
 
-    const std::pair<QWidget*, Handler> exits[] = {
-        {ui->ed_packet_length, &TForm1::ed_packet_lengthExit},
-        {ui->ed_delay, &TForm1::ed_delayExit},
-        {ui->edprimaryDNS, &TForm1::edprimaryDNSExit},
-        {ui->edSecondaryDNS, &TForm1::edSecondaryDNSExit},
-        {ui->ed_ip1, &TForm1::ed_ip1Exit},
-        {ui->ed_ip2, &TForm1::ed_ip1Exit},
-        {ui->ed_ip3, &TForm1::ed_ip1Exit},
-        {ui->edMasterIP, &TForm1::ed_ip1Exit},
-        {ui->ed_port1, &TForm1::ed_port1Exit},
-        {ui->ed_port2, &TForm1::ed_port1Exit},
-        {ui->ed_port3, &TForm1::ed_port1Exit},
-        {ui->edMasterPort, &TForm1::ed_port1Exit},
-        {ui->ed_heart, &TForm1::ed_port1Exit},
-        {ui->ed_insert_pos, &TForm1::ed_insert_posExit},
-        {ui->ed_idletime, &TForm1::ed_idletimeExit},
-        {ui->ed_reconnecttime, &TForm1::ed_idletimeExit},
-        {ui->edConf, &TForm1::edConfExit},
-        {ui->edAuto_cnt_interval, &TForm1::edAuto_cnt_intervalExit},
+    // Exit checks and key filters are columns of the field list; each exit
+    // rule and each key filter has its handler.
+    using namespace field_facts;
+    const std::pair<const TExitRule*, Handler> exitHandlers[] = {
+        {&kPort, &TForm1::ed_port1Exit},
+        {&kPacketLength, &TForm1::ed_packet_lengthExit},
+        {&kPacketInterval, &TForm1::ed_delayExit},
+        {&kIdleInterval, &TForm1::ed_idletimeExit},
+        {&kStartInterval, &TForm1::edAuto_cnt_intervalExit},
+        {&kInsertPosition, &TForm1::ed_insert_posExit},
+        {&kSwitchCommand, &TForm1::edConfExit},
+        {&kAddress, &TForm1::ed_ip1Exit},
+        {&kPrimaryDns, &TForm1::edprimaryDNSExit},
+        {&kSecondaryDns, &TForm1::edSecondaryDNSExit},
     };
-    for (auto [field, handler] : exits)
-        BindExit(field, handler);
-
-    const std::pair<QWidget*, KeyHandler> keys[] = {
-        {ui->ed_packet_length, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_delay, &TForm1::ed_packet_lengthKeyPress},
-        {ui->edPingIvl, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_heart, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_port1, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_port2, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_port3, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_insert_pos, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_idletime, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_reconnecttime, &TForm1::ed_packet_lengthKeyPress},
-        {ui->edAuto_cnt_interval, &TForm1::ed_packet_lengthKeyPress},
-        {ui->edMasterPort, &TForm1::ed_packet_lengthKeyPress},
-        {ui->edprimaryDNS, &TForm1::ed_ip1KeyPress},
-        {ui->edSecondaryDNS, &TForm1::ed_ip1KeyPress},
-        {ui->ed_ip1, &TForm1::ed_ip1KeyPress},
-        {ui->ed_ip2, &TForm1::ed_ip1KeyPress},
-        {ui->ed_ip3, &TForm1::ed_ip1KeyPress},
-        {ui->edMasterIP, &TForm1::ed_ip1KeyPress},
-        {ui->ed_phone, &TForm1::ed_phoneKeyPress},
-        {ui->edPincode, &TForm1::ed_phoneKeyPress},
-        {ui->m_heart, &TForm1::m_heartKeyPress},
-        {ui->m_heart_ack, &TForm1::m_heartKeyPress},
+    const std::pair<TKeyFilter, KeyHandler> keyHandlers[] = {
+        {TKeyFilter::Digits, &TForm1::ed_packet_lengthKeyPress},
+        {TKeyFilter::Address, &TForm1::ed_ip1KeyPress},
+        {TKeyFilter::PhoneNumber, &TForm1::ed_phoneKeyPress},
+        {TKeyFilter::HexPattern, &TForm1::m_heartKeyPress},
     };
-    for (auto [field, handler] : keys)
-        BindKey(field, handler);
+    for (const TFieldInfo& field : AllFields()) {
+        if (!field.control)
+            continue;
+        QWidget* control = findChild<QWidget*>(QLatin1String(field.control));
+        for (auto [rule, handler] : exitHandlers)
+            if (field.check == rule)
+                BindExit(control, handler);
+        for (auto [filter, handler] : keyHandlers)
+            if (field.keys == filter)
+                BindKey(control, handler);
+    }
 }
 
 void TForm1::BindExit(QWidget* field, Handler handler)

@@ -3,7 +3,7 @@
 
 #include "ConvertError.h"
 #include "FactoryDefaultSteps.h"
-#include "KeyFilters.h"
+#include "params/KeyFilters.h"
 #include "TEdit.h"
 #include "params/FieldChecks.h"
 #include "params/ParamRecord.h"

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,79 @@ TEST(FieldList, ShowAndBuildOrdersWithTheirRules)
 {
     EXPECT_EQ(Derived(TFieldOrder::Show), kShowOrder);
     EXPECT_EQ(Derived(TFieldOrder::Build), kBuildOrder);
+}
+
+namespace {
+
+// The controls each window handler serves, as documented: the fields that
+// share a key filter or an exit rule share its handler.
+struct HandlerGroup {
+    const char* handler;
+    std::vector<std::string> controls;
+};
+
+std::vector<std::string> ControlsWhere(const std::function<bool(const TFieldInfo&)>& takes)
+{
+    std::vector<std::string> controls;
+    for (const TFieldInfo& field : AllFields()) {
+        if (field.control && takes(field))
+            controls.push_back(field.control);
+    }
+    std::sort(controls.begin(), controls.end());
+    return controls;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(FieldList, KeyFiltersSitOnTheControlsOfTheirHandlers)
+{
+    const std::pair<TKeyFilter, HandlerGroup> groups[] = {
+        {TKeyFilter::Digits, {"ed_packet_lengthKeyPress", {"ed_packet_length", "ed_delay", "edPingIvl", "ed_heart",
+                                                           "ed_port1", "ed_port2", "ed_port3", "ed_insert_pos",
+                                                           "ed_idletime", "ed_reconnecttime", "edAuto_cnt_interval",
+                                                           "edMasterPort"}}},
+        {TKeyFilter::Address, {"ed_ip1KeyPress", {"edprimaryDNS", "edSecondaryDNS", "ed_ip1", "ed_ip2", "ed_ip3",
+                                                  "edMasterIP"}}},
+        {TKeyFilter::PhoneNumber, {"ed_phoneKeyPress", {"ed_phone", "edPincode"}}},
+        {TKeyFilter::HexPattern, {"m_heartKeyPress", {"m_heart", "m_heart_ack"}}},
+    };
+    for (const auto& [filter, group] : groups) {
+        SCOPED_TRACE(group.handler);
+        EXPECT_EQ(ControlsWhere([filter = filter](const TFieldInfo& f) { return f.keys == filter; }),
+                  Sorted(group.controls));
+    }
+    EXPECT_EQ(ControlsWhere([](const TFieldInfo& f) { return f.keys != TKeyFilter::None; }).size(), 22u);
+}
+
+TEST(FieldList, ExitRulesSitOnTheControlsOfTheirHandlers)
+{
+    const std::vector<HandlerGroup> groups = {
+        {"ed_port1Exit", {"ed_port1", "ed_port2", "ed_port3", "edMasterPort", "ed_heart"}},
+        {"ed_packet_lengthExit", {"ed_packet_length"}},
+        {"ed_delayExit", {"ed_delay"}},
+        {"ed_idletimeExit", {"ed_idletime", "ed_reconnecttime"}},
+        {"edAuto_cnt_intervalExit", {"edAuto_cnt_interval"}},
+        {"ed_insert_posExit", {"ed_insert_pos"}},
+        {"edConfExit", {"edConf"}},
+        {"ed_ip1Exit", {"ed_ip1", "ed_ip2", "ed_ip3", "edMasterIP"}},
+        {"edprimaryDNSExit", {"edprimaryDNS"}},
+        {"edSecondaryDNSExit", {"edSecondaryDNS"}},
+    };
+    std::size_t checked = 0;
+    for (const HandlerGroup& group : groups) {
+        SCOPED_TRACE(group.handler);
+        const TExitRule* rule = FieldOfControl(QLatin1String(group.controls.front().c_str()))->check;
+        ASSERT_NE(rule, nullptr);
+        EXPECT_EQ(ControlsWhere([rule](const TFieldInfo& f) { return f.check == rule; }), Sorted(group.controls));
+        checked += group.controls.size();
+    }
+    EXPECT_EQ(ControlsWhere([](const TFieldInfo& f) { return f.check != nullptr; }).size(), checked);
 }
 
 TEST(FieldList, ExitChecksSitOnTheirFields)

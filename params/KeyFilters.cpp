@@ -1,4 +1,4 @@
-#include "KeyFilters.h"
+#include "params/KeyFilters.h"
 
 #include <cstring>
 
@@ -21,7 +21,7 @@ constexpr char16_t kBackspace = 8;
 bool KeyFilterTakes(TKeyFilter filter, QChar key)
 {
     const char16_t code = key.unicode();
-    if (code == kBackspace)
+    if (filter == TKeyFilter::None || code == kBackspace)
         return true;
     // strchr would find the terminating zero; the tables are ASCII only.
     if (code == 0 || code > 127)
