@@ -1,5 +1,10 @@
 #include "ExitCheckGuard.h"
 
+#include "ConvertError.h"
+#include "TEdit.h"
+#include "params/FieldChecks.h"
+#include "params/ParamRecord.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -38,6 +43,26 @@ void TExitCheckGuard::OnFocusChanged(QWidget* /*old*/, QWidget* now)
         return;
     emit FieldExited(left);
     check->second();
+}
+
+void TExitCheckGuard::CheckField(QObject* field, const QString& primaryDnsText)
+{
+    auto* edit = qobject_cast<TEdit*>(field);
+    const TFieldInfo* checked = edit ? FieldOfControl(edit->objectName()) : nullptr;
+    if (!checked)
+        return;
+    const QString text = edit->Text();
+    switch (CheckFieldText(checked->name, text, primaryDnsText)) {
+    case TCheckResult::Pass:
+        return;
+    case TCheckResult::Refused:
+        Refuse(edit);
+        return;
+    case TCheckResult::NotANumber:
+        // The conversion error ends the check; the event guard shows its box.
+        StrToInt(text);
+        return;
+    }
 }
 
 QWidget* TExitCheckGuard::PageOf(QWidget* w) const

@@ -27,6 +27,11 @@ public:
     // by returning or by calling Refuse.
     void AddCheck(QWidget* field, std::function<void()> check);
 
+    // The field list's exit check of the field left: refuses the field's
+    // value, or throws EConvertError for a number field holding no integer.
+    // primaryDnsText is read only for the secondary DNS.
+    void CheckField(QObject* field, const QString& primaryDnsText);
+
     // Status "Invalid values, pls retry", the field's page in front, focus
     // back in the field, its whole text selected.
     void Refuse(QWidget* field);

@@ -108,7 +108,7 @@ private:
 
     // --- exit-check guard: focus tracking, exit checks, refusal and its undo (ExitCheckGuard.h)
     std::unique_ptr<TExitCheckGuard> exitChecks_;
-    // The check of the field list for the field left (TForm1Rules.cpp).
+    // The field list's check for the field left, which every exit handler runs (TForm1Rules.cpp).
     void CheckFieldOnExit(QObject* field);
 
     // --- field rules and defaults (TForm1Rules.cpp)

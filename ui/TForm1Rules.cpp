@@ -1,12 +1,9 @@
 // Field rules: key filters, exit checks, visibility rules, and the Default button.
 #include "TForm1.h"
 
-#include "ConvertError.h"
+#include "ExitCheckGuard.h"
 #include "FactoryDefaultSteps.h"
 #include "params/KeyFilters.h"
-#include "TEdit.h"
-#include "params/FieldChecks.h"
-#include "params/ParamRecord.h"
 #include "ui_TForm1.h"
 
 #include <initializer_list>
@@ -48,22 +45,7 @@ void TForm1::ed_insert_posExit(QObject* Sender) { CheckFieldOnExit(Sender); }
 
 void TForm1::CheckFieldOnExit(QObject* field)
 {
-    auto* edit = qobject_cast<TEdit*>(field);
-    const TFieldInfo* checked = edit ? FieldOfControl(edit->objectName()) : nullptr;
-    if (!checked)
-        return;
-    const QString text = edit->Text();
-    switch (CheckFieldText(checked->name, text, ui->edprimaryDNS->Text())) {
-    case TCheckResult::Pass:
-        return;
-    case TCheckResult::Refused:
-        RefuseField(edit);
-        return;
-    case TCheckResult::NotANumber:
-        // The conversion error ends the check; the event guard shows its box.
-        StrToInt(text);
-        return;
-    }
+    exitChecks_->CheckField(field, ui->edprimaryDNS->Text());
 }
 
 // --- dependent-control rules
