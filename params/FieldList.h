@@ -97,8 +97,7 @@ enum class TKeyFilter {
     HexPattern,  // heartbeat patterns
 };
 
-// The check made when the focus leaves a field's control. Each rule below is
-// one exit handler of the window; the fields that share a rule share its handler.
+// The check made when the focus leaves a field's control.
 enum class TCheckKind {
     Number,        // strict integer, refused inside any of the refused ranges
     ExactLength,   // text of exactly `length` characters
@@ -123,6 +122,8 @@ namespace field_facts {
 constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
+// The exit rules, each the rule of one exit handler of the window (named
+// beside it): the fields that share a rule share its handler.
 inline constexpr TExitRule kPort{TCheckKind::Number, {{65536, kIntMax}}, 1, 0};                          // ed_port1Exit
 inline constexpr TExitRule kPacketLength{TCheckKind::Number, {{0, 0}, {1025, kIntMax}}, 2, 0};            // ed_packet_lengthExit
 inline constexpr TExitRule kPacketInterval{TCheckKind::Number, {{kIntMin, 99}, {1001, kIntMax}}, 2, 0};   // ed_delayExit
