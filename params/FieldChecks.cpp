@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -11,17 +10,15 @@ constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
 const QString kZeroAddressText = QStringLiteral("0.0.0.0");
 
-const std::vector<TRefusedRange> kAbovePort = {{65536, kIntMax}};
-const std::vector<TRefusedRange> kIdleRange = {{kIntMin, 4}, {65536, kIntMax}};
-
-TExitCheck NumberCheck(const char* field, std::vector<TRefusedRange> refused)
+// Secondary DNS: an address, and when the primary text is exactly "0.0.0.0"
+// this text must be exactly "0.0.0.0" too (texts, not addresses, compared).
+bool IsSecondaryDnsAccepted(const QString& secondaryText, const QString& primaryText)
 {
-    return {field, TCheckKind::Number, std::move(refused), 0};
-}
-
-TExitCheck TextCheck(const char* field, TCheckKind kind, int length = 0)
-{
-    return {field, kind, {}, length};
+    if (!IsAddress(secondaryText))
+        return false;
+    if (primaryText != kZeroAddressText)
+        return true;
+    return secondaryText == kZeroAddressText;
 }
 
 bool InRefusedRange(const TExitCheck& check, std::int32_t value)
@@ -67,15 +64,6 @@ bool IsAddress(const QString& text)
     return address && *address != 0xFFFFFFFFu;
 }
 
-bool IsSecondaryDnsAccepted(const QString& secondaryText, const QString& primaryText)
-{
-    if (!IsAddress(secondaryText))
-        return false;
-    if (primaryText != kZeroAddressText)
-        return true;
-    return secondaryText == kZeroAddressText;
-}
-
 bool FitsField(std::int64_t value, int width)
 {
     if (width < 1 || width > 4)
@@ -85,26 +73,16 @@ bool FitsField(std::int64_t value, int width)
 
 const std::vector<TExitCheck>& ExitChecks()
 {
-    static const std::vector<TExitCheck> checks = {
-        NumberCheck("center1_port", kAbovePort),
-        NumberCheck("center2_port", kAbovePort),
-        NumberCheck("center3_port", kAbovePort),
-        NumberCheck("remote_port", kAbovePort),
-        NumberCheck("heart_interval", kAbovePort),
-        NumberCheck("max_packet_len", {{0, 0}, {1025, kIntMax}}),
-        NumberCheck("packet_interval", {{kIntMin, 99}, {1001, kIntMax}}),
-        NumberCheck("idle_interval", kIdleRange),
-        NumberCheck("reconnect_interval", kIdleRange),
-        NumberCheck("remote_start_interval", {{1, 9}}),
-        NumberCheck("id_insert_pos", {{33, kIntMax}}),
-        TextCheck("switch_command", TCheckKind::ExactLength, 6),
-        TextCheck("center1_ip", TCheckKind::Address),
-        TextCheck("center2_ip", TCheckKind::Address),
-        TextCheck("center3_ip", TCheckKind::Address),
-        TextCheck("remote_ip", TCheckKind::Address),
-        TextCheck("dns1", TCheckKind::Address),
-        TextCheck("dns2", TCheckKind::SecondaryDns),
-    };
+    static const std::vector<TExitCheck> checks = [] {
+        std::vector<TExitCheck> list;
+        for (const TFieldInfo& field : field_list::kFields) {
+            if (!field.check)
+                continue;
+            const TExitRule& rule = *field.check;
+            list.push_back({field.name, rule.kind, {rule.refused, rule.refused + rule.refusedCount}, rule.length});
+        }
+        return list;
+    }();
     return checks;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // The checks a parameter field's text must pass when the technician leaves
-// the field, kept as data so the window, the binding and the command-line
-// tool all apply the same ones. Keyed by the record field's name.
+// the field, kept as data (the field list's exit checks) so the window, the
+// binding and the command-line tool all apply the same ones. Keyed by the
+// record field's name.
 
+#include "params/FieldList.h"
 #include "params/InetAddr.h"
 
 #include <QString>
@@ -20,25 +22,9 @@ std::optional<std::int32_t> StrToIntStrict(const QString& text);
 // value is not all ones (255.255.255.255 is the classic error value).
 bool IsAddress(const QString& text);
 
-// Secondary DNS: an address, and when the primary text is exactly "0.0.0.0"
-// this text must be exactly "0.0.0.0" too (texts, not addresses, compared).
-bool IsSecondaryDnsAccepted(const QString& secondaryText, const QString& primaryText);
-
 // 0 <= value < 2^(8*width): the value can be stored in a field of that width
 // without change. Widths 1 to 4.
 bool FitsField(std::int64_t value, int width);
-
-enum class TCheckKind {
-    Number,        // strict integer, refused inside any of the refused ranges
-    ExactLength,   // text of exactly `length` characters
-    Address,       // the address test
-    SecondaryDns,  // the address test plus the primary-"0.0.0.0" rule
-};
-
-struct TRefusedRange {
-    std::int64_t low;   // inclusive
-    std::int64_t high;  // inclusive
-};
 
 struct TExitCheck {
     const char* field;  // record field name, e.g. "center1_port"
@@ -53,7 +39,7 @@ enum class TCheckResult {
     NotANumber,  // a number field whose text is no integer: the conversion box
 };
 
-// Every exit check, one per checked field.
+// Every exit check, one per checked field, in record order.
 const std::vector<TExitCheck>& ExitChecks();
 // The check of a record field, or nullptr when the field has none.
 const TExitCheck* FindExitCheck(const char* field);

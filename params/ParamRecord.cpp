@@ -1,21 +1,12 @@
 #include "params/ParamRecord.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 namespace {
-
-// Item texts of the window's lists, in list order.
-const std::vector<const char*> kBaudItems = {"115200", "57600", "38400", "19200", "9600",
-                                             "4800",   "2400",  "1200",  "600",   "300"};
-const std::vector<const char*> kDataBitItems = {"8"};
-const std::vector<const char*> kStopBitItems = {"1", "2"};
-const std::vector<const char*> kParityItems = {"NONE", "ODD", "EVEN"};
-const std::vector<const char*> kDebugItems = {"NONE", "STATUS", "DEBUG", "AT"};
-const std::vector<const char*> kConnectItems = {"TCP", "UDP"};
-const std::vector<const char*> kProtocolItems = {"NONE", "QWIX", "ZK-LYN"};
-const std::vector<const char*> kWorkModeItems = {"ONLINE", "WAKEUP", "ONLY SMS"};
 
 std::size_t BlockSize(TFieldBlock block)
 {
@@ -89,66 +80,7 @@ void RequirePatternBytes(const TFieldInfo& field)
 
 const std::vector<TFieldInfo>& AllFields()
 {
-    static const std::vector<TFieldInfo> fields = {
-        {"baud_rate", TFieldBlock::ParamRecord, 0, 4, TFieldKind::ListByText, kBaudItems},
-        {"data_bits", TFieldBlock::ParamRecord, 4, 1, TFieldKind::ListByText, kDataBitItems},
-        {"stop_bits", TFieldBlock::ParamRecord, 5, 1, TFieldKind::ListByText, kStopBitItems},
-        {"parity", TFieldBlock::ParamRecord, 6, 1, TFieldKind::Selector, kParityItems},
-        {"command_mode", TFieldBlock::ParamRecord, 7, 1, TFieldKind::FlagNotZero, {}},
-        {"max_packet_len", TFieldBlock::ParamRecord, 8, 2, TFieldKind::Number, {}},
-        {"packet_interval", TFieldBlock::ParamRecord, 10, 2, TFieldKind::Number, {}},
-        {"debug_level", TFieldBlock::ParamRecord, 12, 1, TFieldKind::Selector, kDebugItems},
-        {"apn", TFieldBlock::ParamRecord, 13, 64, TFieldKind::Text, {}},
-        {"ppp_user", TFieldBlock::ParamRecord, 77, 64, TFieldKind::Text, {}},
-        {"ppp_password", TFieldBlock::ParamRecord, 141, 64, TFieldKind::Text, {}},
-        {"dns1", TFieldBlock::ParamRecord, 205, 4, TFieldKind::Address, {}},
-        {"dns2", TFieldBlock::ParamRecord, 209, 4, TFieldKind::Address, {}},
-        {"ping_ip", TFieldBlock::ParamRecord, 213, 4, TFieldKind::Address, {}},
-        {"ping_host", TFieldBlock::ParamRecord, 217, 64, TFieldKind::Text, {}},
-        {"ping_interval", TFieldBlock::ParamRecord, 281, 1, TFieldKind::Number, {}},
-        {"center1_ip", TFieldBlock::ParamRecord, 282, 4, TFieldKind::Address, {}},
-        {"center1_host", TFieldBlock::ParamRecord, 286, 64, TFieldKind::Text, {}},
-        {"center1_port", TFieldBlock::ParamRecord, 350, 2, TFieldKind::Number, {}},
-        {"center1_type", TFieldBlock::ParamRecord, 352, 1, TFieldKind::Selector, kConnectItems},
-        {"center2_ip", TFieldBlock::ParamRecord, 353, 4, TFieldKind::Address, {}},
-        {"center2_host", TFieldBlock::ParamRecord, 357, 64, TFieldKind::Text, {}},
-        {"center2_port", TFieldBlock::ParamRecord, 421, 2, TFieldKind::Number, {}},
-        {"center2_type", TFieldBlock::ParamRecord, 423, 1, TFieldKind::Selector, kConnectItems},
-        {"center3_ip", TFieldBlock::ParamRecord, 424, 4, TFieldKind::Address, {}},
-        {"center3_host", TFieldBlock::ParamRecord, 428, 64, TFieldKind::Text, {}},
-        {"center3_port", TFieldBlock::ParamRecord, 492, 2, TFieldKind::Number, {}},
-        {"center3_type", TFieldBlock::ParamRecord, 494, 1, TFieldKind::Selector, kConnectItems},
-        {"heart_interval", TFieldBlock::ParamRecord, 495, 2, TFieldKind::Number, {}},
-        {"device_id", TFieldBlock::ParamRecord, 497, 16, TFieldKind::Text, {}},
-        {"protocol", TFieldBlock::ParamRecord, 513, 1, TFieldKind::Selector, kProtocolItems},
-        {"id_insert_enable", TFieldBlock::ParamRecord, 514, 1, TFieldKind::FlagOne, {}},
-        {"id_insert_pos", TFieldBlock::ParamRecord, 515, 1, TFieldKind::Number, {}},
-        {"heart_enable", TFieldBlock::ParamRecord, 516, 1, TFieldKind::FlagOne, {}},
-        {"heart_len", TFieldBlock::ParamRecord, 517, 1, TFieldKind::PatternCount, {}},
-        {"heart_data", TFieldBlock::ParamRecord, 518, 24, TFieldKind::PatternBytes, {}},
-        {"heart_ack_enable", TFieldBlock::ParamRecord, 542, 1, TFieldKind::FlagOne, {}},
-        {"heart_ack_len", TFieldBlock::ParamRecord, 543, 1, TFieldKind::PatternCount, {}},
-        {"heart_ack_data", TFieldBlock::ParamRecord, 544, 24, TFieldKind::PatternBytes, {}},
-        {"work_mode", TFieldBlock::ParamRecord, 568, 1, TFieldKind::Selector, kWorkModeItems},
-        {"idle_interval", TFieldBlock::ParamRecord, 569, 2, TFieldKind::Number, {}},
-        {"reconnect_interval", TFieldBlock::ParamRecord, 571, 2, TFieldKind::Number, {}},
-        {"drop_wakeup_data", TFieldBlock::ParamRecord, 573, 1, TFieldKind::FlagOne, {}},
-        {"sms_number", TFieldBlock::ParamRecord, 574, 32, TFieldKind::Text, {}},
-        {"sms_retransmit", TFieldBlock::ParamRecord, 606, 1, TFieldKind::FlagNotZero, {}},
-        {"switch_command", TFieldBlock::ParamRecord, 607, 6, TFieldKind::Text, {}},
-        {"remote_start_interval", TFieldBlock::ParamRecord, 613, 2, TFieldKind::Number, {}},
-        {"remote_ip", TFieldBlock::ParamRecord, 615, 4, TFieldKind::Address, {}},
-        {"remote_host", TFieldBlock::ParamRecord, 619, 64, TFieldKind::Text, {}},
-        {"remote_port", TFieldBlock::ParamRecord, 683, 2, TFieldKind::Number, {}},
-        {"sim_pin", TFieldBlock::ParamRecord, 685, 5, TFieldKind::Text, {}},
-        {"product_type", TFieldBlock::DeviceInfo, 0, 4, TFieldKind::Text, {}},
-        {"product_model", TFieldBlock::DeviceInfo, 4, 12, TFieldKind::Text, {}},
-        {"serial_type", TFieldBlock::DeviceInfo, 16, 4, TFieldKind::Text, {}},
-        {"sale_channel", TFieldBlock::DeviceInfo, 20, 3, TFieldKind::Text, {}},
-        {"customer_no", TFieldBlock::DeviceInfo, 23, 10, TFieldKind::Text, {}},
-        {"sn", TFieldBlock::DeviceInfo, 33, 16, TFieldKind::Text, {}},
-        {"reserved", TFieldBlock::DeviceInfo, 49, 51, TFieldKind::Reserved, {}},
-    };
+    static const std::vector<TFieldInfo> fields(std::begin(field_list::kFields), std::end(field_list::kFields));
     return fields;
 }
 
@@ -166,6 +98,40 @@ const TFieldInfo* FindField(const QString& name)
     return FindField(name.toLatin1().constData());
 }
 
+std::vector<const TFieldInfo*> ShownFields(TFieldBlock block)
+{
+    std::vector<const TFieldInfo*> fields;
+    for (const TFieldInfo& field : AllFields()) {
+        if (field.block == block && field.control)
+            fields.push_back(&field);
+    }
+    return fields;
+}
+
+const TFieldInfo* FieldOfControl(const QString& controlName)
+{
+    for (const TFieldInfo& field : AllFields()) {
+        if (field.control && controlName == QLatin1String(field.control))
+            return &field;
+    }
+    return nullptr;
+}
+
+std::vector<const TFieldInfo*> FieldsInOrder(TFieldOrder order)
+{
+    int TFieldPlaces::*place = order == TFieldOrder::Show    ? &TFieldPlaces::show
+                               : order == TFieldOrder::Build ? &TFieldPlaces::build
+                                                             : &TFieldPlaces::defaults;
+    std::vector<const TFieldInfo*> fields;
+    for (const TFieldInfo& field : AllFields()) {
+        if (field.places.*place != 0)
+            fields.push_back(&field);
+    }
+    std::sort(fields.begin(), fields.end(),
+              [place](const TFieldInfo* a, const TFieldInfo* b) { return a->places.*place < b->places.*place; });
+    return fields;
+}
+
 const TFieldInfo& Field(const char* name)
 {
     const TFieldInfo* field = FindField(name);
@@ -176,22 +142,22 @@ const TFieldInfo& Field(const char* name)
 
 const std::uint8_t* BlockBytes(const TParamRecord& record)
 {
-    return reinterpret_cast<const std::uint8_t*>(&record);
+    return record.bytes;
 }
 
 std::uint8_t* BlockBytes(TParamRecord& record)
 {
-    return reinterpret_cast<std::uint8_t*>(&record);
+    return record.bytes;
 }
 
 const std::uint8_t* BlockBytes(const TDeviceInfo& info)
 {
-    return reinterpret_cast<const std::uint8_t*>(&info);
+    return info.bytes;
 }
 
 std::uint8_t* BlockBytes(TDeviceInfo& info)
 {
-    return reinterpret_cast<std::uint8_t*>(&info);
+    return info.bytes;
 }
 
 QByteArray RecordToBytes(const TParamRecord& record)
@@ -210,14 +176,6 @@ bool RecordFromBytes(const QByteArray& bytes, TParamRecord& record)
 QByteArray DeviceInfoToBytes(const TDeviceInfo& info)
 {
     return QByteArray(reinterpret_cast<const char*>(BlockBytes(info)), kDeviceInfoSize);
-}
-
-bool DeviceInfoFromBytes(const QByteArray& bytes, TDeviceInfo& info)
-{
-    if (static_cast<std::size_t>(bytes.size()) < kDeviceInfoSize)
-        return false;
-    std::memcpy(BlockBytes(info), bytes.constData(), kDeviceInfoSize);
-    return true;
 }
 
 std::uint32_t GetUnsigned(const TParamRecord& record, const TFieldInfo& field)
@@ -303,6 +261,32 @@ const TFieldInfo& PatternCountField(const TFieldInfo& bytesField)
             return field;
     }
     throw std::invalid_argument(std::string("pattern without count: ") + bytesField.name);
+}
+
+namespace {
+
+// A pattern's fields sit side by side: enable flag, count, bytes.
+const TFieldInfo& PatternNeighbour(const TFieldInfo& countField, int offset, TFieldKind kind)
+{
+    if (countField.kind != TFieldKind::PatternCount)
+        throw std::invalid_argument(std::string("not a pattern count: ") + countField.name);
+    for (const TFieldInfo& field : AllFields()) {
+        if (field.block == countField.block && field.offset == offset && field.kind == kind)
+            return field;
+    }
+    throw std::invalid_argument(std::string("pattern fields not side by side: ") + countField.name);
+}
+
+} // namespace
+
+const TFieldInfo& PatternBytesField(const TFieldInfo& countField)
+{
+    return PatternNeighbour(countField, countField.offset + countField.width, TFieldKind::PatternBytes);
+}
+
+const TFieldInfo& PatternEnableField(const TFieldInfo& countField)
+{
+    return PatternNeighbour(countField, countField.offset - 1, TFieldKind::FlagOne);
 }
 
 QByteArray GetPattern(const TParamRecord& record, const TFieldInfo& bytesField)

@@ -1,18 +1,16 @@
 #pragma once
 
 // Moves a parameter record into the window's fields and back, and the device
-// information into the Version page. The controls are found by their object
-// names through the control table (ControlBindings.h); the record's bytes are
-// reached through the field table (params/ParamRecord.h).
+// information into the Version page. Both the controls (by their object
+// names) and the record's bytes are found through the field list
+// (params/FieldList.h), and so are the show and build orders.
 
-#include "ControlBindings.h"
+#include "params/ParamRecord.h"
 
 #include <functional>
 #include <optional>
 
 class QWidget;
-struct TParamRecord;
-struct TDeviceInfo;
 
 // The two list rules the window runs itself while it is being filled:
 // selecting an item from the program runs no change handler.
@@ -24,7 +22,7 @@ struct BindingRules {
 // A build that stopped at a field whose text cannot be stored unchanged.
 struct BindingRefusal {
     QWidget* control;
-    const ControlBinding* binding;
+    const TFieldInfo* field;
 };
 
 class ParamBinding {
@@ -51,10 +49,10 @@ public:
 
 private:
     template <class T>
-    T* Control(const ControlBinding& binding) const;
-    void ShowField(const ControlBinding& binding, const TParamRecord& record) const;
+    T* Control(const TFieldInfo& field) const;
+    void ShowField(const TFieldInfo& field, const TParamRecord& record) const;
     // False when the field's text cannot be stored unchanged.
-    bool BuildField(const ControlBinding& binding, TParamRecord& record) const;
+    bool BuildField(const TFieldInfo& field, TParamRecord& record) const;
 
     QWidget& window_;
 };

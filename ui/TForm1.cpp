@@ -3,19 +3,16 @@
 #include "AboutBox.h"
 #include "ConvertError.h"
 #include "ErrorBox.h"
+#include "ExitCheckGuard.h"
 #include "TEdit.h"
 #include "TMemo.h"
 #include "ToolIcons.h"
 #include "WindowLook.h"
+#include "params/ParamRecord.h"
 #include "ui_TForm1.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QTabBar>
-#include <QTimer>
 
 namespace {
 
@@ -35,6 +32,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     SetUpLook();
+    exitChecks_ = std::make_unique<TExitCheckGuard>(*this, *ui->PageControl2,
+                                                    [this](const QString& text) { ShowStatus(text); });
+    connect(exitChecks_.get(), &TExitCheckGuard::FieldExited, this, &TForm1::FieldExited);
 
     // One dialog serves both file commands and keeps the last chosen name.
     OpenDialog1 = new QFileDialog(this);
@@ -87,10 +87,6 @@ void TForm1::SetUpLook()
     // The Version page's fields stay disabled, their values readable.
     UseReadableDisabledText(ui->GroupBox1);
     SetUpPortField(ui->cb_com);
-
-    // Clicking a tab gives the page control the focus, as leaving a field by a page switch.
-    ui->PageControl2->tabBar()->setFocusPolicy(Qt::StrongFocus);
-    ui->PageControl2->tabBar()->installEventFilter(this);
 
     // Fields the rules hide keep their place, so the rows around them do not move.
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -147,62 +143,43 @@ void TForm1::WireHandlers()
             RunGuarded([&] { (this->*handler)(list); });
         });
 
-    const std::pair<QWidget*, Handler> exits[] = {
-        {ui->ed_packet_length, &TForm1::ed_packet_lengthExit},
-        {ui->ed_delay, &TForm1::ed_delayExit},
-        {ui->edprimaryDNS, &TForm1::edprimaryDNSExit},
-        {ui->edSecondaryDNS, &TForm1::edSecondaryDNSExit},
-        {ui->ed_ip1, &TForm1::ed_ip1Exit},
-        {ui->ed_ip2, &TForm1::ed_ip1Exit},
-        {ui->ed_ip3, &TForm1::ed_ip1Exit},
-        {ui->edMasterIP, &TForm1::ed_ip1Exit},
-        {ui->ed_port1, &TForm1::ed_port1Exit},
-        {ui->ed_port2, &TForm1::ed_port1Exit},
-        {ui->ed_port3, &TForm1::ed_port1Exit},
-        {ui->edMasterPort, &TForm1::ed_port1Exit},
-        {ui->ed_heart, &TForm1::ed_port1Exit},
-        {ui->ed_insert_pos, &TForm1::ed_insert_posExit},
-        {ui->ed_idletime, &TForm1::ed_idletimeExit},
-        {ui->ed_reconnecttime, &TForm1::ed_idletimeExit},
-        {ui->edConf, &TForm1::edConfExit},
-        {ui->edAuto_cnt_interval, &TForm1::edAuto_cnt_intervalExit},
+    // Exit checks and key filters are columns of the field list; each exit
+    // rule and each key filter has its handler.
+    using namespace field_facts;
+    const std::pair<const TExitRule*, Handler> exitHandlers[] = {
+        {&kPort, &TForm1::ed_port1Exit},
+        {&kPacketLength, &TForm1::ed_packet_lengthExit},
+        {&kPacketInterval, &TForm1::ed_delayExit},
+        {&kIdleInterval, &TForm1::ed_idletimeExit},
+        {&kStartInterval, &TForm1::edAuto_cnt_intervalExit},
+        {&kInsertPosition, &TForm1::ed_insert_posExit},
+        {&kSwitchCommand, &TForm1::edConfExit},
+        {&kAddress, &TForm1::ed_ip1Exit},
+        {&kPrimaryDns, &TForm1::edprimaryDNSExit},
+        {&kSecondaryDns, &TForm1::edSecondaryDNSExit},
     };
-    for (auto [field, handler] : exits)
-        BindExit(field, handler);
-
-    const std::pair<QWidget*, KeyHandler> keys[] = {
-        {ui->ed_packet_length, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_delay, &TForm1::ed_packet_lengthKeyPress},
-        {ui->edPingIvl, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_heart, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_port1, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_port2, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_port3, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_insert_pos, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_idletime, &TForm1::ed_packet_lengthKeyPress},
-        {ui->ed_reconnecttime, &TForm1::ed_packet_lengthKeyPress},
-        {ui->edAuto_cnt_interval, &TForm1::ed_packet_lengthKeyPress},
-        {ui->edMasterPort, &TForm1::ed_packet_lengthKeyPress},
-        {ui->edprimaryDNS, &TForm1::ed_ip1KeyPress},
-        {ui->edSecondaryDNS, &TForm1::ed_ip1KeyPress},
-        {ui->ed_ip1, &TForm1::ed_ip1KeyPress},
-        {ui->ed_ip2, &TForm1::ed_ip1KeyPress},
-        {ui->ed_ip3, &TForm1::ed_ip1KeyPress},
-        {ui->edMasterIP, &TForm1::ed_ip1KeyPress},
-        {ui->ed_phone, &TForm1::ed_phoneKeyPress},
-        {ui->edPincode, &TForm1::ed_phoneKeyPress},
-        {ui->m_heart, &TForm1::m_heartKeyPress},
-        {ui->m_heart_ack, &TForm1::m_heartKeyPress},
+    const std::pair<TKeyFilter, KeyHandler> keyHandlers[] = {
+        {TKeyFilter::Digits, &TForm1::ed_packet_lengthKeyPress},
+        {TKeyFilter::Address, &TForm1::ed_ip1KeyPress},
+        {TKeyFilter::PhoneNumber, &TForm1::ed_phoneKeyPress},
+        {TKeyFilter::HexPattern, &TForm1::m_heartKeyPress},
     };
-    for (auto [field, handler] : keys)
-        BindKey(field, handler);
-
-    connect(qApp, &QApplication::focusChanged, this, &TForm1::OnFocusChanged);
+    for (const TFieldInfo& field : AllFields()) {
+        if (!field.control)
+            continue;
+        QWidget* control = findChild<QWidget*>(QLatin1String(field.control));
+        for (auto [rule, handler] : exitHandlers)
+            if (field.check == rule)
+                BindExit(control, handler);
+        for (auto [filter, handler] : keyHandlers)
+            if (field.keys == filter)
+                BindKey(control, handler);
+    }
 }
 
 void TForm1::BindExit(QWidget* field, Handler handler)
 {
-    exitChecks_[field] = [this, field, handler] { (this->*handler)(field); };
+    exitChecks_->AddCheck(field, [this, field, handler] { RunGuarded([&] { (this->*handler)(field); }); });
 }
 
 void TForm1::BindKey(QWidget* field, KeyHandler handler)
@@ -235,81 +212,9 @@ QString TForm1::StatusText() const
     return ui->StatusBar1->currentMessage();
 }
 
-void TForm1::OnFocusChanged(QWidget* /*old*/, QWidget* now)
-{
-    // Focus leaving the window (deactivation, a dialog or message box) is no exit:
-    // the field still holds the focus within the window.
-    if (!now || now->window() != this)
-        return;
-    QWidget* left = focused_.data();
-    focused_ = now;
-    if (left == now)
-        return;
-    const auto check = exitChecks_.find(left);
-    if (check == exitChecks_.end() || !StillEnterable(left))
-        return;
-    emit FieldExited(left);
-    RunGuarded(check->second);
-}
-
-QWidget* TForm1::PageOf(QWidget* w) const
-{
-    while (w && ui->PageControl2->indexOf(w) < 0)
-        w = w->parentWidget();
-    return w;
-}
-
-bool TForm1::StillEnterable(QWidget* field) const
-{
-    // A field the program has just disabled or hidden (a rule, the Default
-    // button) loses the focus without the technician leaving it. A page
-    // switch hides the page, not the field: that is a real exit.
-    const QWidget* page = PageOf(field);
-    return field->isEnabled() && field->isVisibleTo(page ? page : this);
-}
-
 void TForm1::RefuseField(QWidget* field)
 {
-    ShowStatus(QStringLiteral("Invalid values, pls retry"));
-    // Taking the focus back is no move of the technician's: the control the
-    // focus had reached runs no check of its own.
-    focused_ = field;
-    QWidget* page = PageOf(field);
-    QTabWidget* pages = ui->PageControl2;
-    const bool pageSettled = page && pages->currentWidget() == page
-                             && pages->tabBar()->currentIndex() == pages->indexOf(page) && page->isVisible();
-    if (page && !pageSettled) {
-        // A page switch is under way: undo it once it has finished.
-        QTimer::singleShot(0, this, [this, field = QPointer<QWidget>(field)] {
-            if (field)
-                RestoreRefusedField(field);
-        });
-        return;
-    }
-    RestoreRefusedField(field);
-}
-
-void TForm1::RestoreRefusedField(QWidget* field)
-{
-    focused_ = field;
-    if (QWidget* page = PageOf(field))
-        ui->PageControl2->setCurrentWidget(page);
-    field->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(field))
-        edit->selectAll();
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(field))
-        memo->selectAll();
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    QTabBar* tabs = ui->PageControl2->tabBar();
-    // A click on a tab has given the page control the focus before the tab
-    // sees the click; a field that refused to be left has it back, and the
-    // page stays.
-    if (watched == tabs && event->type() == QEvent::MouseButtonPress && isActiveWindow() && !tabs->hasFocus())
-        return true;
-    return QMainWindow::eventFilter(watched, event);
+    exitChecks_->Refuse(field);
 }
 
 void TForm1::showEvent(QShowEvent* event)

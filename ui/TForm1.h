@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace Ui {
@@ -13,8 +11,10 @@ class TForm1Design;
 
 class QComboBox;
 class QFileDialog;
+class TExitCheckGuard;
 struct TParamRecord;
 struct TDeviceInfo;
+struct TSerialPanelSettings;
 
 // The one window of Kestro. Its controls are defined in TForm1.ui and carry
 // their names as object names (ui->ed_port1, findChild<TEdit*>("ed_port1")).
@@ -92,7 +92,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     using Handler = void (TForm1::*)(QObject*);
@@ -102,32 +101,28 @@ private:
     void WireHandlers();
     void BindExit(QWidget* field, Handler handler);
     void BindKey(QWidget* field, KeyHandler handler);
-    void OnFocusChanged(QWidget* old, QWidget* now);
-    void RestoreRefusedField(QWidget* field);
-    QWidget* PageOf(QWidget* w) const;  // the page of PageControl2 that holds w, or nullptr
-    bool StillEnterable(QWidget* field) const;
 
     std::unique_ptr<Ui::TForm1Design> ui;
     QFileDialog* OpenDialog1 = nullptr;
-    std::map<QWidget*, std::function<void()>> exitChecks_;
-    QPointer<QWidget> focused_;  // the control of this window that last had the focus
     bool shown_ = false;
 
-    // ===== field rules: private declarations of the field-rules engineer =====
-    // The exit check of the shared check table for the field left.
+    // --- exit-check guard: focus tracking, exit checks, refusal and its undo (ExitCheckGuard.h)
+    std::unique_ptr<TExitCheckGuard> exitChecks_;
+    // The field list's check for the field left, which every exit handler runs (TForm1Rules.cpp).
     void CheckFieldOnExit(QObject* field);
+
+    // --- field rules and defaults (TForm1Rules.cpp)
     // Runs the rule of a list, as if the technician had chosen its item.
     void RunListRule(QWidget* list);
 
-    // ===== end field rules =====
-
-    // ===== binding and files: private declarations of the files engineer =====
+    // --- parameter files (TForm1Files.cpp)
     // Runs OpenDialog1 offering the name chosen last; false when cancelled.
     bool ChooseParamFile(QString& path);
-    // The field stands on its page, shown and enabled, so the focus can go to it.
-    bool CanTakeFocus(QWidget* field) const;
     QString lastParamFile_;
-    // ===== end binding and files =====
+
+    // --- serial panel settings: the panel to and from the settings file (SerialPanelSettings.h, TForm1Startup.cpp)
+    TSerialPanelSettings SerialPanelSettings() const;
+    void ShowSerialPanelSettings(const TSerialPanelSettings& settings);
 
     // ===== exchanges: private declarations of the exchanges engineer =====
     struct TLineSettings LineSettings() const;          // the serial panel, read now

@@ -2,6 +2,7 @@
 #include "TForm1.h"
 
 #include "ErrorBox.h"
+#include "ExitCheckGuard.h"
 #include "ParamBinding.h"
 #include "ParamFileBuffer.h"
 #include "params/ParamFile.h"
@@ -71,22 +72,14 @@ bool TForm1::BuildParamRecord(TParamRecord& record)
     const std::optional<BindingRefusal> refusal = ParamBinding(*this).Build(record);
     if (!refusal)
         return true;
-    if (CanTakeFocus(refusal->control))
+    if (exitChecks_->CanTakeFocus(refusal->control))
         RefuseField(refusal->control);
     else
-        ShowStatus(QStringLiteral("Invalid values, pls retry: %1").arg(QLatin1String(refusal->binding->label)));
+        ShowStatus(QStringLiteral("Invalid values, pls retry: %1").arg(QLatin1String(refusal->field->label)));
     return false;
 }
 
 void TForm1::ShowDeviceInfo(const TDeviceInfo& info)
 {
     ParamBinding(*this).ShowDeviceInfo(info);
-}
-
-bool TForm1::CanTakeFocus(QWidget* field) const
-{
-    QWidget* page = field;
-    while (page && ui->PageControl2->indexOf(page) < 0)
-        page = page->parentWidget();
-    return page && field->isVisibleTo(page) && field->isEnabled();
 }

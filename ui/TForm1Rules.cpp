@@ -1,13 +1,9 @@
 // Field rules: key filters, exit checks, visibility rules, and the Default button.
 #include "TForm1.h"
 
-#include "ControlBindings.h"
-#include "ConvertError.h"
+#include "ExitCheckGuard.h"
 #include "FactoryDefaultSteps.h"
-#include "KeyFilters.h"
-#include "TEdit.h"
-#include "TMemo.h"
-#include "params/FieldChecks.h"
+#include "params/KeyFilters.h"
 #include "ui_TForm1.h"
 
 #include <initializer_list>
@@ -49,22 +45,7 @@ void TForm1::ed_insert_posExit(QObject* Sender) { CheckFieldOnExit(Sender); }
 
 void TForm1::CheckFieldOnExit(QObject* field)
 {
-    auto* edit = qobject_cast<TEdit*>(field);
-    const ControlBinding* binding = edit ? BindingForControl(edit->objectName()) : nullptr;
-    if (!binding)
-        return;
-    const QString text = edit->Text();
-    switch (CheckFieldText(binding->field, text, ui->edprimaryDNS->Text())) {
-    case TCheckResult::Pass:
-        return;
-    case TCheckResult::Refused:
-        RefuseField(edit);
-        return;
-    case TCheckResult::NotANumber:
-        // The conversion error ends the check; the event guard shows its box.
-        StrToInt(text);
-        return;
-    }
+    exitChecks_->CheckField(field, ui->edprimaryDNS->Text());
 }
 
 // --- dependent-control rules
@@ -136,27 +117,6 @@ void TForm1::RunListRule(QWidget* list)
 
 void TForm1::Button3Click(QObject* /*Sender*/)
 {
-    for (const TDefaultStep& step : FactoryDefaultSteps()) {
-        QWidget* control = findChild<QWidget*>(QLatin1String(step.control));
-        switch (step.action) {
-        case TDefaultStep::SelectItem:
-            if (auto* list = qobject_cast<QComboBox*>(control))
-                list->setCurrentIndex(step.item);
-            break;
-        case TDefaultStep::Untick:
-            if (auto* box = qobject_cast<QCheckBox*>(control))
-                box->setChecked(false);
-            break;
-        case TDefaultStep::SetText:
-            if (auto* edit = qobject_cast<TEdit*>(control))
-                edit->SetText(QString::fromLatin1(step.text));
-            else if (auto* memo = qobject_cast<TMemo*>(control))
-                memo->SetText(QString::fromLatin1(step.text));
-            break;
-        case TDefaultStep::RunListRule:
-            RunListRule(control);
-            break;
-        }
-    }
+    ApplyFactoryDefaultSteps(*this, [this](QWidget* list) { RunListRule(list); });
     ShowStatus(QString::fromLatin1(kDefaultsSetStatus));
 }

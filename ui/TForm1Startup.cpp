@@ -2,29 +2,19 @@
 #include "TForm1.h"
 
 #include "ErrorBox.h"
-#include "IniFile.h"
+#include "SerialPanelSettings.h"
 #include "ui_TForm1.h"
 
 namespace {
 
 // Relative on purpose: the current directory as it is when the file is opened.
 const QString kSettingsFile = QStringLiteral("kestro.ini");
-const QString kSection = QStringLiteral("serial");
 
 }  // namespace
 
 void TForm1::FormCreate(QObject* /*Sender*/)
 {
-    const IniFile ini(kSettingsFile);
-    const QString port = ini.ReadString(kSection, QStringLiteral("com"), QStringLiteral("com1"));
-    ui->cb_com->setCurrentIndex(ui->cb_com->findText(port));
-    ui->cb_com->setEditText(port);
-    // Indexes go to their lists unchecked: one outside its list leaves no selection.
-    ui->cbbaudrate->setCurrentIndex(ini.ReadInteger(kSection, QStringLiteral("baudrate"), 0));
-    ui->cgStopbit->setCurrentIndex(ini.ReadInteger(kSection, QStringLiteral("stopbit"), 1));
-    ui->cbParitybit->setCurrentIndex(ini.ReadInteger(kSection, QStringLiteral("paritybit"), 0));
-    ui->edSwitchChr->SetText(ini.ReadString(kSection, QStringLiteral("conf"), QStringLiteral("++++++")));
-
+    ShowSerialPanelSettings(TSerialPanelSettings::Read(kSettingsFile));
     SetLinkStartValues();
 }
 
@@ -45,12 +35,28 @@ void TForm1::FormClose(QObject* /*Sender*/)
 
 void TForm1::SaveSettings()
 {
-    IniFile ini(kSettingsFile);
-    ini.WriteString(kSection, QStringLiteral("com"), ui->cb_com->currentText());
-    ini.WriteInteger(kSection, QStringLiteral("baudrate"), ui->cbbaudrate->currentIndex());
-    ini.WriteInteger(kSection, QStringLiteral("stopbit"), ui->cgStopbit->currentIndex());
-    ini.WriteInteger(kSection, QStringLiteral("paritybit"), ui->cbParitybit->currentIndex());
-    ini.WriteString(kSection, QStringLiteral("conf"), ui->edSwitchChr->Text());
-    if (!ini.Save())
+    if (!SerialPanelSettings().Write(kSettingsFile))
         ShowErrorBox(QStringLiteral("Unable to write to .\\kestro.ini"));
+}
+
+TSerialPanelSettings TForm1::SerialPanelSettings() const
+{
+    TSerialPanelSettings settings;
+    settings.port = ui->cb_com->currentText();
+    settings.baudIndex = ui->cbbaudrate->currentIndex();
+    settings.stopBitIndex = ui->cgStopbit->currentIndex();
+    settings.parityIndex = ui->cbParitybit->currentIndex();
+    settings.switchText = ui->edSwitchChr->Text();
+    return settings;
+}
+
+void TForm1::ShowSerialPanelSettings(const TSerialPanelSettings& settings)
+{
+    ui->cb_com->setCurrentIndex(ui->cb_com->findText(settings.port));
+    ui->cb_com->setEditText(settings.port);
+    // Indexes go to their lists unchecked: one outside its list leaves no selection.
+    ui->cbbaudrate->setCurrentIndex(settings.baudIndex);
+    ui->cgStopbit->setCurrentIndex(settings.stopBitIndex);
+    ui->cbParitybit->setCurrentIndex(settings.parityIndex);
+    ui->edSwitchChr->SetText(settings.switchText);
 }

@@ -3,7 +3,6 @@
 
 #include "WindowOnSim.h"
 
-#include "ControlBindings.h"
 #include "ErrorBox.h"
 #include "link/SerialLine.h"
 #include "params/FieldText.h"
@@ -39,8 +38,8 @@ QStringList InfoSimOptions()
 QStringList VersionPageTexts(const TWindowOnSim& w)
 {
     QStringList texts;
-    for (const ControlBinding& binding : DeviceInfoBindings())
-        texts << w.Control<QLineEdit>(binding.control)->text();
+    for (const TFieldInfo* field : ShownFields(TFieldBlock::DeviceInfo))
+        texts << w.Control<QLineEdit>(field->control)->text();
     return texts;
 }
 

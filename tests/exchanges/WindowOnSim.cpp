@@ -1,6 +1,5 @@
 #include "WindowOnSim.h"
 
-#include "ControlBindings.h"
 #include "link/SerialLine.h"
 #include "params/FactoryDefaults.h"
 #include "params/FieldText.h"
@@ -109,15 +108,9 @@ QString ShownValue(QWidget* control)
 }
 
 // The field whose text the control shows: for a pattern, its bytes.
-const TFieldInfo& ShownField(const ControlBinding& binding)
+const TFieldInfo& ShownField(const TFieldInfo& field)
 {
-    const TFieldInfo& field = Field(binding.field);
-    if (binding.kind != BindKind::Pattern)
-        return field;
-    for (const TFieldInfo& candidate : AllFields())
-        if (candidate.kind == TFieldKind::PatternBytes && &PatternCountField(candidate) == &field)
-            return candidate;
-    return field;
+    return field.kind == TFieldKind::PatternCount ? PatternBytesField(field) : field;
 }
 
 void Mark(QWidget* control)
@@ -136,24 +129,24 @@ void Mark(QWidget* control)
 
 void TWindowOnSim::MarkParamFields()
 {
-    for (const ControlBinding& binding : ParamBindings())
-        Mark(Control(binding.control));
+    for (const TFieldInfo* field : ShownFields(TFieldBlock::ParamRecord))
+        Mark(Control(field->control));
 }
 
 void TWindowOnSim::MarkDeviceInfoFields()
 {
-    for (const ControlBinding& binding : DeviceInfoBindings())
-        Mark(Control(binding.control));
+    for (const TFieldInfo* field : ShownFields(TFieldBlock::DeviceInfo))
+        Mark(Control(field->control));
 }
 
 QStringList TWindowOnSim::ParamFieldsDiffering(const TParamRecord& record) const
 {
     QStringList differing;
-    for (const ControlBinding& binding : ParamBindings()) {
-        const QString expected = FieldValueText(record, ShownField(binding));
-        const QString shown = ShownValue(Control(binding.control));
+    for (const TFieldInfo* field : ShownFields(TFieldBlock::ParamRecord)) {
+        const QString expected = FieldValueText(record, ShownField(*field));
+        const QString shown = ShownValue(Control(field->control));
         if (shown != expected)
-            differing << QStringLiteral("%1: shows '%2', record '%3'").arg(binding.control, shown, expected);
+            differing << QStringLiteral("%1: shows '%2', record '%3'").arg(QLatin1String(field->control), shown, expected);
     }
     return differing;
 }

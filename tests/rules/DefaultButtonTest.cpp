@@ -2,7 +2,6 @@
 // parameter field ends with the factory default the params layer holds, the
 // rules leave the window in the default view, and the Device ID, the serial
 // panel and the "Version" page keep what they showed.
-#include "ControlBindings.h"
 #include "FactoryDefaultSteps.h"
 #include "RulesWindow.h"
 #include "params/FactoryDefaults.h"
@@ -24,6 +23,46 @@ const std::pair<const char*, const char*> kUntouchedTexts[] = {
 };
 const std::pair<const char*, int> kUntouchedLists[] = {{"cbbaudrate", 4}, {"cgStopbit", 0}, {"cbParitybit", 2}};
 const char kUntouchedPort[] = "com3";
+
+// The Default button's steps as documented, typed in apart from the field
+// list they are derived from: control, action, item or text.
+struct ExpectedStep {
+    const char* control;
+    TDefaultStep::Action action;
+    int item;
+    const char* text;
+};
+constexpr auto kItem = TDefaultStep::SelectItem;
+constexpr auto kUntick = TDefaultStep::Untick;
+constexpr auto kText = TDefaultStep::SetText;
+constexpr auto kRule = TDefaultStep::RunListRule;
+const ExpectedStep kExpectedSteps[] = {
+    {"cb_baudrate", kItem, 0, ""},          {"cb_databit", kItem, 0, ""},
+    {"cb_stopbit", kItem, 0, ""},           {"cb_paritybit", kItem, 0, ""},
+    {"cb_serial_ptcl", kUntick, 0, ""},     {"ed_packet_length", kText, 0, "1024"},
+    {"ed_delay", kText, 0, "300"},          {"cb_report", kItem, 2, ""},
+    {"ed_apn", kText, 0, "cmnet"},          {"ed_pppname", kText, 0, ""},
+    {"ed_pw", kText, 0, ""},                {"edprimaryDNS", kText, 0, "0.0.0.0"},
+    {"edSecondaryDNS", kText, 0, "0.0.0.0"}, {"edPingIP", kText, 0, "0.0.0.0"},
+    {"edPinghost", kText, 0, ""},           {"edPingIvl", kText, 0, "0"},
+    {"ed_ip1", kText, 0, "0.0.0.0"},        {"ed_port1", kText, 0, "51001"},
+    {"ed_hostname1", kText, 0, kDefaultCenterHostName}, {"cb_connecttype1", kItem, 1, ""},
+    {"ed_ip2", kText, 0, "0.0.0.0"},        {"ed_port2", kText, 0, "40002"},
+    {"ed_hostname2", kText, 0, ""},         {"cb_connecttype2", kItem, 0, ""},
+    {"ed_ip3", kText, 0, "0.0.0.0"},        {"ed_port3", kText, 0, "40003"},
+    {"ed_hostname3", kText, 0, ""},         {"cb_connecttype3", kItem, 0, ""},
+    {"ed_heart", kText, 0, "30"},           {"cbPtcl_select", kItem, 0, ""},
+    {"cbPtcl_select", kRule, 0, ""},        {"cb_insert_enable", kUntick, 0, ""},
+    {"ed_insert_pos", kText, 0, "0"},       {"ck_enable_heart", kUntick, 0, ""},
+    {"m_heart", kText, 0, ""},              {"ck_enable_heart_ack", kUntick, 0, ""},
+    {"m_heart_ack", kText, 0, ""},          {"cb_workmode", kItem, 0, ""},
+    {"cb_workmode", kRule, 0, ""},          {"ed_idletime", kText, 0, "300"},
+    {"ed_reconnecttime", kText, 0, "300"},  {"ckbDropWakedata", kUntick, 0, ""},
+    {"ed_phone", kText, 0, ""},             {"ck_enable_recv_sms", kUntick, 0, ""},
+    {"edConf", kText, 0, "++++++"},         {"edAuto_cnt_interval", kText, 0, "1440"},
+    {"edMasterIP", kText, 0, "0.0.0.0"},    {"edMasterPort", kText, 0, "51010"},
+    {"edMasterHostName", kText, 0, kDefaultCenterHostName}, {"edPincode", kText, 0, ""},
+};
 
 }  // namespace
 
@@ -84,8 +123,8 @@ class DefaultButtonTest : public QObject {
     // A value unlike the default in every parameter control.
     static void ChangeEveryField(TRulesWindow& w)
     {
-        for (const ControlBinding& binding : ParamBindings()) {
-            QWidget* control = w.Find(QLatin1String(binding.control));
+        for (const TFieldInfo* field : ShownFields(TFieldBlock::ParamRecord)) {
+            QWidget* control = w.Find(QLatin1String(field->control));
             if (auto* list = qobject_cast<QComboBox*>(control))
                 list->setCurrentIndex(list->count() - 1);
             else if (auto* box = qobject_cast<QCheckBox*>(control))
@@ -133,14 +172,14 @@ class DefaultButtonTest : public QObject {
     void VerifyFactoryValues()
     {
         const TParamRecord defaults = FactoryDefaultRecord();
-        for (const ControlBinding& binding : ParamBindings()) {
-            if (QLatin1String(binding.field) == QLatin1String("device_id"))
+        for (const TFieldInfo* field : ShownFields(TFieldBlock::ParamRecord)) {
+            if (QLatin1String(field->name) == QLatin1String("device_id"))
                 continue;
             // Patterns default to empty; their count field has no shown text of its own.
-            const QString expected = binding.kind == BindKind::Pattern
+            const QString expected = field->kind == TFieldKind::PatternCount
                                          ? QString()
-                                         : FieldValueText(defaults, Field(binding.field));
-            QCOMPARE(ShownValue(w_->Find(QLatin1String(binding.control))), expected);
+                                         : FieldValueText(defaults, *field);
+            QCOMPARE(ShownValue(w_->Find(QLatin1String(field->control))), expected);
         }
     }
 
@@ -166,6 +205,20 @@ private slots:
     }
 
     void cleanup() { w_.reset(); }
+
+    void stepsAreTheDocumentedOnes()
+    {
+        const std::vector<TDefaultStep>& steps = FactoryDefaultSteps();
+        QCOMPARE(steps.size(), std::size(kExpectedSteps));
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const ExpectedStep& expected = kExpectedSteps[i];
+            const QByteArray where = QByteArray::number(static_cast<int>(i) + 1) + ' ' + expected.control;
+            QVERIFY2(QLatin1String(steps[i].control) == QLatin1String(expected.control), where);
+            QVERIFY2(steps[i].action == expected.action, where);
+            QVERIFY2(steps[i].item == expected.item, where);
+            QVERIFY2(steps[i].text == QLatin1String(expected.text), where);
+        }
+    }
 
     void everyStepNamesAControlOfItsKind()
     {

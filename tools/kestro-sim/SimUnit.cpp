@@ -123,7 +123,7 @@ void TSimUnit::Process(std::int64_t nowNs)
 
 TSimUnit::TStep TSimUnit::TrySwitchCommand(std::int64_t nowNs)
 {
-    const std::uint8_t* switchCommand = state_.record.switch_command;
+    const std::uint8_t* switchCommand = BlockBytes(state_.record) + Field("switch_command").offset;
     const std::size_t available = std::min(pending_.size(), kSwitchLength);
     if (std::memcmp(pending_.data(), switchCommand, available) != 0)
         return TStep::Drop;
@@ -209,7 +209,7 @@ void TSimUnit::OnSetParams(const std::uint8_t* body, std::size_t bodyLength, std
         TUnitState updated = state_;
         std::memcpy(BlockBytes(updated.record), body, kParamRecordSize);
         if (options_.storeOther) // a faulty unit: keeps something else than it was sent
-            updated.record.ping_interval = static_cast<std::uint8_t>(updated.record.ping_interval + 1);
+            SetUnsigned(updated.record, Field("ping_interval"), (GetUnsigned(updated.record, Field("ping_interval")) + 1) & 0xFFu);
         std::string error;
         if (!options_.statePath.empty() && !updated.Save(options_.statePath, error)) {
             Report("set-parameters request: " + error + "; refused");

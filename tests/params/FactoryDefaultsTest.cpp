@@ -2,6 +2,8 @@
 #include "params/FieldChecks.h"
 #include "params/Latin1Text.h"
 
+#include "FieldBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,10 +17,10 @@ TEST(FactoryDefaults, RecordHoldsTheDefaultValues)
     EXPECT_EQ(bytes.mid(8, 5), QByteArray::fromHex("00042c0102"));
     EXPECT_EQ(GetText(record, Field("apn")), QByteArray("cmnet"));
     EXPECT_EQ(GetUnsigned(record, Field("center1_port")), 51001u);
-    EXPECT_EQ(record.center1_type, 1);
+    EXPECT_EQ(FieldByte(record, "center1_type"), 1);
     EXPECT_EQ(GetUnsigned(record, Field("center2_port")), 40002u);
     EXPECT_EQ(GetUnsigned(record, Field("center3_port")), 40003u);
-    EXPECT_EQ(record.center2_type, 0);
+    EXPECT_EQ(FieldByte(record, "center2_type"), 0);
     EXPECT_EQ(GetUnsigned(record, Field("heart_interval")), 30u);
     EXPECT_EQ(GetUnsigned(record, Field("idle_interval")), 300u);
     EXPECT_EQ(GetUnsigned(record, Field("reconnect_interval")), 300u);

@@ -1,6 +1,8 @@
 #include "params/Latin1Text.h"
 #include "params/ParamRecord.h"
 
+#include "FieldBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -177,26 +179,26 @@ TEST(ParamRecordEncoding, TextFieldsReadUpToFirstZeroOrWholeWidth)
 {
     TParamRecord record{};
     EXPECT_EQ(GetText(record, Field("apn")), QByteArray());
-    std::memset(record.apn, 'x', sizeof record.apn);
+    std::memset(FieldBytes(record, "apn"), 'x', FieldWidth("apn"));
     EXPECT_EQ(GetText(record, Field("apn")), QByteArray(64, 'x'));
-    record.apn[0] = 0;
+    FieldBytes(record, "apn")[0] = 0;
     EXPECT_EQ(GetText(record, Field("apn")), QByteArray());
-    record.apn[0] = 'a';
-    record.apn[3] = 0;
+    FieldBytes(record, "apn")[0] = 'a';
+    FieldBytes(record, "apn")[3] = 0;
     EXPECT_EQ(GetText(record, Field("apn")), QByteArray("axx"));
 }
 
 TEST(ParamRecordEncoding, WritingTextZeroFillsAndNeverRunsIntoTheNextField)
 {
     TParamRecord record{};
-    std::memset(record.apn, 'x', sizeof record.apn);
+    std::memset(FieldBytes(record, "apn"), 'x', FieldWidth("apn"));
     EXPECT_TRUE(SetText(record, Field("apn"), "cmnet"));
     EXPECT_EQ(Slice(record, 13, 64), QByteArray("cmnet") + QByteArray(59, '\0'));
 
-    record.ppp_user[0] = 'u';
+    FieldBytes(record, "ppp_user")[0] = 'u';
     EXPECT_FALSE(SetText(record, Field("apn"), QByteArray(70, 'y')));
     EXPECT_EQ(Slice(record, 13, 64), QByteArray(64, 'y'));
-    EXPECT_EQ(record.ppp_user[0], 'u');
+    EXPECT_EQ(FieldBytes(record, "ppp_user")[0], 'u');
 }
 
 TEST(ParamRecordEncoding, SimPinIsTheLastFiveBytes)
@@ -210,14 +212,14 @@ TEST(ParamRecordEncoding, SimPinIsTheLastFiveBytes)
 TEST(ParamRecordEncoding, FlagsFollowTheirFieldsRule)
 {
     TParamRecord record{};
-    record.command_mode = 2;
-    record.id_insert_enable = 2;
+    *FieldBytes(record, "command_mode") = 2;
+    *FieldBytes(record, "id_insert_enable") = 2;
     EXPECT_TRUE(GetFlag(record, Field("command_mode")));
     EXPECT_FALSE(GetFlag(record, Field("id_insert_enable")));
     SetFlag(record, Field("id_insert_enable"), true);
-    EXPECT_EQ(record.id_insert_enable, 1);
+    EXPECT_EQ(FieldByte(record, "id_insert_enable"), 1);
     SetFlag(record, Field("command_mode"), false);
-    EXPECT_EQ(record.command_mode, 0);
+    EXPECT_EQ(FieldByte(record, "command_mode"), 0);
 }
 
 TEST(ParamRecordEncoding, ListItemsAreFoundByPositionOrByText)
@@ -237,28 +239,28 @@ TEST(ParamRecordEncoding, ListItemsAreFoundByPositionOrByText)
 TEST(ParamRecordEncoding, PatternReadsAtMostItsFieldWhateverTheCount)
 {
     TParamRecord record{};
-    std::memset(record.heart_data, 0x11, sizeof record.heart_data);
-    record.heart_ack_enable = 0x22;
-    record.heart_len = 3;
+    std::memset(FieldBytes(record, "heart_data"), 0x11, FieldWidth("heart_data"));
+    *FieldBytes(record, "heart_ack_enable") = 0x22;
+    *FieldBytes(record, "heart_len") = 3;
     EXPECT_EQ(GetPattern(record, Field("heart_data")), QByteArray(3, 0x11));
-    record.heart_len = 200;
+    *FieldBytes(record, "heart_len") = 200;
     EXPECT_EQ(GetPattern(record, Field("heart_data")), QByteArray(24, 0x11));
 }
 
 TEST(ParamRecordEncoding, PatternWriteSetsCountZeroFillsAndRefusesMoreThan24)
 {
     TParamRecord record{};
-    std::memset(record.heart_ack_data, 0x55, sizeof record.heart_ack_data);
+    std::memset(FieldBytes(record, "heart_ack_data"), 0x55, FieldWidth("heart_ack_data"));
     EXPECT_TRUE(SetPattern(record, Field("heart_ack_data"), Bytes({0x01, 0x02})));
-    EXPECT_EQ(record.heart_ack_len, 2);
+    EXPECT_EQ(FieldByte(record, "heart_ack_len"), 2);
     EXPECT_EQ(Slice(record, 544, 24), Bytes({0x01, 0x02}) + QByteArray(22, '\0'));
 
     EXPECT_FALSE(SetPattern(record, Field("heart_ack_data"), QByteArray(25, 0x7F)));
-    EXPECT_EQ(record.heart_ack_len, 2);
-    EXPECT_EQ(record.work_mode, 0);
+    EXPECT_EQ(FieldByte(record, "heart_ack_len"), 2);
+    EXPECT_EQ(FieldByte(record, "work_mode"), 0);
     EXPECT_TRUE(SetPattern(record, Field("heart_ack_data"), QByteArray(24, 0x7F)));
-    EXPECT_EQ(record.heart_ack_len, 24);
-    EXPECT_EQ(record.work_mode, 0);
+    EXPECT_EQ(FieldByte(record, "heart_ack_len"), 24);
+    EXPECT_EQ(FieldByte(record, "work_mode"), 0);
 }
 
 TEST(ParamRecordEncoding, FieldOfTheOtherBlockIsRefused)
@@ -272,8 +274,8 @@ TEST(ParamRecordEncoding, FieldOfTheOtherBlockIsRefused)
 TEST(ParamRecordEncoding, DeviceInfoTextsAreRead)
 {
     TDeviceInfo info{};
-    std::memset(info.sn, 'S', sizeof info.sn);
-    info.reserved[0] = 'R';
+    std::memset(FieldBytes(info, "sn"), 'S', FieldWidth("sn"));
+    FieldBytes(info, "reserved")[0] = 'R';
     EXPECT_EQ(GetText(info, Field("sn")), QByteArray(16, 'S'));
     EXPECT_TRUE(SetText(info, Field("product_type"), "DTU"));
     EXPECT_EQ(DeviceInfoToBytes(info).left(4), QByteArray("DTU") + QByteArray(1, '\0'));
@@ -282,9 +284,9 @@ TEST(ParamRecordEncoding, DeviceInfoTextsAreRead)
 TEST(ParamRecordEncoding, WholeRecordCopiesNeedAllItsBytes)
 {
     TParamRecord record{};
-    record.protocol = 7;
+    *FieldBytes(record, "protocol") = 7;
     EXPECT_FALSE(RecordFromBytes(QByteArray(689, 'z'), record));
-    EXPECT_EQ(record.protocol, 7);
+    EXPECT_EQ(FieldByte(record, "protocol"), 7);
     EXPECT_TRUE(RecordFromBytes(QByteArray(1000, 'z'), record));
     EXPECT_EQ(RecordToBytes(record), QByteArray(690, 'z'));
 }

@@ -1,6 +1,8 @@
 #include "params/FactoryDefaults.h"
 #include "params/FieldText.h"
 
+#include "FieldBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,13 +10,13 @@
 TEST(FieldText, ValuesShowAsTheWindowShowsThem)
 {
     TParamRecord record = FactoryDefaultRecord();
-    record.parity = 5;
-    record.heart_len = 40;
-    std::memset(record.heart_data, 0xAB, sizeof record.heart_data);
-    record.command_mode = 2;
-    record.id_insert_enable = 2;
+    *FieldBytes(record, "parity") = 5;
+    *FieldBytes(record, "heart_len") = 40;
+    std::memset(FieldBytes(record, "heart_data"), 0xAB, FieldWidth("heart_data"));
+    *FieldBytes(record, "command_mode") = 2;
+    *FieldBytes(record, "id_insert_enable") = 2;
     SetAddress(record, Field("ping_ip"), 0x0A0C8586u);
-    record.apn[0] = 0xE9;
+    FieldBytes(record, "apn")[0] = 0xE9;
 
     struct ShowCase {
         const char* field;
@@ -43,7 +45,7 @@ TEST(FieldText, ValuesShowAsTheWindowShowsThem)
     }
 
     TDeviceInfo info{};
-    std::memcpy(info.sn, "SN0123456789ABCD", 16);
+    std::memcpy(FieldBytes(info, "sn"), "SN0123456789ABCD", 16);
     EXPECT_EQ(FieldValueText(info, Field("sn")), QStringLiteral("SN0123456789ABCD"));
 }
 

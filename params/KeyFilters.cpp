@@ -1,4 +1,4 @@
-#include "KeyFilters.h"
+#include "params/KeyFilters.h"
 
 #include <cstring>
 
@@ -18,12 +18,10 @@ constexpr TKeyFilterChars kTakenChars[] = {
 
 constexpr char16_t kBackspace = 8;
 
-}  // namespace
-
 bool KeyFilterTakes(TKeyFilter filter, QChar key)
 {
     const char16_t code = key.unicode();
-    if (code == kBackspace)
+    if (filter == TKeyFilter::None || code == kBackspace)
         return true;
     // strchr would find the terminating zero; the tables are ASCII only.
     if (code == 0 || code > 127)
@@ -33,6 +31,8 @@ bool KeyFilterTakes(TKeyFilter filter, QChar key)
             return std::strchr(entry.taken, static_cast<char>(code)) != nullptr;
     return false;
 }
+
+}  // namespace
 
 void ApplyKeyFilter(TKeyFilter filter, QChar& key)
 {

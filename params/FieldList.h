@@ -1,0 +1,303 @@
+#pragma once
+
+// The one list of the fields of the parameter record and the device
+// information block. Each row says everything about one field: where its
+// bytes sit, how they are read, which window control shows it and under which
+// caption, its factory value, its place in the window's show, build and
+// Default orders, the list rule that follows it, and the check made when the
+// technician leaves its control. The record layout, the window binding, the
+// factory record, the Default steps and the orders are all read from here.
+//
+// Adding a field: one row below (its offset right after the field before it)
+// and its control in the window's form.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+constexpr std::size_t kParamRecordSize = 690;
+constexpr std::size_t kDeviceInfoSize = 100;
+constexpr int kPatternMaxBytes = 24;
+
+// Domain name of the default center, used for the first center and for the
+// remote-management server alike.
+inline constexpr char kDefaultCenterHostName[] = "dtucenter.example.com";
+
+enum class TFieldBlock { ParamRecord, DeviceInfo };
+
+enum class TFieldKind {
+    Number,        // unsigned little-endian integer of 1, 2 or 4 bytes; decimal text in the window
+    ListByText,    // unsigned number chosen from a list of its decimal texts
+    Selector,      // one byte: position of the chosen item of a list; no selection builds as 255
+    FlagOne,       // one byte: a check box ticked exactly when it is 1
+    FlagNotZero,   // one byte: a check box ticked whenever it is not 0
+    Address,       // IPv4 as a 4-byte unsigned number, first octet most significant
+    Text,          // single-byte characters, zero-filled, no terminator when full
+    PatternCount,  // one byte: how many of the following pattern bytes count; the flag right
+                   // before it enables the pattern; the window's hex memo is bound here
+    PatternBytes,  // 24 bytes of a pattern; its count byte sits right before it
+    Reserved,      // bytes the system neither reads nor writes
+};
+
+// The item texts of a window list, in list order.
+class TItemList {
+public:
+    constexpr TItemList() = default;
+    template <std::size_t N>
+    constexpr TItemList(const char* const (&texts)[N]) : texts_(texts), count_(N) {}
+
+    constexpr std::size_t size() const { return count_; }
+    constexpr bool empty() const { return count_ == 0; }
+    constexpr const char* operator[](std::size_t i) const { return texts_[i]; }
+    const char* at(std::size_t i) const
+    {
+        if (i >= count_)
+            throw std::out_of_range("no such list item");
+        return texts_[i];
+    }
+    constexpr const char* const* begin() const { return texts_; }
+    constexpr const char* const* end() const { return texts_ + count_; }
+
+private:
+    const char* const* texts_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// The value the Default button and a fresh unit give a field.
+struct TFactoryValue {
+    bool given;           // false: the field has no factory value of its own (device_id, ...)
+    std::uint32_t number; // numbers, list values, flags, pattern counts, addresses (host order)
+    const char* text;     // text fields; nullptr otherwise
+};
+
+constexpr TFactoryValue FactoryNumber(std::uint32_t number) { return {true, number, nullptr}; }
+constexpr TFactoryValue FactoryText(const char* text) { return {true, 0, text}; }
+constexpr TFactoryValue kNoFactoryValue{false, 0, nullptr};
+
+// A field's place (1, 2, ...) in each of the window's orders; 0 where it is
+// not in that order.
+struct TFieldPlaces {
+    int show;      // ShowParamRecord: the order controls are filled
+    int build;     // BuildParamRecord: the first unreadable field ends the build
+    int defaults;  // the Default button's steps
+};
+
+// The list rule the window runs itself right after a list field has been
+// shown or set to its default (setting a list from the program runs no change
+// handler). Building the protocol applies its limits right after it.
+enum class TListRule { None, WorkMode, Protocol };
+
+// The characters typing may put into a field's control (params/KeyFilters.h).
+enum class TKeyFilter {
+    None,        // every key passes
+    Digits,      // ports, intervals, lengths, positions
+    Address,     // IPv4 address fields
+    PhoneNumber, // SMS number and SIM PIN
+    HexPattern,  // heartbeat patterns
+};
+
+// The check made when the focus leaves a field's control.
+enum class TCheckKind {
+    Number,        // strict integer, refused inside any of the refused ranges
+    ExactLength,   // text of exactly `length` characters
+    Address,       // the address test
+    SecondaryDns,  // the address test plus the primary-"0.0.0.0" rule
+};
+
+struct TRefusedRange {
+    std::int64_t low;   // inclusive
+    std::int64_t high;  // inclusive
+};
+
+struct TExitRule {
+    TCheckKind kind;
+    TRefusedRange refused[2];  // Number: the first refusedCount ranges
+    int refusedCount;
+    int length;                // ExactLength
+};
+
+namespace field_facts {
+
+constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+// The exit rules, each the rule of one exit handler of the window (named
+// beside it): the fields that share a rule share its handler.
+inline constexpr TExitRule kPort{TCheckKind::Number, {{65536, kIntMax}}, 1, 0};                          // ed_port1Exit
+inline constexpr TExitRule kPacketLength{TCheckKind::Number, {{0, 0}, {1025, kIntMax}}, 2, 0};            // ed_packet_lengthExit
+inline constexpr TExitRule kPacketInterval{TCheckKind::Number, {{kIntMin, 99}, {1001, kIntMax}}, 2, 0};   // ed_delayExit
+inline constexpr TExitRule kIdleInterval{TCheckKind::Number, {{kIntMin, 4}, {65536, kIntMax}}, 2, 0};     // ed_idletimeExit
+inline constexpr TExitRule kStartInterval{TCheckKind::Number, {{1, 9}}, 1, 0};                            // edAuto_cnt_intervalExit
+inline constexpr TExitRule kInsertPosition{TCheckKind::Number, {{33, kIntMax}}, 1, 0};                    // ed_insert_posExit
+inline constexpr TExitRule kSwitchCommand{TCheckKind::ExactLength, {}, 0, 6};                             // edConfExit
+inline constexpr TExitRule kAddress{TCheckKind::Address, {}, 0, 0};                                       // ed_ip1Exit
+inline constexpr TExitRule kPrimaryDns{TCheckKind::Address, {}, 0, 0};                                    // edprimaryDNSExit
+inline constexpr TExitRule kSecondaryDns{TCheckKind::SecondaryDns, {}, 0, 0};                             // edSecondaryDNSExit
+
+inline constexpr const char* kBaudItems[] = {"115200", "57600", "38400", "19200", "9600",
+                                             "4800",   "2400",  "1200",  "600",   "300"};
+inline constexpr const char* kDataBitItems[] = {"8"};
+inline constexpr const char* kStopBitItems[] = {"1", "2"};
+inline constexpr const char* kParityItems[] = {"NONE", "ODD", "EVEN"};
+inline constexpr const char* kDebugItems[] = {"NONE", "STATUS", "DEBUG", "AT"};
+inline constexpr const char* kConnectItems[] = {"TCP", "UDP"};
+inline constexpr const char* kProtocolItems[] = {"NONE", "QWIX", "ZK-LYN"};
+inline constexpr const char* kWorkModeItems[] = {"ONLINE", "WAKEUP", "ONLY SMS"};
+
+}  // namespace field_facts
+
+struct TFieldInfo {
+    const char* name;
+    TFieldBlock block;
+    int offset;
+    int width;
+    TFieldKind kind;
+    TItemList items;          // ListByText, Selector
+    const char* control;      // object name of the window control; nullptr when not shown
+    const char* label;        // the caption a technician reads beside the control
+    TFactoryValue factory;
+    TFieldPlaces places;
+    TListRule rule;
+    const TExitRule* check;   // nullptr: leaving the field checks nothing
+    TKeyFilter keys;          // what typing may put into the control
+};
+
+namespace field_list {
+
+using namespace field_facts;
+using K = TFieldKind;
+constexpr TFieldBlock kRecord = TFieldBlock::ParamRecord;
+constexpr TFieldBlock kInfo = TFieldBlock::DeviceInfo;
+constexpr TFieldPlaces kNoPlaces{0, 0, 0};
+constexpr TListRule kNoRule = TListRule::None;
+constexpr TKeyFilter kNoKeyFilter = TKeyFilter::None;
+
+// clang-format off
+inline constexpr TFieldInfo kFields[] = {
+    // name, block, offset, width, kind, items, control, label, factory value, {show, build, defaults}, rule, exit check, key filter
+    {"baud_rate", kRecord, 0, 4, K::ListByText, kBaudItems, "cb_baudrate", "Baud rate", FactoryNumber(115200), {2, 1, 1}, kNoRule, nullptr, kNoKeyFilter},
+    {"data_bits", kRecord, 4, 1, K::ListByText, kDataBitItems, "cb_databit", "Data bit", FactoryNumber(8), {3, 2, 2}, kNoRule, nullptr, kNoKeyFilter},
+    {"stop_bits", kRecord, 5, 1, K::ListByText, kStopBitItems, "cb_stopbit", "Stop bit", FactoryNumber(1), {4, 3, 3}, kNoRule, nullptr, kNoKeyFilter},
+    {"parity", kRecord, 6, 1, K::Selector, kParityItems, "cb_paritybit", "Parity bit", FactoryNumber(0), {5, 4, 4}, kNoRule, nullptr, kNoKeyFilter},
+    {"command_mode", kRecord, 7, 1, K::FlagNotZero, {}, "cb_serial_ptcl", "Command mode", FactoryNumber(0), {6, 5, 5}, kNoRule, nullptr, kNoKeyFilter},
+    {"max_packet_len", kRecord, 8, 2, K::Number, {}, "ed_packet_length", "Max package length", FactoryNumber(1024), {7, 6, 6}, kNoRule, &kPacketLength, TKeyFilter::Digits},
+    {"packet_interval", kRecord, 10, 2, K::Number, {}, "ed_delay", "Min interval between two package's", FactoryNumber(300), {8, 7, 7}, kNoRule, &kPacketInterval, TKeyFilter::Digits},
+    {"debug_level", kRecord, 12, 1, K::Selector, kDebugItems, "cb_report", "Debug level", FactoryNumber(2), {9, 8, 8}, kNoRule, nullptr, kNoKeyFilter},
+    {"apn", kRecord, 13, 64, K::Text, {}, "ed_apn", "APN", FactoryText("cmnet"), {10, 9, 9}, kNoRule, nullptr, kNoKeyFilter},
+    {"ppp_user", kRecord, 77, 64, K::Text, {}, "ed_pppname", "User name", FactoryText(""), {11, 10, 10}, kNoRule, nullptr, kNoKeyFilter},
+    {"ppp_password", kRecord, 141, 64, K::Text, {}, "ed_pw", "User pwd", FactoryText(""), {12, 11, 11}, kNoRule, nullptr, kNoKeyFilter},
+    {"dns1", kRecord, 205, 4, K::Address, {}, "edprimaryDNS", "Main DNS", FactoryNumber(0), {13, 12, 12}, kNoRule, &kPrimaryDns, TKeyFilter::Address},
+    {"dns2", kRecord, 209, 4, K::Address, {}, "edSecondaryDNS", "Second  DNS", FactoryNumber(0), {14, 13, 13}, kNoRule, &kSecondaryDns, TKeyFilter::Address},
+    {"ping_ip", kRecord, 213, 4, K::Address, {}, "edPingIP", "IP address", FactoryNumber(0), {15, 14, 14}, kNoRule, nullptr, kNoKeyFilter},
+    {"ping_host", kRecord, 217, 64, K::Text, {}, "edPinghost", "Domain name", FactoryText(""), {16, 16, 15}, kNoRule, nullptr, kNoKeyFilter},
+    {"ping_interval", kRecord, 281, 1, K::Number, {}, "edPingIvl", "Interval", FactoryNumber(0), {17, 15, 16}, kNoRule, nullptr, TKeyFilter::Digits},
+    {"center1_ip", kRecord, 282, 4, K::Address, {}, "ed_ip1", "First center IP", FactoryNumber(0), {18, 17, 17}, kNoRule, &kAddress, TKeyFilter::Address},
+    {"center1_host", kRecord, 286, 64, K::Text, {}, "ed_hostname1", "Domain name", FactoryText(kDefaultCenterHostName), {20, 19, 19}, kNoRule, nullptr, kNoKeyFilter},
+    {"center1_port", kRecord, 350, 2, K::Number, {}, "ed_port1", "Port", FactoryNumber(51001), {19, 18, 18}, kNoRule, &kPort, TKeyFilter::Digits},
+    {"center1_type", kRecord, 352, 1, K::Selector, kConnectItems, "cb_connecttype1", "Connection type", FactoryNumber(1), {21, 20, 20}, kNoRule, nullptr, kNoKeyFilter},
+    {"center2_ip", kRecord, 353, 4, K::Address, {}, "ed_ip2", "Second center IP", FactoryNumber(0), {22, 21, 21}, kNoRule, &kAddress, TKeyFilter::Address},
+    {"center2_host", kRecord, 357, 64, K::Text, {}, "ed_hostname2", "Domain name", FactoryText(""), {24, 23, 23}, kNoRule, nullptr, kNoKeyFilter},
+    {"center2_port", kRecord, 421, 2, K::Number, {}, "ed_port2", "Port", FactoryNumber(40002), {23, 22, 22}, kNoRule, &kPort, TKeyFilter::Digits},
+    {"center2_type", kRecord, 423, 1, K::Selector, kConnectItems, "cb_connecttype2", "Connection type", FactoryNumber(0), {25, 24, 24}, kNoRule, nullptr, kNoKeyFilter},
+    {"center3_ip", kRecord, 424, 4, K::Address, {}, "ed_ip3", "Third center IP", FactoryNumber(0), {26, 25, 25}, kNoRule, &kAddress, TKeyFilter::Address},
+    {"center3_host", kRecord, 428, 64, K::Text, {}, "ed_hostname3", "Domain name", FactoryText(""), {28, 27, 27}, kNoRule, nullptr, kNoKeyFilter},
+    {"center3_port", kRecord, 492, 2, K::Number, {}, "ed_port3", "Port", FactoryNumber(40003), {27, 26, 26}, kNoRule, &kPort, TKeyFilter::Digits},
+    {"center3_type", kRecord, 494, 1, K::Selector, kConnectItems, "cb_connecttype3", "Connection type", FactoryNumber(0), {29, 28, 28}, kNoRule, nullptr, kNoKeyFilter},
+    {"heart_interval", kRecord, 495, 2, K::Number, {}, "ed_heart", "Interval", FactoryNumber(30), {30, 29, 29}, kNoRule, &kPort, TKeyFilter::Digits},
+    {"device_id", kRecord, 497, 16, K::Text, {}, "ed_dtuid", "Device ID", kNoFactoryValue, {31, 30, 0}, kNoRule, nullptr, kNoKeyFilter},
+    {"protocol", kRecord, 513, 1, K::Selector, kProtocolItems, "cbPtcl_select", "Protocal select", FactoryNumber(0), {32, 31, 30}, TListRule::Protocol, nullptr, kNoKeyFilter},
+    {"id_insert_enable", kRecord, 514, 1, K::FlagOne, {}, "cb_insert_enable", "Enable", FactoryNumber(0), {33, 32, 31}, kNoRule, nullptr, kNoKeyFilter},
+    {"id_insert_pos", kRecord, 515, 1, K::Number, {}, "ed_insert_pos", "position", FactoryNumber(0), {34, 33, 32}, kNoRule, &kInsertPosition, TKeyFilter::Digits},
+    {"heart_enable", kRecord, 516, 1, K::FlagOne, {}, "ck_enable_heart", "Enable", FactoryNumber(0), {35, 34, 33}, kNoRule, nullptr, kNoKeyFilter},
+    {"heart_len", kRecord, 517, 1, K::PatternCount, {}, "m_heart", "Custom heartbeat package", FactoryNumber(0), {36, 35, 34}, kNoRule, nullptr, TKeyFilter::HexPattern},
+    {"heart_data", kRecord, 518, 24, K::PatternBytes, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
+    {"heart_ack_enable", kRecord, 542, 1, K::FlagOne, {}, "ck_enable_heart_ack", "Enable", FactoryNumber(0), {37, 36, 35}, kNoRule, nullptr, kNoKeyFilter},
+    {"heart_ack_len", kRecord, 543, 1, K::PatternCount, {}, "m_heart_ack", "Custom ack of hearbeat package", FactoryNumber(0), {38, 37, 36}, kNoRule, nullptr, TKeyFilter::HexPattern},
+    {"heart_ack_data", kRecord, 544, 24, K::PatternBytes, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
+    // Shown first, so that its rule, which ticks the SMS box for "ONLY SMS",
+    // runs before the record's own sms_retransmit is shown.
+    {"work_mode", kRecord, 568, 1, K::Selector, kWorkModeItems, "cb_workmode", "Mode select", FactoryNumber(0), {1, 38, 37}, TListRule::WorkMode, nullptr, kNoKeyFilter},
+    {"idle_interval", kRecord, 569, 2, K::Number, {}, "ed_idletime", "Idle interval", FactoryNumber(300), {39, 39, 38}, kNoRule, &kIdleInterval, TKeyFilter::Digits},
+    {"reconnect_interval", kRecord, 571, 2, K::Number, {}, "ed_reconnecttime", "Reconnect interval", FactoryNumber(300), {40, 40, 39}, kNoRule, &kIdleInterval, TKeyFilter::Digits},
+    {"drop_wakeup_data", kRecord, 573, 1, K::FlagOne, {}, "ckbDropWakedata", "Abandon wakeup data pack", FactoryNumber(0), {41, 41, 40}, kNoRule, nullptr, kNoKeyFilter},
+    {"sms_number", kRecord, 574, 32, K::Text, {}, "ed_phone", "SMS number", FactoryText(""), {42, 42, 41}, kNoRule, nullptr, TKeyFilter::PhoneNumber},
+    {"sms_retransmit", kRecord, 606, 1, K::FlagNotZero, {}, "ck_enable_recv_sms", "Allow to retransmit the SMS", FactoryNumber(0), {43, 43, 42}, kNoRule, nullptr, kNoKeyFilter},
+    {"switch_command", kRecord, 607, 6, K::Text, {}, "edConf", "Switch command", FactoryText("++++++"), {44, 44, 43}, kNoRule, &kSwitchCommand, kNoKeyFilter},
+    {"remote_start_interval", kRecord, 613, 2, K::Number, {}, "edAuto_cnt_interval", "Start interval", FactoryNumber(1440), {45, 45, 44}, kNoRule, &kStartInterval, TKeyFilter::Digits},
+    {"remote_ip", kRecord, 615, 4, K::Address, {}, "edMasterIP", "Remote IP", FactoryNumber(0), {46, 46, 45}, kNoRule, &kAddress, TKeyFilter::Address},
+    {"remote_host", kRecord, 619, 64, K::Text, {}, "edMasterHostName", "Remote domain name", FactoryText(kDefaultCenterHostName), {48, 48, 47}, kNoRule, nullptr, kNoKeyFilter},
+    {"remote_port", kRecord, 683, 2, K::Number, {}, "edMasterPort", "Remote port", FactoryNumber(51010), {47, 47, 46}, kNoRule, &kPort, TKeyFilter::Digits},
+    {"sim_pin", kRecord, 685, 5, K::Text, {}, "edPincode", "SIM PIN", FactoryText(""), {49, 49, 48}, kNoRule, nullptr, TKeyFilter::PhoneNumber},
+
+    // The Version page shows four of these, disabled; nothing is built from it.
+    {"product_type", kInfo, 0, 4, K::Text, {}, "edProductType", "Product type", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
+    {"product_model", kInfo, 4, 12, K::Text, {}, "edProductModel", "Product model", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
+    {"serial_type", kInfo, 16, 4, K::Text, {}, "edSerialType", "Serial type", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
+    {"sale_channel", kInfo, 20, 3, K::Text, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
+    {"customer_no", kInfo, 23, 10, K::Text, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
+    {"sn", kInfo, 33, 16, K::Text, {}, "edsn", "SN", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
+    {"reserved", kInfo, 49, 51, K::Reserved, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
+};
+// clang-format on
+
+// Each block's fields follow one another without gaps and fill it exactly.
+constexpr bool IsPacked(TFieldBlock block, std::size_t size)
+{
+    std::size_t next = 0;
+    for (const TFieldInfo& field : kFields) {
+        if (field.block != block)
+            continue;
+        if (field.offset < 0 || field.width <= 0 || static_cast<std::size_t>(field.offset) != next)
+            return false;
+        next += static_cast<std::size_t>(field.width);
+    }
+    return next == size;
+}
+
+// An order's places run 1, 2, ... n, each taken once, by fields with a control.
+constexpr bool IsOrder(int TFieldPlaces::*place)
+{
+    int count = 0;
+    for (const TFieldInfo& field : kFields) {
+        if (field.places.*place != 0) {
+            if (!field.control)
+                return false;
+            ++count;
+        }
+    }
+    for (int wanted = 1; wanted <= count; ++wanted) {
+        int found = 0;
+        for (const TFieldInfo& field : kFields)
+            found += field.places.*place == wanted ? 1 : 0;
+        if (found != 1)
+            return false;
+    }
+    return true;
+}
+
+// The Default button only unticks boxes and empties patterns, and gives
+// every field in its order a value.
+constexpr bool DefaultsFitTheirSteps()
+{
+    for (const TFieldInfo& field : kFields) {
+        if ((field.places.defaults != 0) != field.factory.given)
+            return false;
+        const bool mustBeZero = field.kind == K::FlagOne || field.kind == K::FlagNotZero
+                                || field.kind == K::PatternCount;
+        if (field.factory.given && mustBeZero && field.factory.number != 0)
+            return false;
+        if (field.factory.given && (field.kind == K::Text) != (field.factory.text != nullptr))
+            return false;
+    }
+    return true;
+}
+
+static_assert(IsPacked(kRecord, kParamRecordSize));
+static_assert(IsPacked(kInfo, kDeviceInfoSize));
+static_assert(IsOrder(&TFieldPlaces::show));
+static_assert(IsOrder(&TFieldPlaces::build));
+static_assert(IsOrder(&TFieldPlaces::defaults));
+static_assert(DefaultsFitTheirSteps());
+
+}  // namespace field_list

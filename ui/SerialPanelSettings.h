@@ -1,0 +1,21 @@
+#pragma once
+
+// The serial panel's settings as the settings file keeps them between runs:
+// the port text, the list positions of baud rate, stop bits and parity, and
+// the connect switch command.
+
+#include <QString>
+
+struct TSerialPanelSettings {
+    QString port = QStringLiteral("com1");
+    int baudIndex = 0;
+    int stopBitIndex = 1;
+    int parityIndex = 0;
+    QString switchText = QStringLiteral("++++++");
+
+    // The settings in the file; a missing file or key gives the value above.
+    static TSerialPanelSettings Read(const QString& path);
+    // Writes the five keys into the file, keeping everything else in it;
+    // false when the file could not be written.
+    bool Write(const QString& path) const;
+};
