@@ -15,8 +15,6 @@
 
 #include <cstdint>
 
-struct TParamRecord;
-
 struct TWireFrame {
     static constexpr std::uint8_t Head = 0xAA;
     static constexpr std::uint8_t Tail = 0xBB;
@@ -72,10 +70,3 @@ struct TReplyFrame {
         return static_cast<std::uint16_t>(Length - TWireFrame::Overhead);
     }
 };
-
-// The request senders. Each writes its whole frame in one WritePort call while
-// the port is open; none waits, checks the write or reports anything.
-void SendCloseRequest();                        // AA 02 06 00 B2 BB
-void SendGetParams();                           // AA 03 06 00 B3 BB
-void SendSetParams(const TParamRecord& record); // AA 04 B8 02, the 690 bytes unchanged, checksum, BB
-void SendGetInfo();                             // AA 07 06 00 B7 BB

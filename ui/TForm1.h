@@ -129,9 +129,9 @@ private:
     QString lastParamFile_;
     // ===== end binding and files =====
 
-    // ===== exchanges: private declarations of the exchanges engineer =====
-    struct TLineSettings LineSettings() const;          // the serial panel, read now
-    std::function<void(const QString&)> StatusSink();   // ShowStatus, for the link's steps
-    struct TExchangeButtons ExchangeButtons() const;    // the buttons an exchange locks
-    // ===== end exchanges =====
+    // ===== exchange controller: the lock, the steps and the outcome texts on the program's link =====
+    struct TLineSettings LineSettings() const;   // the serial panel, read now
+    class TExchangeController& Exchanges();      // made on first use
+    class TExchangeController* exchanges_ = nullptr;
+    // ===== end exchange controller =====
 };

@@ -5,7 +5,7 @@
 
 #include "ControlBindings.h"
 #include "ErrorBox.h"
-#include "link/SerialLine.h"
+#include "link/ProgramLink.h"
 #include "params/FieldText.h"
 
 #include <QApplication>
@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(w.StatusTexts(), QStringList({"Serial has opened", "Connecting DTU...", "Connected DTU"}));
         QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), shown);
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(PortOpen, 1);
+        QCOMPARE(PortOpen(), std::uint8_t{1});
         QVERIFY(PointerIsDefault());
         QCOMPARE(w.Received(6), kSwitch);
     }
@@ -113,7 +113,7 @@ private slots:
         const qint64 waited = w.Statuses()[2].AtMs - w.Statuses()[1].AtMs;
         QVERIFY2(waited >= 2000 && waited < 3000, qPrintable(QString::number(waited)));
         QVERIFY(!hComm().isOpen());
-        QCOMPARE(PortOpen, 0);
+        QCOMPARE(PortOpen(), std::uint8_t{0});
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
         QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), QStringLiteral("old"));
         QVERIFY(PointerIsDefault());
@@ -144,7 +144,7 @@ private slots:
 
         QCOMPARE(w.Status(), QStringLiteral("Serial closed"));
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
-        QCOMPARE(PortOpen, 0);
+        QCOMPARE(PortOpen(), std::uint8_t{0});
         QVERIFY(!hComm().isOpen());
         QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), QStringLiteral("kept"));
         QCOMPARE(w.Received(12), kSwitch + kCloseFrame);
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(w.ParamFieldsDiffering(SimFactoryRecord()), QStringList());
         QCOMPARE(VersionPageTexts(w), versionPageBefore);
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(PortOpen, 1);
+        QCOMPARE(PortOpen(), std::uint8_t{1});
         QVERIFY(PointerIsDefault());
     }
 
@@ -241,7 +241,7 @@ private slots:
         const qint64 waited = w.Statuses()[4].AtMs - w.Statuses()[3].AtMs;
         QVERIFY2(waited >= 3000 && waited < 4000, qPrintable(QString::number(waited)));
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(PortOpen, 1);
+        QCOMPARE(PortOpen(), std::uint8_t{1});
         QVERIFY(PointerIsDefault());
     }
 
