@@ -261,11 +261,6 @@ const TGetCase GetCases[] = {
     {"Replies", [](TFakeLink& l) { l.Answer(RecordReply); l.Answer(InfoReply); }, true, true},
     {"Silence", [](TFakeLink& l) { l.Answer({}); }, false, false},
     {"LateRecord", [](TFakeLink& l) { l.Answer(RecordReply, 3100); }, false, false},
-    {"RecordBegunInTimeIsReadWholeOnASlowLine",
-     // 2400 baud: 4.2 ms a byte, the 696 bytes take 2.9 s, more than the wait.
-     [](TFakeLink& l) { l.Answer(RecordReply, 2000, 4.2); l.Answer(InfoReply); }, true, true},
-    {"RecordBodyOneShort", [](TFakeLink& l) { l.Answer(Frame(CmdGetParams, Body(kParamRecordSize - 1))); },
-     false, false},
     {"RecordBodyLonger", [](TFakeLink& l) {
          l.Answer(Frame(CmdGetParams, Body(kParamRecordSize + 10)));
          l.Answer(InfoReply);
@@ -335,6 +330,31 @@ TEST_P(GetOnFakeLink, Outcome)
     const TGetOutcome outcome = RunGet(link);
     EXPECT_EQ(outcome.paramsOk, GetParam().paramsOk);
     EXPECT_EQ(outcome.infoOk, GetParam().infoOk);
+    // Without a record the wait lasts the whole 3 s.
+    if (!outcome.paramsOk)
+        EXPECT_GE(link.Line().Elapsed(), 3000u);
+}
+
+TEST(GetOnFakeLink, RecordBodyOneShortFailsAtOnce)
+{
+    TOpenFakeLink link;
+    link.Answer(Frame(CmdGetParams, Body(kParamRecordSize - 1)));
+    EXPECT_FALSE(RunGet(link).paramsOk);
+    EXPECT_EQ(link.Written, Hex("AA 03 06 00 B3 BB"));
+}
+
+// At 2400 baud the 696-byte reply takes about 2.9 s on the line, far longer
+// than a 1 s wait: having begun within it, it is still received whole.
+TEST(GetOnFakeLink, SlowLineReplyLongerThanTheWaitIsReceivedWhole)
+{
+    TOpenFakeLink link;
+    link.Answer(RecordReply, 5, 4.2);
+    SendGetParams(link);
+    const TReplyFrame reply = WaitReply(link, CmdGetParams, 1);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply.Length, 696);
+    EXPECT_EQ(TBytes(reply.Body(), reply.Body() + reply.BodyLength()), RecordBytes(SampleRecord()));
+    EXPECT_GE(link.Line().Elapsed(), 2800u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GetOnFakeLink, testing::ValuesIn(GetCases),
