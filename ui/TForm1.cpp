@@ -33,6 +33,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     SetUpLook();
+    FillBaudRateList();
 
     // One dialog serves both file commands and keeps the last chosen name.
     OpenDialog1 = new QFileDialog(this);

@@ -130,6 +130,7 @@ private:
     // ===== end binding and files =====
 
     // ===== exchange controller: the lock, the steps and the outcome texts on the program's link =====
+    void FillBaudRateList();                     // cbbaudrate: the link's line speeds, the first chosen
     struct TLineSettings LineSettings() const;   // the serial panel, read now
     class TExchangeController& Exchanges();      // made on first use
     class TExchangeController* exchanges_ = nullptr;

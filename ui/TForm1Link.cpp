@@ -40,6 +40,13 @@ void TForm1::ClosePortOnExit()
     Exchanges().ClosePortOnExit();
 }
 
+void TForm1::FillBaudRateList()
+{
+    for (const std::uint32_t baud : BaudRates())
+        ui->cbbaudrate->addItem(QString::number(baud));
+    ui->cbbaudrate->setCurrentIndex(0);
+}
+
 TLineSettings TForm1::LineSettings() const
 {
     return TExchangeController::LineSettingsAt(ui->cb_com->currentText(), ui->cbbaudrate->currentIndex(),
