@@ -11,5 +11,4 @@ QSerialPort& hComm() { return ProgramLink().Port(); }
 std::uint8_t& PortOpen() { return ProgramLink().PortOpen; }
 TRxBuffer& RxBuffer() { return ProgramLink().RxBuffer; }
 std::uint16_t& MaxFrameLen() { return ProgramLink().RxBuffer.MaxFrameLen; }
-void ResetRxBuffer() { ProgramLink().RxBuffer.Reset(); }
 void ClosePort() { ProgramLink().Close(); }

@@ -13,5 +13,4 @@ QSerialPort& hComm();
 std::uint8_t& PortOpen();
 TRxBuffer& RxBuffer();
 std::uint16_t& MaxFrameLen();
-void ResetRxBuffer();
 void ClosePort();

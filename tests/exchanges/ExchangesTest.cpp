@@ -77,6 +77,27 @@ private slots:
     void init() { errorBoxes_.clear(); }
     void cleanupTestCase() { SetErrorBoxHook({}); }
 
+    // A window made on its own brings the program's link to its start values
+    // and lists the link's line speeds.
+    void windowOnItsOwnStartsTheProgramLink()
+    {
+        PortOpen() = 1;
+        MaxFrameLen() = 100;
+        RxBuffer().RxCount = 3;
+        TForm1 form;
+        form.show();
+        QCOMPARE(PortOpen(), std::uint8_t{0});
+        QCOMPARE(MaxFrameLen(), DefaultMaxFrameLen);
+        QCOMPARE(RxBuffer().RxCount, std::uint16_t{0});
+        QVERIFY(!hComm().isOpen());
+        auto* baudList = form.findChild<QComboBox*>(QStringLiteral("cbbaudrate"));
+        QVERIFY(baudList != nullptr);
+        QStringList rates;
+        for (int i = 0; i < baudList->count(); ++i)
+            rates << baudList->itemText(i);
+        QCOMPARE(rates, QStringList({"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200", "600", "300"}));
+    }
+
     void connectShowsVersionAndSwitchesButtons_data()
     {
         QTest::addColumn<QString>("versionText");
