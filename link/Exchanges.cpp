@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int SwitchCommandLength = 6;
-
 // Every exchange starts from an empty buffer and an empty port queue, so a
 // reply that came too late for an earlier exchange is never taken as its own.
 void StartExchange(TLink& link)

@@ -36,6 +36,7 @@ enum class TConnectOutcome {
 
 struct TConnectResult {
     TConnectOutcome Outcome = TConnectOutcome::PortNotOpened;
+    // What opening the port gave; Opened whenever the switch command went out.
     TOpenResult Open;
     // The unit's firmware version: the reply body's first bytes up to the
     // first zero, at most 8, only those the frame has (Latin-1).

@@ -43,6 +43,10 @@ constexpr std::uint8_t CmdGetParams = 3;
 constexpr std::uint8_t CmdSetParams = 4;
 constexpr std::uint8_t CmdGetInfo = 7;
 
+// The switch command that puts the unit into configuration mode is no frame:
+// six raw bytes.
+constexpr int SwitchCommandLength = 6;
+
 // Low 8 bits of the sum of the first n bytes; 0 for n = 0.
 std::uint8_t FrameChecksum(const std::uint8_t* bytes, std::uint16_t n);
 

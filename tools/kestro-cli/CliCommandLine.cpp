@@ -2,6 +2,8 @@
 
 #include "CliError.h"
 
+#include "link/WireFrame.h"
+
 #include <vector>
 
 namespace {
@@ -119,9 +121,8 @@ std::uint32_t BaudOf(const QString& value)
 
 QString SwitchTextOf(const QString& value)
 {
-    constexpr int SwitchLength = 6;
-    if (value.size() > SwitchLength)
-        UsageError(QStringLiteral("--switch takes at most %1 characters, not %2").arg(SwitchLength).arg(value.size()));
+    if (value.size() > SwitchCommandLength)
+        UsageError(QStringLiteral("--switch takes at most %1 characters, not %2").arg(SwitchCommandLength).arg(value.size()));
     for (const QChar c : value)
         if (c.unicode() > 0xFF)
             UsageError(QStringLiteral("--switch takes only single-byte characters"));

@@ -14,7 +14,7 @@
 namespace {
 
 // The longest request frame the unit takes, as long as the tool's receiver does.
-constexpr std::size_t kSwitchLength = 6;
+constexpr std::size_t kSwitchLength = SwitchCommandLength;
 constexpr std::size_t kVersionBodyLength = 8;
 constexpr std::uint8_t kVerdictRefused = 0;
 
