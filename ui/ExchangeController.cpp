@@ -72,22 +72,3 @@ void TExchangeController::ClosePortOnExit()
     if (link_.PortOpen == 1 || running_ > 0)
         link_.Close();
 }
-
-TLineSettings TExchangeController::LineSettingsAt(const QString& portText, int baudPosition, int stopBitPosition,
-                                                  int parityPosition, const QString& switchText)
-{
-    // The panel's lists in their order: cbbaudrate holds BaudRates(),
-    // cgStopbit "2" and "1", cbParitybit none, odd, even.
-    static const TStopBits stopBits[] = {TStopBits::Two, TStopBits::One};
-    static const TParity parities[] = {TParity::None, TParity::Odd, TParity::Even};
-    const auto within = [](int position, std::size_t count) {
-        return position >= 0 && static_cast<std::size_t>(position) < count;
-    };
-    TLineSettings settings;
-    settings.PortText = portText;
-    settings.Baud = within(baudPosition, BaudRates().size()) ? BaudRates()[static_cast<std::size_t>(baudPosition)] : 0;
-    settings.StopBits = within(stopBitPosition, 2) ? stopBits[stopBitPosition] : TStopBits::Two;
-    settings.Parity = within(parityPosition, 3) ? parities[parityPosition] : TParity::AsThePortHasIt;
-    settings.SwitchText = switchText;
-    return settings;
-}

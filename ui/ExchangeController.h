@@ -36,11 +36,6 @@ public:
     // At close: the port, if connected or an exchange is under way; nothing sent.
     void ClosePortOnExit();
 
-    // The serial panel's list positions as line settings: baud from its
-    // position in BaudRates(), position 1 of the stop bits is one stop bit,
-    // parity none, odd, even; any other position chooses nothing.
-    static TLineSettings LineSettingsAt(const QString& portText, int baudPosition, int stopBitPosition,
-                                        int parityPosition, const QString& switchText);
 
 private:
     TLink& link_;

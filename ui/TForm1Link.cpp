@@ -4,6 +4,7 @@
 
 #include "ExchangeController.h"
 #include "PortListFiller.h"
+#include "SerialPanelSettings.h"
 #include "TEdit.h"
 #include "link/ProgramLink.h"
 #include "ui_TForm1.h"
@@ -49,9 +50,7 @@ void TForm1::FillBaudRateList()
 
 TLineSettings TForm1::LineSettings() const
 {
-    return TExchangeController::LineSettingsAt(ui->cb_com->currentText(), ui->cbbaudrate->currentIndex(),
-                                               ui->cgStopbit->currentIndex(), ui->cbParitybit->currentIndex(),
-                                               ui->edSwitchChr->Text());
+    return SerialPanelSettings().LineSettings();
 }
 
 TExchangeController& TForm1::Exchanges()
