@@ -336,12 +336,16 @@ QString ProgramHelp()
         "link and parameter files as the Kestro window.\n\n"
         "Commands:\n");
     for (const TCommandEntry& entry : Commands()) {
-        const QString synopsis = QString::fromLatin1(entry.synopsis).remove(QStringLiteral(" [--show-secrets]"));
+        // The options each command takes are in its own help.
+        const QString synopsis = QString::fromLatin1(entry.synopsis).section(QStringLiteral("[--"), 0, 0).trimmed();
         const QString left = QStringLiteral("%1 %2").arg(QLatin1String(entry.name), synopsis).trimmed();
-        text += QStringLiteral("  %1%2\n").arg(left.leftJustified(28), QLatin1String(entry.summary));
+        if (left.size() >= 28)
+            text += QStringLiteral("  %1\n  %2%3\n").arg(left, QString(28, QLatin1Char(' ')), QLatin1String(entry.summary));
+        else
+            text += QStringLiteral("  %1%2\n").arg(left.leftJustified(28), QLatin1String(entry.summary));
     }
     text += QStringLiteral(
-        "\nLine options for info, get and set, as the window's serial panel (no settings file is read):\n"
+        "\nLine options for info, get, set and provision, as the window's serial panel (no settings file is read):\n"
         "  --port NAME           port to use: com1..com4 name the first four serial ports,\n"
         "                        anything else is the port's own name or path (default com1);\n"
         "                        give it several times to run info or set on several units\n"
