@@ -62,6 +62,9 @@ void WriteReport(const TCliArgs& args, const std::vector<TUnitWork>& units)
 // error line. The report is written before the summary.
 int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TUnitJob& job)
 {
+    // A report that could not be written is known before any unit is asked.
+    if (!args.reportFile.isEmpty())
+        CheckWritable(args.reportFile);
     const bool several = ports.size() > 1;
     const int threads = std::min<int>(args.jobs > 0 ? args.jobs : static_cast<int>(ports.size()),
                                       static_cast<int>(ports.size()));
