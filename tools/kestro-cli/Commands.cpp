@@ -181,8 +181,9 @@ void CheckFitToSend(const TCliArgs& args, const TParamRecord& record, const QStr
                            .arg(what, UnfitValuesText(unfit)));
 }
 
-// The set log is one file for all units of the run.
-std::mutex& SetLogMutex()
+// The set log is one file for all units of the run, and two units of one
+// serial number backed up in the same second must get two free names.
+std::mutex& SetFilesMutex()
 {
     static std::mutex mutex;
     return mutex;
@@ -197,8 +198,11 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& recor
     unit.report.firmware = session.Version();
     const TParamRecord before = session.GetRecord();
     unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
-    const TBackupResult backup = WriteBackup(args.backupDir, unit.report.serial, unit.port, before,
-                                             QDateTime::currentDateTime());
+    TBackupResult backup;
+    {
+        const std::lock_guard<std::mutex> lock(SetFilesMutex());
+        backup = WriteBackup(args.backupDir, unit.report.serial, unit.port, before, QDateTime::currentDateTime());
+    }
     if (!backup.ok)
         Fail(ExitFailed, QStringLiteral("%1: the unit's record cannot be kept in %2 (%3); nothing was sent")
                              .arg(unit.port, backup.path, backup.error));
@@ -218,7 +222,7 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& recor
     QString logError;
     bool logged = false;
     {
-        const std::lock_guard<std::mutex> lock(SetLogMutex());
+        const std::lock_guard<std::mutex> lock(SetFilesMutex());
         logged = AppendSetLog(args.logFile, entry, &logError);
     }
     if (verdict != TSetVerdict::Accepted)
