@@ -279,11 +279,15 @@ int Provision(const TCliArgs& args)
     return RunOnEachPort(args, ports, [&](TUnitWork& unit) {
         const TUnitRow& row = rows.at(static_cast<std::size_t>(ports.indexOf(unit.port)));
         TParamRecord record = base;
+        // Judged before the port is opened: nothing goes to the unit.
         try {
             ApplyEdits(record, row.assignments, args.showSecrets);
+        } catch (const TCliError& error) {
+            Fail(error.status, QStringLiteral("%1: %2; nothing was sent").arg(unit.port, error.message));
+        }
+        try {
             CheckFitToSend(args, record, QStringLiteral("the record for this unit"));
         } catch (const TCliError& error) {
-            // Judged before the port is opened: nothing went to the unit.
             Fail(error.status, QStringLiteral("%1: %2").arg(unit.port, error.message));
         }
         return SetUnit(args, unit, record);
@@ -321,7 +325,12 @@ int Edit(const TCliArgs& args)
     CheckWritable(file);
     TParamRecord record = ReadRecordFile(file);
     const QByteArray tail = ReadFileTail(file);
-    const QStringList changes = ApplyEdits(record, args.operands.mid(1), args.showSecrets);
+    QStringList changes;
+    try {
+        changes = ApplyEdits(record, args.operands.mid(1), args.showSecrets);
+    } catch (const TCliError& error) {
+        Fail(error.status, error.message + QStringLiteral("; nothing was changed"));
+    }
     if (changes.isEmpty()) {
         PrintLine(QStringLiteral("%1: no field changed; the file is as it was").arg(TerminalSafe(file)));
         return ExitOk;

@@ -241,7 +241,7 @@ QStringList ApplyEdits(TParamRecord& record, const QStringList& assignments, boo
     if (!firstRefusal.isEmpty()) {
         if (!alsoRefused.isEmpty())
             firstRefusal += QStringLiteral("; also refused: %1").arg(alsoRefused.join(QStringLiteral(", ")));
-        Fail(ExitBadInput, firstRefusal + QStringLiteral("; nothing was changed"));
+        Fail(ExitBadInput, firstRefusal);
     }
     const QStringList changes = DiffLines(record, work, showSecrets);
     record = work;

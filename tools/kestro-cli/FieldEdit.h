@@ -15,6 +15,7 @@
 // matter (dns2=... dns1=... is the same as dns1=... dns2=...), and a field
 // whose check reads an edited one (dns2 reads dns1) is judged anew too. When
 // any is refused the record is left as it was and TCliError (ExitBadInput)
-// names the first refused field and why, and which others were refused.
+// names the first refused field and why, and which others were refused
+// (the caller says what was left undone).
 // Returns "name: old -> new" per changed field.
 QStringList ApplyEdits(TParamRecord& record, const QStringList& assignments, bool showSecrets);

@@ -11,6 +11,12 @@ QJsonValue OptionalText(const QString& text)
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
+// ISO 8601 with milliseconds and the offset from UTC.
+QString TimeText(const QDateTime& time)
+{
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
 QJsonObject UnitObject(const TUnitReport& unit)
 {
     QJsonObject verify;
@@ -26,8 +32,8 @@ QJsonObject UnitObject(const TUnitReport& unit)
     object[QStringLiteral("verdict")] = OptionalText(unit.verdict);
     object[QStringLiteral("verify")] = verify;
     object[QStringLiteral("backup")] = OptionalText(unit.backup);
-    object[QStringLiteral("start")] = unit.start.toString(Qt::ISODateWithMs);
-    object[QStringLiteral("end")] = unit.end.toString(Qt::ISODateWithMs);
+    object[QStringLiteral("start")] = TimeText(unit.start);
+    object[QStringLiteral("end")] = TimeText(unit.end);
     return object;
 }
 
