@@ -90,7 +90,8 @@ struct TSignalCase {
 };
 
 // A unit that does not answer keeps the tool in its 2 s connect wait; a
-// signal there still sends the close request after the switch command.
+// signal there (sent once the unit has heard the switch command) still sends
+// the close request.
 TEST(CliFaults, SignalDuringTheConnectWaitSendsTheCloseRequest)
 {
     const TSignalCase cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
@@ -98,7 +99,8 @@ TEST(CliFaults, SignalDuringTheConnectWaitSendsTheCloseRequest)
         SCOPED_TRACE(c.name);
         const TUnit unit({"--mute"});
         ASSERT_TRUE(unit.sim->Started());
-        const TCliRun run = RunCliInterrupted({"--port", unit.Port(), "info"}, 500, c.signal);
+        const TCliRun run = RunCliSignalledWhen({"--port", unit.Port(), "info"}, c.signal,
+                                                [&] { return unit.HeardSwitchCommand(); });
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: " + unit.Port() + ": interrupted; the close request was sent"});
         const QByteArray wire = SwitchCommand + Frame(CmdClose);
@@ -114,7 +116,8 @@ TEST(CliFaults, ClosedPipeOnStandardOutputClosesTheUnitAndFails)
 {
     const TUnit unit({"--late", "800"});
     ASSERT_TRUE(unit.sim->Started());
-    const TCliRun run = RunCliIntoClosedPipe({"--port", unit.Port(), "info"}, SIGPIPE, 300);
+    const TCliRun run = RunCliSignalledWhen({"--port", unit.Port(), "info"}, SIGPIPE,
+                                            [&] { return unit.HeardSwitchCommand(); }, true);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: standard output cannot be written (Broken pipe)"});

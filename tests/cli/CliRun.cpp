@@ -54,8 +54,9 @@ void Drain(std::vector<std::pair<int, QByteArray*>> sources, const std::function
 
 struct TRunWay {
     bool terminalStderr = false;
-    int signal = 0;              // sent once the run has been quiet signalAfterMs in all
+    int signal = 0;              // sent once the run has been quiet signalAfterMs in all,
     int signalAfterMs = -1;
+    std::function<bool()> signalWhen;   // or once this holds (checked while it is quiet)
     bool closedStdout = false;   // standard output a pipe nobody reads
     QByteArray stdoutFile;       // standard output this file instead of a pipe
 };
@@ -108,7 +109,9 @@ TCliRun Run(const QStringList& arguments, const TRunWay& way)
         sources.insert(sources.begin(), {out[0], &run.out});
     bool signalled = false;
     Drain(sources, [&](int waitedMs) {
-        if (way.signalAfterMs >= 0 && waitedMs >= way.signalAfterMs && !signalled) {
+        const bool due = way.signalWhen ? way.signalWhen()
+                                        : way.signalAfterMs >= 0 && waitedMs >= way.signalAfterMs;
+        if (due && !signalled) {
             kill(pid, way.signal);
             signalled = true;
         }
@@ -185,12 +188,13 @@ TCliRun RunCliIntoFile(const QString& path, const QStringList& arguments)
     return Run(arguments, way);
 }
 
-TCliRun RunCliIntoClosedPipe(const QStringList& arguments, int signal, int afterQuietMs)
+TCliRun RunCliSignalledWhen(const QStringList& arguments, int signal, const std::function<bool()>& when,
+                            bool closedStdout)
 {
     TRunWay way;
-    way.closedStdout = true;
+    way.closedStdout = closedStdout;
     way.signal = signal;
-    way.signalAfterMs = afterQuietMs;
+    way.signalWhen = when;
     return Run(arguments, way);
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <functional>
 #include <ostream>
 
 struct TCliRun {
@@ -30,9 +31,11 @@ TCliRun RunCliOnTerminal(const QStringList& arguments);
 // The same, with a signal (Ctrl-C's SIGINT by default) sent once it has
 // written nothing for afterQuietMs milliseconds in all.
 TCliRun RunCliInterrupted(const QStringList& arguments, int afterQuietMs, int signal = SIGINT);
-// The same with standard output a pipe whose reader has gone, as in
-// "kestro-cli info | true", and a signal sent as above when one is given.
-TCliRun RunCliIntoClosedPipe(const QStringList& arguments, int signal = 0, int afterQuietMs = -1);
+// The same with the signal sent once `when` holds (checked every 50 ms while
+// the run is quiet), and standard output, if closedStdout, a pipe whose
+// reader has gone, as in "kestro-cli info | true".
+TCliRun RunCliSignalledWhen(const QStringList& arguments, int signal, const std::function<bool()>& when,
+                            bool closedStdout = false);
 // The same with standard output the file (/dev/full: a full disk).
 TCliRun RunCliIntoFile(const QString& path, const QStringList& arguments);
 

@@ -31,6 +31,8 @@ struct TUnit {
     const QString& Port() const { return sim->PortPath(); }
     // What the unit received once it holds at least `size` bytes.
     QByteArray Received(qint64 size) const { return WaitForFileSize(rxLog, size); }
+    // Whether the switch command has reached it (a connect has begun).
+    bool HeardSwitchCommand() const { return WaitForFileSize(rxLog, SwitchCommand.size(), 0).size() >= SwitchCommand.size(); }
     // What it received, for a unit that should hear nothing: whatever a run
     // that has ended put on the line arrives within this short while.
     QByteArray ReceivedAfterRun() const { return WaitForFileSize(rxLog, 1, 300); }
