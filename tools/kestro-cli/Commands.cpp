@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,12 +75,20 @@ int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TUnitJob
     std::vector<QString> summary(units.size());
     std::vector<std::unique_ptr<TCliError>> errors(units.size());
 
+    // Nothing may leave a unit's thread but its result.
+    const auto guardedJob = [&](TUnitWork& unit) {
+        try {
+            return job(unit);
+        } catch (const std::exception& error) {
+            Fail(ExitFailed, QStringLiteral("%1: %2").arg(unit.port, QString::fromLocal8Bit(error.what())));
+        }
+    };
     const auto runOne = [&](std::size_t i) {
         TUnitWork& unit = units[i];
         unit.report.port = unit.port;
         unit.report.start = QDateTime::currentDateTime();
         try {
-            summary[i] = unit.prefix + QStringLiteral("ok, ") + job(unit);
+            summary[i] = unit.prefix + QStringLiteral("ok, ") + guardedJob(unit);
             unit.report.ok = true;
         } catch (const TCliError& error) {
             errors[i] = std::make_unique<TCliError>(error);
