@@ -1,5 +1,7 @@
 #include "link/RxBuffer.h"
 
+#include "link/LinkTap.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -54,16 +56,22 @@ std::uint16_t ReadWaitingBytes(TRxBuffer& rx, TByteSource& source)
     return got;
 }
 
+TCandidate Drop(TDropReason& why, TDropReason reason)
+{
+    why = reason;
+    return TCandidate::Drop;
+}
+
 // The tests on the candidate at the front of the unread bytes (at least six),
-// in this order. Sets length for a frame to take.
-TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
+// in this order. Sets length for a frame to take, why for one to drop.
+TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length, TDropReason& why)
 {
     const std::uint8_t* p = rx.RxData + rx.RxStart;
     if (p[0] != TWireFrame::Head)
-        return TCandidate::Drop;
+        return Drop(why, TDropReason::NoHead);
     const std::uint16_t L = TWireFrame::LengthAt(p);
     if (L < TWireFrame::MinLength || L > rx.MaxFrameLen)
-        return TCandidate::Drop;
+        return Drop(why, TDropReason::BadLength);
     if (L > rx.RxFree + rx.RxCount) {
         // At the front already, it can never fit (a length above 1024): only
         // a reset of the buffer ends the wait for it.
@@ -74,16 +82,16 @@ TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
     }
     const std::uint8_t command = p[TWireFrame::CommandOffset];
     if (command < TWireFrame::FirstCommand || command > TWireFrame::LastCommand)
-        return TCandidate::Drop;
+        return Drop(why, TDropReason::UnknownCommand);
     // The checksum is judged as soon as it is in, before the tail byte.
     if (rx.RxCount < L - 1)
         return TCandidate::NeedMore;
     if (FrameChecksum(p, static_cast<std::uint16_t>(L - 2)) != p[L - 2])
-        return TCandidate::Drop;
+        return Drop(why, TDropReason::BadChecksum);
     if (rx.RxCount < L)
         return TCandidate::NeedMore;
     if (p[L - 1] != TWireFrame::Tail)
-        return TCandidate::Drop;
+        return Drop(why, TDropReason::BadTail);
     length = L;
     return TCandidate::Take;
 }
@@ -99,6 +107,20 @@ TReplyFrame TakeFrame(TRxBuffer& rx, std::uint16_t length)
     return frame;
 }
 
+// Ends a wait with its frame or with nothing. Bytes left unread by a wait
+// that timed out are dropped by the next exchange: the tap learns it now.
+TReplyFrame EndWait(TRxBuffer& rx, TByteSource& source, TClock& clock, std::uint8_t command,
+                    const TReplyFrame& frame)
+{
+    if (source.Tap == nullptr)
+        return frame;
+    const std::uint32_t now = clock.NowMs();
+    if (!frame && rx.RxCount > 0)
+        source.Tap->Dropped(now, rx.RxData + rx.RxStart, rx.RxCount, rx.RxCount, TDropReason::Silence);
+    source.Tap->WaitEnded(now, command, static_cast<bool>(frame));
+    return frame;
+}
+
 } // namespace
 
 TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
@@ -109,8 +131,10 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
     std::uint16_t pendingStart = 0;
     std::uint16_t pendingCount = 0;
     for (;;) {
-        if (ReadWaitingBytes(rx, source) > 0)
+        if (const std::uint16_t got = ReadWaitingBytes(rx, source)) {
             rx.RxLastByteMs = clock.NowMs();
+            if (source.Tap) source.Tap->Received(rx.RxLastByteMs, rx.RxData + rx.RxWritePos - got, got);
+        }
         if (rx.RxCount < TWireFrame::MinLength)
             return {};
         // A handler that runs while the scan sleeps may have changed the
@@ -126,9 +150,13 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
         pending = false;
         while (rx.RxCount >= TWireFrame::MinLength) {
             std::uint16_t length = 0;
-            const TCandidate candidate = ExamineCandidate(rx, length);
-            if (candidate == TCandidate::Take)
-                return TakeFrame(rx, length);
+            TDropReason why = TDropReason::NoHead;
+            const TCandidate candidate = ExamineCandidate(rx, length, why);
+            if (candidate == TCandidate::Take) {
+                const TReplyFrame frame = TakeFrame(rx, length);
+                if (source.Tap) source.Tap->FrameTaken(clock.NowMs(), frame.Bytes, frame.Length);
+                return frame;
+            }
             if (candidate == TCandidate::Moved)
                 break;   // read into the room made behind it, then examine again
             if (candidate == TCandidate::NeedMore) {
@@ -140,6 +168,7 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
                 pendingCount = rx.RxCount;
                 break;
             }
+            if (source.Tap) source.Tap->Dropped(clock.NowMs(), rx.RxData + rx.RxStart, 1, rx.RxCount, why);
             rx.Skip(1);
         }
     }
@@ -151,14 +180,15 @@ TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
     const std::uint32_t start = clock.NowMs();
     const std::uint32_t limit = seconds * 1000;
     std::uint32_t sleepMs = 0;   // the first pass only handles pending events
+    if (source.Tap) source.Tap->WaitStarted(start, command, seconds);
     for (;;) {
         source.HandleEvents(sleepMs);
         const TReplyFrame frame = ScanReply(rx, source, clock);
         if (frame && frame.Command() == command)
-            return frame;
+            return EndWait(rx, source, clock, command, frame);
         const std::uint32_t elapsed = clock.NowMs() - start;
         if (elapsed > limit)
-            return {};
+            return EndWait(rx, source, clock, command, {});
         // After a frame of another command more may be buffered already: scan
         // again at once. Otherwise nothing is left to scan until a byte or an
         // event arrives, or until just past the limit.

@@ -66,11 +66,6 @@ QString OrEmptyMark(const QString& value)
 
 } // namespace
 
-bool IsSecretField(const TFieldInfo& field)
-{
-    return std::strcmp(field.name, "ppp_password") == 0 || std::strcmp(field.name, "sim_pin") == 0;
-}
-
 QString TerminalSafe(const QString& text)
 {
     QString out;

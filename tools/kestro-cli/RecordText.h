@@ -14,9 +14,6 @@
 // become \xNN.
 QString TerminalSafe(const QString& text);
 
-// The dial-up password and the SIM PIN.
-bool IsSecretField(const TFieldInfo& field);
-
 // The field's value as the window shows it (FieldValueText), pattern text
 // without its trailing blank, control characters as \xNN; a secret that is
 // not empty is "********" unless showSecrets.
