@@ -169,11 +169,31 @@ void TTraceLog::Flush()
 {
     if (!run_)
         return;
-    const TDropRun run = *run_;
+    const TRun run = *run_;
     run_.reset();
-    const auto n = run.hex.size();
-    sink_(ByteLines(Stamp(run.ms) + QStringLiteral("  xx"), run.hex,
-                    QStringLiteral("%1 byte%2 dropped: no head byte").arg(n).arg(n == 1 ? "" : "s"), QString()));
+    const QString plural = run.count == 1 ? QString() : QStringLiteral("s");
+    if (!run.reads) {
+        sink_(ByteLines(Stamp(run.firstMs) + QStringLiteral("  xx"), run.hex,
+                        QStringLiteral("%1 byte%2 dropped: no head byte").arg(run.count).arg(plural), QString()));
+        return;
+    }
+    QString line = Stamp(run.firstMs) + QStringLiteral("  <   %1 byte%2 read").arg(run.bytes).arg(run.bytes == 1 ? "" : "s");
+    if (run.count > 1)
+        line += QStringLiteral(" (%1 reads, the last at %2)").arg(run.count).arg(Stamp(run.lastMs));
+    sink_({line});
+}
+
+TTraceLog::TRun& TTraceLog::RunOf(bool reads, std::uint32_t ms)
+{
+    if (run_ && run_->reads != reads)
+        Flush();
+    if (!run_) {
+        run_ = TRun{};
+        run_->reads = reads;
+        run_->firstMs = ms;
+    }
+    run_->lastMs = ms;
+    return *run_;
 }
 
 QStringList TTraceLog::BytesSent(std::uint32_t ms, const std::uint8_t* bytes, std::uint16_t n) const
@@ -196,7 +216,9 @@ void TTraceLog::Written(std::uint32_t ms, const std::uint8_t* bytes, std::uint16
 void TTraceLog::Received(std::uint32_t ms, const std::uint8_t* /*bytes*/, std::uint16_t n)
 {
     // The bytes themselves show where they end up: in a frame or dropped.
-    Emit({Stamp(ms) + QStringLiteral("  <   %1 byte%2 read").arg(n).arg(n == 1 ? "" : "s")});
+    TRun& run = RunOf(true, ms);
+    ++run.count;
+    run.bytes += n;
 }
 
 void TTraceLog::FrameTaken(std::uint32_t ms, const std::uint8_t* frame, std::uint16_t length)
@@ -235,9 +257,9 @@ void TTraceLog::Dropped(std::uint32_t ms, const std::uint8_t* bytes, std::uint16
     consumed_ += count;
 
     if (why == TDropReason::NoHead) {
-        if (!run_)
-            run_ = TDropRun{ms, {}};
-        run_->hex += hex;
+        TRun& run = RunOf(false, ms);
+        run.count += count;
+        run.hex += hex;
         return;
     }
     const QString candidate = available >= TWireFrame::BodyOffset

@@ -6,7 +6,7 @@
 //
 //   14:02:33.512  ->  AA 03 06 00 B3 BB        get parameters
 //   14:02:33.512  ..  wait up to 3 s for parameters
-//   14:02:33.540  <   120 bytes read
+//   14:02:33.540  <   696 bytes read (25 reads, the last at 14:02:33.583)
 //   14:02:33.583  <-  AA 03 B8 02 ... (696 bytes, checksum ok)  parameters
 //                    0000  AA 03 B8 02 01 ...
 //   14:02:33.590  xx  00 FF                    2 bytes dropped: no head byte
@@ -37,7 +37,7 @@ public:
 
     bool ShowSecrets = false;
 
-    // Hands on a run of dropped bytes still being gathered.
+    // Hands on a run of reads or dropped bytes still being gathered.
     void Flush();
 
     void Written(std::uint32_t ms, const std::uint8_t* bytes, std::uint16_t n) override;
@@ -57,10 +57,18 @@ private:
         std::uint8_t command;
         std::uint32_t seconds;
     };
-    struct TDropRun {
-        std::uint32_t ms = 0;
-        QStringList hex;   // each byte's text, masked where secret
+    // Reads in a row, or bytes dropped in a row for want of a head byte, are
+    // shown as one event.
+    struct TRun {
+        bool reads = false;       // reads, or else dropped bytes
+        std::uint32_t firstMs = 0;
+        std::uint32_t lastMs = 0;
+        int count = 0;            // reads made, or bytes dropped
+        int bytes = 0;            // bytes read
+        QStringList hex;          // each dropped byte's text, masked where secret
     };
+    // The run of that kind to add to, the pending one of another kind handed on.
+    TRun& RunOf(bool reads, std::uint32_t ms);
 
     QString Stamp(std::uint32_t ms) const;
     void Emit(const QStringList& lines);
@@ -73,7 +81,7 @@ private:
     QTime start_;
     TSink sink_;
     std::vector<TWait> waits_;
-    std::optional<TDropRun> run_;        // a run of dropped bytes being gathered
+    std::optional<TRun> run_;            // the run being gathered
     std::uint64_t consumed_ = 0;         // bytes taken or dropped so far
     std::uint64_t recordCandidateAt_ = 0;
     bool recordCandidate_ = false;

@@ -148,6 +148,11 @@ const std::vector<TValueOption>& ValueOptions()
         {"--stopbits", [](TCliArgs& a, const QString& v) { a.line.StopBits = StopBitsOf(v); }},
         {"--parity", [](TCliArgs& a, const QString& v) { a.line.Parity = ParityOf(v); }},
         {"--switch", [](TCliArgs& a, const QString& v) { a.line.SwitchText = SwitchTextOf(v); }},
+        {"--trace", [](TCliArgs& a, const QString& v) {
+             if (v.isEmpty())
+                 UsageError(QStringLiteral("--trace needs a file name, or - for standard error"));
+             a.tracePath = v;
+         }},
     };
     return options;
 }
@@ -294,6 +299,10 @@ QString ProgramHelp()
         "  --stopbits 1|2        stop bits (default 1)\n"
         "  --parity none|odd|even  parity (default none)\n"
         "  --switch TEXT         switch command, at most 6 characters (default ++++++)\n"
+        "  --trace FILE          write every byte sent and received, every frame taken or\n"
+        "                        dropped and every wait into FILE (- for standard error);\n"
+        "                        with several --port, FILE.PORT each (on standard error\n"
+        "                        each line starts with the port)\n"
         "\nOther options:\n"
         "  --verify              set: read the record back and list the fields that differ\n"
         "  --json                show: print one JSON object\n"
@@ -321,6 +330,6 @@ QString CommandHelp(const QString& command)
                             QLatin1String(entry->details));
     if (entry->talksToUnit)
         text += QStringLiteral("\nLine options: --port NAME, --baud N, --stopbits 1|2, --parity none|odd|even,\n"
-                               "--switch TEXT (see kestro-cli --help).\n");
+                               "--switch TEXT, --trace FILE (see kestro-cli --help).\n");
     return text.trimmed() + QLatin1Char('\n');
 }

@@ -18,6 +18,7 @@ struct TCliArgs {
     bool verify = false;
     bool json = false;
     bool showSecrets = false;
+    QString tracePath;        // --trace: a file, or "-" for standard error
     bool help = false;        // --help, or the help command
     bool version = false;     // --version
 };

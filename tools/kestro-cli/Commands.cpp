@@ -61,7 +61,7 @@ int Info(const TCliArgs& args)
 {
     const bool several = args.ports.size() > 1;
     return RunOnEachPort(args, [&](const QString& port, const QString&) {
-        TUnitSession session(port, args.line);
+        TUnitSession session(port, args.line, TraceTargetFor(args, port));
         const TDeviceInfo info = session.GetInfo();
         if (several)
             Print(QStringLiteral("[%1]").arg(TerminalSafe(port)));
@@ -80,7 +80,7 @@ int Get(const TCliArgs& args)
     CheckWritable(file);
     TParamRecord record{};
     {
-        TUnitSession session(args.ports.front(), args.line);
+        TUnitSession session(args.ports.front(), args.line, TraceTargetFor(args, args.ports.front()));
         record = session.GetRecord();
         session.GetInfoAfterRecord();
     }
@@ -94,7 +94,7 @@ int Set(const TCliArgs& args)
 {
     const TParamRecord record = ReadRecordFile(args.operands.at(0));
     return RunOnEachPort(args, [&](const QString& port, const QString& prefix) {
-        TUnitSession session(port, args.line);
+        TUnitSession session(port, args.line, TraceTargetFor(args, port));
         const TSetVerdict verdict = session.Set(record);
         if (verdict != TSetVerdict::Accepted)
             Fail(ExitFailed, QStringLiteral("%1: %2").arg(port, StatusText(verdict)));

@@ -12,7 +12,8 @@ void IgnoreStatus(const QString&) {}
 
 } // namespace
 
-TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line) : portText_(portText), line_(line)
+TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, const TTraceTarget& trace)
+    : portText_(portText), line_(line), trace_(trace, link_)
 {
     line_.PortText = portText;
     const TConnectResult result = Connect(link_, line_, IgnoreStatus);

@@ -5,6 +5,8 @@
 // time-outs are the window's. The destructor sends the close request, so the
 // unit goes back to transmit mode whatever happened in between.
 
+#include "CliTrace.h"
+
 #include "link/Exchanges.h"
 #include "link/SerialLink.h"
 #include "params/ParamRecord.h"
@@ -19,7 +21,8 @@ class TUnitSession {
 public:
     // Opens the port and connects. A port that cannot be opened or a unit
     // that does not answer throws TCliError (ExitFailed), the port closed.
-    TUnitSession(const QString& portText, const TLineSettings& line);
+    // With a trace target, the session's traffic is traced from the start.
+    TUnitSession(const QString& portText, const TLineSettings& line, const TTraceTarget& trace = {});
     TUnitSession(const TUnitSession&) = delete;
     TUnitSession& operator=(const TUnitSession&) = delete;
     ~TUnitSession();
@@ -42,6 +45,7 @@ private:
     QString portText_;
     TLineSettings line_;
     TSerialLink link_;
+    TCliTrace trace_;
     QString version_;
     std::unique_ptr<TInterruptGuard> interruptGuard_;
 };
