@@ -48,6 +48,13 @@ TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink
     dock->setWidget(pane);
     window.addDockWidget(Qt::BottomDockWidgetArea, dock);
     dock->hide();
+    // The pages keep their size: the window grows by the pane and shrinks back.
+    QObject::connect(dock->toggleViewAction(), &QAction::toggled, pane, [&window, dock, pane](bool shown) {
+        const int change = shown ? dock->sizeHint().height() : -dock->height();
+        window.resize(window.width(), window.height() + change);
+        if (shown)
+            window.resizeDocks({dock}, {pane->height_}, Qt::Vertical);
+    });
 
     // The button shows and hides the dock, and stays pressed while it is shown.
     auto* button = new QToolButton(showAfter.parentWidget());
