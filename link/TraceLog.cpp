@@ -196,21 +196,23 @@ TTraceLog::TRun& TTraceLog::RunOf(bool reads, std::uint32_t ms)
     return *run_;
 }
 
-QStringList TTraceLog::BytesSent(std::uint32_t ms, const std::uint8_t* bytes, std::uint16_t n) const
+QStringList TTraceLog::ByteEvent(std::uint32_t ms, const char* arrow, const std::uint8_t* bytes, std::uint16_t n) const
 {
-    const QString head = Stamp(ms) + QStringLiteral("  ->");
+    const QString head = Stamp(ms) + QStringLiteral("  ") + QLatin1String(arrow);
     if (IsFrame(bytes, n))
         return ByteLines(head, FrameHex(bytes, n, ShowSecrets), FrameLabel(bytes, n), QStringLiteral("checksum ok"));
     QStringList hex;
     for (std::uint16_t i = 0; i < n; ++i)
         hex << Hex(bytes[i]);
-    const QString what = n == SwitchCommandLength ? QStringLiteral("switch command") : QStringLiteral("not a frame");
-    return ByteLines(head, hex, QStringLiteral("%1 \"%2\"").arg(what, PlainText(bytes, n)), QString());
+    QString label = n == SwitchCommandLength ? QStringLiteral("switch command") : QStringLiteral("not a frame");
+    if (n <= InlineBytes)
+        label += QStringLiteral(" \"%1\"").arg(PlainText(bytes, n));
+    return ByteLines(head, hex, label, QString());
 }
 
 void TTraceLog::Written(std::uint32_t ms, const std::uint8_t* bytes, std::uint16_t n)
 {
-    Emit(BytesSent(ms, bytes, n));
+    Emit(ByteEvent(ms, "->", bytes, n));
 }
 
 void TTraceLog::Received(std::uint32_t ms, const std::uint8_t* /*bytes*/, std::uint16_t n)
@@ -224,11 +226,10 @@ void TTraceLog::Received(std::uint32_t ms, const std::uint8_t* /*bytes*/, std::u
 void TTraceLog::FrameTaken(std::uint32_t ms, const std::uint8_t* frame, std::uint16_t length)
 {
     consumed_ += length;
-    QString label = FrameLabel(frame, length);
-    if (!waits_.empty() && waits_.back().command != frame[TWireFrame::CommandOffset])
-        label += QStringLiteral(" (not awaited: dropped)");
-    Emit(ByteLines(Stamp(ms) + QStringLiteral("  <-"), FrameHex(frame, length, ShowSecrets), label,
-                   QStringLiteral("checksum ok")));
+    QStringList lines = ByteEvent(ms, "<-", frame, length);
+    if (!waits_.empty() && IsFrame(frame, length) && waits_.back().command != frame[TWireFrame::CommandOffset])
+        lines[0] += QStringLiteral(" (not awaited: dropped)");
+    Emit(lines);
 }
 
 void TTraceLog::NoteRecordCandidate(const std::uint8_t* bytes, std::uint16_t available)

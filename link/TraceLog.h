@@ -48,11 +48,12 @@ public:
     void WaitStarted(std::uint32_t ms, std::uint8_t command, std::uint32_t seconds) override;
     void WaitEnded(std::uint32_t ms, std::uint8_t command, bool gotFrame) override;
 
-    // Bytes that the tool or the unit sends, as their event's lines: a frame
-    // with what it carries, anything else (the switch command) as text too.
-    QStringList BytesSent(std::uint32_t ms, const std::uint8_t* bytes, std::uint16_t n) const;
-
 private:
+    // Bytes sent or taken as their event's lines: a frame with what it
+    // carries, anything else (the switch command, which the simulated unit
+    // takes too) as text as well.
+    QStringList ByteEvent(std::uint32_t ms, const char* arrow, const std::uint8_t* bytes, std::uint16_t n) const;
+
     struct TWait {
         std::uint8_t command;
         std::uint32_t seconds;

@@ -136,3 +136,31 @@ TEST(CliTrace, FileCommandsTakeNoTrace)
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.Err().contains(QLatin1String("takes no port or line options"))) << qPrintable(run.Err());
 }
+
+// The simulated unit's trace of the same info, in the same format: what the
+// tool sends the unit takes, what the unit sends the tool takes.
+TEST(CliTrace, TheSimulatedUnitTracesTheSameBytesInTheSameFormat)
+{
+    const QString simTrace = TempFilePath(QStringLiteral("sim.trace"));
+    const QString cliTrace = TempFilePath(QStringLiteral("cli.trace"));
+    {
+        const QString rxLog = TempFilePath(QStringLiteral("rx.log"));
+        TSimProcess sim{{"--trace", simTrace, "--rx-log", rxLog}};
+        ASSERT_TRUE(sim.Started());
+        const TCliRun run = RunCli({"--port", sim.PortPath(), "--trace", cliTrace, "info"});
+        ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
+        WaitForFileSize(rxLog, 18);   // the switch command, get device information, close
+    }
+    const auto sides = [](const QStringList& events, const char* arrow) {
+        QStringList side;
+        for (const QString& event : events)
+            if (event.startsWith(QLatin1String(arrow)))
+                side << event.mid(2);
+        return side;
+    };
+    const QStringList tool = Events(FileText(cliTrace));
+    const QStringList unit = Events(FileText(simTrace));
+    EXPECT_EQ(sides(unit, "<-"), sides(tool, "->"));
+    EXPECT_EQ(sides(unit, "->"), sides(tool, "<-"));
+    EXPECT_EQ(sides(tool, "<-").size(), 2);
+}
