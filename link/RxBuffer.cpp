@@ -33,7 +33,16 @@ void TRxBuffer::Skip(std::uint16_t k)
 
 namespace {
 
-enum class TCandidate { Drop, Moved, NeedMore, Take };
+// What becomes of a candidate: one of the drops, each for its reason (in the
+// order of TDropReason), or it is moved, waits for more bytes or is taken.
+enum class TCandidate { NoHead, BadLength, UnknownCommand, BadChecksum, BadTail, Moved, NeedMore, Take, TooFew };
+
+static_assert(static_cast<int>(TCandidate::BadTail) == static_cast<int>(TDropReason::BadTail));
+
+TDropReason DropReason(TCandidate candidate)
+{
+    return static_cast<TDropReason>(candidate);
+}
 
 // Moves waiting bytes into the free space behind the unread ones; the count moved.
 std::uint16_t ReadWaitingBytes(TRxBuffer& rx, TByteSource& source)
@@ -56,22 +65,17 @@ std::uint16_t ReadWaitingBytes(TRxBuffer& rx, TByteSource& source)
     return got;
 }
 
-TCandidate Drop(TDropReason& why, TDropReason reason)
-{
-    why = reason;
-    return TCandidate::Drop;
-}
-
 // The tests on the candidate at the front of the unread bytes (at least six),
-// in this order. Sets length for a frame to take, why for one to drop.
-TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length, TDropReason& why)
+// in this order. Sets length for a frame to take. Inline: in the scan
+// without a tap as in the scan with one, the counters stay in registers.
+inline TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
 {
     const std::uint8_t* p = rx.RxData + rx.RxStart;
     if (p[0] != TWireFrame::Head)
-        return Drop(why, TDropReason::NoHead);
+        return TCandidate::NoHead;
     const std::uint16_t L = TWireFrame::LengthAt(p);
     if (L < TWireFrame::MinLength || L > rx.MaxFrameLen)
-        return Drop(why, TDropReason::BadLength);
+        return TCandidate::BadLength;
     if (L > rx.RxFree + rx.RxCount) {
         // At the front already, it can never fit (a length above 1024): only
         // a reset of the buffer ends the wait for it.
@@ -82,16 +86,16 @@ TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length, TDropReason& w
     }
     const std::uint8_t command = p[TWireFrame::CommandOffset];
     if (command < TWireFrame::FirstCommand || command > TWireFrame::LastCommand)
-        return Drop(why, TDropReason::UnknownCommand);
+        return TCandidate::UnknownCommand;
     // The checksum is judged as soon as it is in, before the tail byte.
     if (rx.RxCount < L - 1)
         return TCandidate::NeedMore;
     if (FrameChecksum(p, static_cast<std::uint16_t>(L - 2)) != p[L - 2])
-        return Drop(why, TDropReason::BadChecksum);
+        return TCandidate::BadChecksum;
     if (rx.RxCount < L)
         return TCandidate::NeedMore;
     if (p[L - 1] != TWireFrame::Tail)
-        return Drop(why, TDropReason::BadTail);
+        return TCandidate::BadTail;
     length = L;
     return TCandidate::Take;
 }
@@ -105,6 +109,24 @@ TReplyFrame TakeFrame(TRxBuffer& rx, std::uint16_t length)
     else
         rx.RxStart = static_cast<std::uint16_t>(rx.RxStart + length);
     return frame;
+}
+
+// Drops head bytes one at a time, telling the tap when Traced, until a
+// candidate is to be taken, moved or waited for, or fewer than six bytes are
+// left (TooFew). Apart for a tap, so that a scan without one keeps the
+// buffer's counters in registers over a run of noise.
+template <bool Traced>
+TCandidate DropToCandidate(TRxBuffer& rx, std::uint16_t& length, TLinkTap* tap, TClock& clock)
+{
+    while (rx.RxCount >= TWireFrame::MinLength) {
+        const TCandidate candidate = ExamineCandidate(rx, length);
+        if (candidate == TCandidate::Take || candidate == TCandidate::Moved || candidate == TCandidate::NeedMore)
+            return candidate;
+        if constexpr (Traced)
+            tap->Dropped(clock.NowMs(), rx.RxData + rx.RxStart, 1, rx.RxCount, DropReason(candidate));
+        rx.Skip(1);
+    }
+    return TCandidate::TooFew;
 }
 
 // Ends a wait with its frame or with nothing. Bytes left unread by a wait
@@ -125,6 +147,8 @@ TReplyFrame EndWait(TRxBuffer& rx, TByteSource& source, TClock& clock, std::uint
 
 TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
 {
+    // Read once: a scan over noise tests it for every byte.
+    TLinkTap* const tap = source.Tap;
     // While a candidate waits for more of its bytes, the unread region it was
     // examined in; it is examined again once that region has changed.
     bool pending = false;
@@ -133,7 +157,7 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
     for (;;) {
         if (const std::uint16_t got = ReadWaitingBytes(rx, source)) {
             rx.RxLastByteMs = clock.NowMs();
-            if (source.Tap) source.Tap->Received(rx.RxLastByteMs, rx.RxData + rx.RxWritePos - got, got);
+            if (tap) tap->Received(rx.RxLastByteMs, rx.RxData + rx.RxWritePos - got, got);
         }
         if (rx.RxCount < TWireFrame::MinLength)
             return {};
@@ -150,11 +174,11 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
         pending = false;
         while (rx.RxCount >= TWireFrame::MinLength) {
             std::uint16_t length = 0;
-            TDropReason why = TDropReason::NoHead;
-            const TCandidate candidate = ExamineCandidate(rx, length, why);
+            const TCandidate candidate = tap ? DropToCandidate<true>(rx, length, tap, clock)
+                                             : DropToCandidate<false>(rx, length, tap, clock);
             if (candidate == TCandidate::Take) {
                 const TReplyFrame frame = TakeFrame(rx, length);
-                if (source.Tap) source.Tap->FrameTaken(clock.NowMs(), frame.Bytes, frame.Length);
+                if (tap) tap->FrameTaken(clock.NowMs(), frame.Bytes, frame.Length);
                 return frame;
             }
             if (candidate == TCandidate::Moved)
@@ -168,8 +192,6 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
                 pendingCount = rx.RxCount;
                 break;
             }
-            if (source.Tap) source.Tap->Dropped(clock.NowMs(), rx.RxData + rx.RxStart, 1, rx.RxCount, why);
-            rx.Skip(1);
         }
     }
 }

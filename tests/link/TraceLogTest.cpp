@@ -189,6 +189,35 @@ TEST_P(TraceLines, AreAsExpected)
 INSTANTIATE_TEST_SUITE_P(Table, TraceLines, testing::ValuesIn(TraceCases),
                          [](const testing::TestParamInfo<TTraceCase>& info) { return info.param.name; });
 
+// Each read ends a run of dropped bytes: noise that goes on and on is shown
+// as it comes, a buffer's worth at a time.
+TEST(TraceNoise, LongNoiseIsShownAsItComes)
+{
+    TTracedLink t;
+    t.link.Answer(TBytes(5000, 0x55));
+    RunInfo(t);
+    QStringList events;
+    for (const QString& line : t.lines)
+        if (!line.startsWith(QLatin1Char(' ')))
+            events << line;
+    EXPECT_EQ(events.join(QLatin1Char('\n')).toStdString(), QStringList({
+                          "14:02:33.500  ->  AA 07 06 00 B7 BB        get device information",
+                          "14:02:33.500  ..  wait up to 3 s for device information",
+                          "14:02:33.505  <   1024 bytes read",
+                          "14:02:33.505  xx  55 55 55 55 ... (1019 bytes)  1019 bytes dropped: no head byte",
+                          "14:02:33.505  <   1000 bytes read",
+                          "14:02:33.505  xx  55 55 55 55 ... (1000 bytes)  1000 bytes dropped: no head byte",
+                          "14:02:33.505  <   1000 bytes read",
+                          "14:02:33.505  xx  55 55 55 55 ... (1000 bytes)  1000 bytes dropped: no head byte",
+                          "14:02:33.505  <   1000 bytes read",
+                          "14:02:33.505  xx  55 55 55 55 ... (1000 bytes)  1000 bytes dropped: no head byte",
+                          "14:02:33.505  <   976 bytes read",
+                          "14:02:33.505  xx  55 55 55 55 ... (976 bytes)  976 bytes dropped: no head byte",
+                          "14:02:36.501  xx  55 55 55 55 55           5 bytes dropped: silence inside a frame",
+                          "14:02:36.501  ..  wait ended: timed out, no device information within 3 s",
+                      }).join(QLatin1Char('\n')).toStdString());
+}
+
 // ----- records: long frames wrapped, secrets masked --------------------------
 
 // The password's bytes lie at frame offsets 145..208 (rows 0090..00D0), the
