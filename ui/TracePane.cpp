@@ -175,7 +175,14 @@ void TTracePane::ReadSettings(const QString& path)
 bool TTracePane::WriteSettings(const QString& path) const
 {
     IniFile ini(path);
-    ini.WriteInteger(kSection, QStringLiteral("shown"), parentWidget()->isVisibleTo(parentWidget()->parentWidget()) ? 1 : 0);
+    const int shown = parentWidget()->isVisibleTo(parentWidget()->parentWidget()) ? 1 : 0;
+    // A settings file gets the section only once the pane has been used: the
+    // file of a technician who never opens it stays as it was.
+    const bool inFile = !ini.ReadString(kSection, QStringLiteral("shown"), QString()).isEmpty()
+        || !ini.ReadString(kSection, QStringLiteral("height"), QString()).isEmpty();
+    if (!inFile && shown == 0 && height_ == kDefaultHeight)
+        return true;
+    ini.WriteInteger(kSection, QStringLiteral("shown"), shown);
     ini.WriteInteger(kSection, QStringLiteral("height"), height_);
     return ini.Save();
 }

@@ -44,7 +44,8 @@ public:
     // The lines into a file, replacing it; false when it cannot be written.
     bool SaveTo(const QString& path) const;
 
-    // Shown or not and the height, from and to the settings file.
+    // Shown or not and the height, from and to the settings file; a file
+    // without the section gets it only when they are not the first ones.
     void ReadSettings(const QString& path);
     bool WriteSettings(const QString& path) const;
 
