@@ -147,14 +147,14 @@ TReplyFrame EndWait(TRxBuffer& rx, TByteSource& source, TClock& clock, std::uint
 
 TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
 {
-    // Read once: a scan over noise tests it for every byte.
-    TLinkTap* const tap = source.Tap;
     // While a candidate waits for more of its bytes, the unread region it was
     // examined in; it is examined again once that region has changed.
     bool pending = false;
     std::uint16_t pendingStart = 0;
     std::uint16_t pendingCount = 0;
     for (;;) {
+        // Read anew after every sleep: a handler may have taken the tap away.
+        TLinkTap* const tap = source.Tap;
         if (const std::uint16_t got = ReadWaitingBytes(rx, source)) {
             rx.RxLastByteMs = clock.NowMs();
             if (tap) tap->Received(rx.RxLastByteMs, rx.RxData + rx.RxWritePos - got, got);

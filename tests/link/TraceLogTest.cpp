@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -216,6 +217,24 @@ TEST(TraceNoise, LongNoiseIsShownAsItComes)
                           "14:02:36.501  xx  55 55 55 55 55           5 bytes dropped: silence inside a frame",
                           "14:02:36.501  ..  wait ended: timed out, no device information within 3 s",
                       }).join(QLatin1Char('\n')).toStdString());
+}
+
+// A handler that runs inside the wait may take the tap away and destroy it
+// (the window closing): nothing reaches it afterwards.
+TEST(TraceNoise, ATapTakenAwayInsideAWaitHearsNothingMore)
+{
+    TFakeLink link;
+    link.Open(TLineSettings{});
+    QStringList lines;
+    auto trace = std::make_unique<TTraceLog>(0, QTime(0, 0), [&lines](const QStringList& event) { lines += event; });
+    link.Tap = trace.get();
+    link.Answer(InfoFrame(), 100, 10);
+    link.Line().At(50, [&] {
+        link.Tap = nullptr;
+        trace.reset();
+    });
+    GetInfoStep(link);
+    EXPECT_EQ(lines.size(), 2);                   // the request and the wait's start
 }
 
 // ----- records: long frames wrapped, secrets masked --------------------------
