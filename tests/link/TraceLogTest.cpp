@@ -63,107 +63,101 @@ void PrintTo(const TTraceCase& c, std::ostream* os) { *os << c.name; }
 
 void RunInfo(TTracedLink& t) { GetInfoStep(t.link); }
 
+// The lines of the device information request and its wait's start, then these.
+QStringList AfterInfoRequest(const QStringList& lines)
+{
+    return QStringList{
+               "14:02:33.500  ->  AA 07 06 00 B7 BB        get device information",
+               "14:02:33.500  ..  wait up to 3 s for device information",
+           }
+        + lines;
+}
+
 const TTraceCase TraceCases[] = {
     {"InfoReply",
      [](TTracedLink& t) {
          t.link.Answer(InfoFrame());
          RunInfo(t);
      },
-     {
-      "14:02:33.500  ->  AA 07 06 00 B7 BB        get device information",
-      "14:02:33.500  ..  wait up to 3 s for device information",
+     AfterInfoRequest({
       "14:02:33.505  <   8 bytes read",
       "14:02:33.505  <-  AA 07 08 00 41 42 3C BB  device information",
       "14:02:33.505  ..  wait ended: device information taken",
-     }},
+     })},
     {"NoiseAndAFrameNotAwaitedBetweenFrames",
      [](TTracedLink& t) {
          t.link.Answer(Concat({Hex("0D 0A"), Frame(5, {}), Hex("00"), InfoFrame()}));
          RunInfo(t);
      },
-     {
-      "14:02:33.500  ->  AA 07 06 00 B7 BB        get device information",
-      "14:02:33.500  ..  wait up to 3 s for device information",
+     AfterInfoRequest({
       "14:02:33.505  <   17 bytes read",
       "14:02:33.505  xx  0D 0A                    2 bytes dropped: no head byte",
       "14:02:33.505  <-  AA 05 06 00 B5 BB        command 5 (not awaited: dropped)",
       "14:02:33.505  xx  00                       1 byte dropped: no head byte",
       "14:02:33.505  <-  AA 07 08 00 41 42 3C BB  device information",
       "14:02:33.505  ..  wait ended: device information taken",
-     }},
+     })},
     {"SplitFrame",
      [](TTracedLink& t) {
          t.link.Answer(InfoFrame(), 5, 10);
          RunInfo(t);
      },
-     {
-      "14:02:33.500  ->  AA 07 06 00 B7 BB        get device information",
-      "14:02:33.500  ..  wait up to 3 s for device information",
+     AfterInfoRequest({
       "14:02:33.505  <   8 bytes read (8 reads, the last at 14:02:33.575)",
       "14:02:33.575  <-  AA 07 08 00 41 42 3C BB  device information",
       "14:02:33.575  ..  wait ended: device information taken",
-     }},
+     })},
     {"BadChecksum",
      [](TTracedLink& t) {
          t.link.Answer(Concat({Hex("AA 07 08 00 41 42 B5 BB"), InfoFrame()}));
          RunInfo(t);
      },
-     {
-      "14:02:33.500  ->  AA 07 06 00 B7 BB        get device information",
-      "14:02:33.500  ..  wait up to 3 s for device information",
+     AfterInfoRequest({
       "14:02:33.505  <   16 bytes read",
       "14:02:33.505  xx  AA                       1 byte dropped: bad checksum B5 (the bytes sum to 3C) of a frame of 8 bytes (command 7)",
       "14:02:33.505  xx  07 08 00 41 42 B5 BB     7 bytes dropped: no head byte",
       "14:02:33.505  <-  AA 07 08 00 41 42 3C BB  device information",
       "14:02:33.505  ..  wait ended: device information taken",
-     }},
+     })},
     {"BadTail",
      [](TTracedLink& t) {
          t.link.Answer(Concat({Hex("AA 07 08 00 41 42 3C BC"), InfoFrame()}));
          RunInfo(t);
      },
-     {
-      "14:02:33.500  ->  AA 07 06 00 B7 BB        get device information",
-      "14:02:33.500  ..  wait up to 3 s for device information",
+     AfterInfoRequest({
       "14:02:33.505  <   16 bytes read",
       "14:02:33.505  xx  AA                       1 byte dropped: bad tail byte BC of a frame of 8 bytes (command 7)",
       "14:02:33.505  xx  07 08 00 41 42 3C BC     7 bytes dropped: no head byte",
       "14:02:33.505  <-  AA 07 08 00 41 42 3C BB  device information",
       "14:02:33.505  ..  wait ended: device information taken",
-     }},
+     })},
     {"BadLength",
      [](TTracedLink& t) {
          t.link.Answer(Concat({Hex("AA 07 05 00"), InfoFrame()}));
          RunInfo(t);
      },
-     {
-      "14:02:33.500  ->  AA 07 06 00 B7 BB        get device information",
-      "14:02:33.500  ..  wait up to 3 s for device information",
+     AfterInfoRequest({
       "14:02:33.505  <   12 bytes read",
       "14:02:33.505  xx  AA                       1 byte dropped: bad length 5",
       "14:02:33.505  xx  07 05 00                 3 bytes dropped: no head byte",
       "14:02:33.505  <-  AA 07 08 00 41 42 3C BB  device information",
       "14:02:33.505  ..  wait ended: device information taken",
-     }},
+     })},
     {"TimeOut",
      [](TTracedLink& t) { RunInfo(t); },
-     {
-      "14:02:33.500  ->  AA 07 06 00 B7 BB        get device information",
-      "14:02:33.500  ..  wait up to 3 s for device information",
+     AfterInfoRequest({
       "14:02:36.501  ..  wait ended: timed out, no device information within 3 s",
-     }},
+     })},
     {"SilenceInsideAFrame",
      [](TTracedLink& t) {
          t.link.Answer(Hex("AA 07 08 00 41"));
          RunInfo(t);
      },
-     {
-      "14:02:33.500  ->  AA 07 06 00 B7 BB        get device information",
-      "14:02:33.500  ..  wait up to 3 s for device information",
+     AfterInfoRequest({
       "14:02:33.505  <   5 bytes read",
       "14:02:36.501  xx  AA 07 08 00 41           5 bytes dropped: silence inside a frame of 8 bytes (command 7)",
       "14:02:36.501  ..  wait ended: timed out, no device information within 3 s",
-     }},
+     })},
     {"SwitchCommand",
      [](TTracedLink& t) {
          t.link.Answer(Frame(CmdConnect, TBytes{'V', '2', '.', '6', 0, 0, 0, 0}));
