@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QDockWidget>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QMainWindow>

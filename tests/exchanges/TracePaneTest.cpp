@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(GetExchange(FileLines(cliTrace)), exchange);
     }
 
-    void clearAndCopy()
+    void clearCopyAndAFileThatCannotBeWritten()
     {
         TWindowOnSim w;
         QVERIFY(w.Ready());
@@ -129,6 +129,7 @@ private slots:
         pane->AddEvent({"second", "  more"});
         w.Control<QPushButton>("sb_trace_copy")->click();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first\nsecond\n  more\n"));
+        QVERIFY(!pane->SaveTo(w.CurrentDir() + QStringLiteral("/no-such-folder/x.trace")));
         w.Control<QPushButton>("sb_trace_clear")->click();
         QCOMPARE(pane->Lines(), QStringList());
         QCOMPARE(pane->EventCount(), 0);
