@@ -7,7 +7,9 @@
 #include "TEdit.h"
 #include "TMemo.h"
 #include "ToolIcons.h"
+#include "TracePane.h"
 #include "WindowLook.h"
+#include "link/ProgramLink.h"
 #include "params/ParamRecord.h"
 #include "ui_TForm1.h"
 
@@ -46,6 +48,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
     WireHandlers();
     AboutBox::AddButtonTo(ui->Panel8);
+    tracePane_ = TTracePane::AddTo(*this, *ui->sb_setpar, ProgramLink());
     FormCreate(this);
 }
 

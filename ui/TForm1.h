@@ -12,6 +12,7 @@ class TForm1Design;
 class QComboBox;
 class QFileDialog;
 class TExitCheckGuard;
+class TTracePane;
 struct TParamRecord;
 struct TDeviceInfo;
 struct TSerialPanelSettings;
@@ -123,6 +124,9 @@ private:
     // --- serial panel settings: the panel to and from the settings file (SerialPanelSettings.h, TForm1Startup.cpp)
     TSerialPanelSettings SerialPanelSettings() const;
     void ShowSerialPanelSettings(const TSerialPanelSettings& settings);
+
+    // --- traffic trace: the pane under the pages and its Trace button (TracePane.h)
+    TTracePane* tracePane_ = nullptr;
 
     // ===== exchange controller: the lock, the steps and the outcome texts on the program's link =====
     void FillBaudRateList();                     // cbbaudrate: the link's line speeds, the first chosen
