@@ -16,8 +16,9 @@ public:
     // Reads up to n waiting bytes into dest; the count read, 0 on failure.
     virtual std::uint16_t Read(std::uint8_t* dest, std::uint16_t n) = 0;
     // Sleeps until more bytes may have arrived or ms have passed, whichever
-    // comes first. The window keeps repainting meanwhile, but takes no user
-    // input: the scan is in the middle of a frame.
+    // comes first. The window handles all of its events meanwhile, input
+    // included: input left queued until the frame is complete would reach
+    // buttons that the end of the exchange has made usable again.
     virtual void WaitForBytes(std::uint32_t ms) = 0;
     // Lets the window handle its events. With ms = 0 only the pending ones;
     // otherwise first sleeps until an event or a byte arrives, at most ms.
@@ -25,6 +26,9 @@ public:
     // How long a frame that has begun may go without a new byte before the
     // scan gives it up for now.
     virtual std::uint32_t FrameGapLimitMs() = 0;
+    // True once the exchange under way has been told to stop (the window
+    // closed, Cancel): the scan and the wait then end at once with nothing.
+    virtual bool StopRequested() { return false; }
 };
 
 class TClock {

@@ -12,6 +12,7 @@ namespace {
 // reply that came too late for an earlier exchange is never taken as its own.
 void StartExchange(TLink& link)
 {
+    link.ClearStop();
     link.RxBuffer.Reset();
     link.DiscardWaiting();
 }

@@ -26,8 +26,17 @@ public:
     // Drops every received byte waiting at the port.
     virtual void DiscardWaiting() = 0;
 
+    // Ends the exchange under way as a time-out would, at once; the next
+    // exchange starts afresh (ClearStop).
+    void RequestStop() { stopRequested_ = true; }
+    void ClearStop() { stopRequested_ = false; }
+    bool StopRequested() override { return stopRequested_; }
+
     // The received bytes not yet taken by an exchange, and the scanner's limit.
     TRxBuffer RxBuffer;
     // 1 while connected to the unit: set by Connect, cleared by Close serial.
     std::uint8_t PortOpen = 0;
+
+private:
+    bool stopRequested_ = false;
 };

@@ -116,6 +116,8 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
         // A handler that runs while the scan sleeps may have changed the
         // buffer too: no position is held across a sleep.
         if (pending && rx.RxStart == pendingStart && rx.RxCount == pendingCount) {
+            if (source.StopRequested())
+                return {};
             const std::uint32_t quiet = clock.NowMs() - rx.RxLastByteMs;
             const std::uint32_t limit = source.FrameGapLimitMs();
             if (quiet >= limit)
@@ -156,6 +158,8 @@ TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
         const TReplyFrame frame = ScanReply(rx, source, clock);
         if (frame && frame.Command() == command)
             return frame;
+        if (source.StopRequested())
+            return {};
         const std::uint32_t elapsed = clock.NowMs() - start;
         if (elapsed > limit)
             return {};

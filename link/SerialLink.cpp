@@ -211,7 +211,7 @@ void TSerialLink::SleepForEvents(std::uint32_t ms, QEventLoop::ProcessEventsFlag
 
 void TSerialLink::WaitForBytes(std::uint32_t ms)
 {
-    SleepForEvents(ms, QEventLoop::ExcludeUserInputEvents);
+    SleepForEvents(ms, QEventLoop::AllEvents);
 }
 
 void TSerialLink::HandleEvents(std::uint32_t ms)

@@ -67,8 +67,10 @@ void TExchangeController::SetStartValues()
 void TExchangeController::ClosePortOnExit()
 {
     // During an exchange the port is open even before PortOpen says so
-    // (Connect's wait); it is closed under the waiting exchange, which then
-    // ends by its time-out. Nothing is sent to the unit.
+    // (Connect's wait); it is closed under the waiting exchange, which ends
+    // at once as by its time-out and sends nothing more.
+    if (running_ > 0)
+        link_.RequestStop();
     if (link_.PortOpen == 1 || running_ > 0)
         link_.Close();
 }
