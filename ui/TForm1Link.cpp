@@ -63,6 +63,7 @@ TExchangeController& TForm1::Exchanges()
         buttons.Get = ui->sb_getpar;
         buttons.Set = ui->sb_setpar;
         buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default};
+        buttons.Window = this;
         TExchangeController::TView view;
         view.ShowStatus = [this](const QString& text) { ShowStatus(text); };
         view.ShowVersion = [this](const QString& version) { ui->ed_ver->SetText(version); };

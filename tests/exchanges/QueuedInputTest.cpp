@@ -1,7 +1,7 @@
 // Input that reaches the window through the window system's queue (xdotool
 // under Xvfb, the xcb platform) during a Get at 1200 baud: clicks on the
-// locked buttons are delivered at once and do nothing, then or later; a tab
-// click takes effect during the transfer; closing the window ends the
+// locked buttons are delivered at once and do nothing, then or later; a field
+// takes no typing; a tab click takes effect during the transfer; closing the window ends the
 // program within a second.
 //
 //   QueuedInputTest clicks   clicks during both replies of a Get
@@ -71,11 +71,14 @@ QString WriteUnitState(const QString& folder)
 
 // Clicks with the first mouse button at the centres of these screen points,
 // one after the other, through the X server.
-void XClick(const std::vector<QPoint>& points)
+// then types the text, if any.
+void XClick(const std::vector<QPoint>& points, const QString& typed = QString())
 {
     QStringList args;
     for (const QPoint& p : points)
         args << "mousemove" << QString::number(p.x()) << QString::number(p.y()) << "click" << "1";
+    if (!typed.isEmpty())
+        args << "type" << typed;
     QProcess::startDetached(QStringLiteral("xdotool"), args);
 }
 
@@ -85,6 +88,14 @@ QPoint TabCentre(QTabWidget* pages, int index)
 {
     QTabBar* bar = pages->tabBar();
     return bar->mapToGlobal(bar->tabRect(index).center());
+}
+
+int PageOf(QTabWidget* pages, QWidget* field)
+{
+    for (QWidget* w = field; w != nullptr; w = w->parentWidget())
+        if (pages->indexOf(w) >= 0)
+            return pages->indexOf(w);
+    return -1;
 }
 
 // Counts the mouse presses a widget receives and whether each came while the
@@ -134,7 +145,8 @@ int Clicks(QApplication& app)
         w.Button(name)->installEventFilter(&presses);
     auto* pages = w.Control<QTabWidget>("PageControl2");
     auto* apn = w.Control<QLineEdit>("ed_apn");
-    pages->setCurrentIndex(0);
+    const int apnPage = PageOf(pages, apn);
+    pages->setCurrentIndex(apnPage == 0 ? 1 : 0);
     const QPoint defaultButton = CentreOf(w.Button("sb_default"));
     const QPoint setButton = CentreOf(w.Button("sb_setpar"));
     const QPoint closeButton = CentreOf(w.Button("sb_com_close"));
@@ -151,7 +163,7 @@ int Clicks(QApplication& app)
         QTimer::singleShot(1500, &app, &QApplication::quit);
     });
     // 1.5 s into the 5.8 s the record's reply takes on the line.
-    QTimer::singleShot(1500, [&] { XClick({defaultButton, setButton, TabCentre(pages, 2)}); });
+    QTimer::singleShot(1500, [&] { XClick({defaultButton, setButton, TabCentre(pages, apnPage)}); });
     QTimer::singleShot(3000, [&] { pageDuringGet = pages->currentIndex(); });
     // The device information's reply (0.9 s on the line) follows once the record is shown.
     QTimer watch;
@@ -159,13 +171,14 @@ int Clicks(QApplication& app)
         if (secondReplyClicked || apn->text() != QLatin1String(kApn))
             return;
         secondReplyClicked = true;
-        QTimer::singleShot(150, [&] { XClick({defaultButton, setButton, closeButton}); });
+        // A field typed into now would be shown with the typing after the Get.
+        QTimer::singleShot(150, [&] { XClick({CentreOf(apn), defaultButton, setButton, closeButton}, "zz"); });
     });
     watch.start(20);
     ExitAfter(30000);
     app.exec();
 
-    Check(pageDuringGet == 2, "a tab click takes effect during the transfer");
+    Check(pageDuringGet == apnPage, "a tab click takes effect during the transfer");
     Check(secondReplyClicked, "clicks were made during the device information's reply");
     Check(presses.During == 5, QStringLiteral("the five clicks on locked buttons were delivered during the Get (%1)")
                                    .arg(presses.During));
