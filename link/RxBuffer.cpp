@@ -143,6 +143,7 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
                 break;
             }
             rx.Skip(1);
+            ++rx.Dropped;
         }
     }
 }
@@ -158,6 +159,8 @@ TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
         const TReplyFrame frame = ScanReply(rx, source, clock);
         if (frame && frame.Command() == command)
             return frame;
+        if (frame)
+            rx.Dropped += frame.Length;
         if (source.StopRequested())
             return {};
         const std::uint32_t elapsed = clock.NowMs() - start;
@@ -168,4 +171,17 @@ TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
         // event arrives, or until just past the limit.
         sleepMs = frame ? 0 : limit - elapsed + 1;
     }
+}
+
+TArrivingFrame ArrivingFrame(const TRxBuffer& rx)
+{
+    if (rx.RxCount < TWireFrame::BodyOffset)
+        return {};
+    const std::uint8_t* p = rx.RxData + rx.RxStart;
+    const std::uint16_t length = TWireFrame::LengthAt(p);
+    const std::uint8_t command = p[TWireFrame::CommandOffset];
+    if (p[0] != TWireFrame::Head || length < TWireFrame::MinLength || length > rx.MaxFrameLen
+        || command < TWireFrame::FirstCommand || command > TWireFrame::LastCommand)
+        return {};
+    return {rx.RxCount, length};
 }

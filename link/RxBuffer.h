@@ -42,6 +42,10 @@ struct TRxBuffer {
     std::uint32_t RxLastByteMs = 0;
     // The largest frame length the scanner accepts.
     std::uint16_t MaxFrameLen = DefaultMaxFrameLen;
+    // Bytes the scanner and the wait have dropped (noise, bad frames, frames
+    // of other commands) since the exchange step began; it tells why a wait
+    // found nothing.
+    std::uint32_t Dropped = 0;
 
     // Empties the buffer (the bytes themselves stay).
     void Reset();
@@ -64,3 +68,11 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock);
 // is still read to its end.
 TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
                       std::uint8_t command, std::uint32_t seconds);
+
+// A reply that has begun to arrive at the front of the buffer: its bytes in
+// so far and its length; Length 0 when none has begun.
+struct TArrivingFrame {
+    std::uint32_t Got = 0;
+    std::uint32_t Length = 0;
+};
+TArrivingFrame ArrivingFrame(const TRxBuffer& rx);

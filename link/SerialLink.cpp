@@ -2,6 +2,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QSerialPortInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -9,6 +11,9 @@
 #include <cerrno>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #ifdef Q_OS_WIN
 #define NOMINMAX
 #include <windows.h>
@@ -66,13 +71,18 @@ std::optional<long> ApplyLineSettings(QSerialPort& port, const TLineSettings& se
     return SystemError();
 }
 
-// Qt reports a port that another program holds locked as a permission error.
-TOpenOutcome OpenFailure(QSerialPort::SerialPortError error)
+// Qt reports a port that another program holds locked as a permission error
+// too: a device the user may read and write is busy.
+TOpenOutcome OpenFailure(QSerialPort::SerialPortError error, const QString& device)
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
         return TOpenOutcome::NoSuchPort;
     case QSerialPort::PermissionError:
+#ifdef Q_OS_UNIX
+        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0)
+            return TOpenOutcome::Busy;
+#endif
         return TOpenOutcome::NoPermission;
     case QSerialPort::OpenError:
         return TOpenOutcome::Busy;
@@ -92,8 +102,14 @@ bool KnownBaudRate(std::uint32_t baud)
 TSerialLink::TSerialLink()
 {
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
-            lost_ = true;
+        if (lost_ || (e != QSerialPort::ResourceError && e != QSerialPort::ReadError))
+            return;
+        lost_ = true;
+        // Told from the event loop: the one told may close the port.
+        QTimer::singleShot(0, &port_, [this] {
+            if (OnPortLost)
+                OnPortLost();
+        });
     });
 }
 
@@ -121,7 +137,7 @@ TOpenResult TSerialLink::Open(const TLineSettings& settings)
     port_.setStopBits(QSerialPort::OneStop);
     lost_ = false;
     if (!port_.open(QIODevice::ReadWrite)) {
-        const TOpenOutcome outcome = OpenFailure(port_.error());
+        const TOpenOutcome outcome = OpenFailure(port_.error(), QSerialPortInfo(port_).systemLocation());
         port_.clearError();
         return {outcome};
     }
@@ -229,3 +245,8 @@ std::uint32_t TSerialLink::FrameGapLimitMs()
 }
 
 std::uint32_t TSerialLink::NowMs() { return clock_.NowMs(); }
+
+std::uint32_t TSerialLink::LineBaud()
+{
+    return port_.isOpen() ? static_cast<std::uint32_t>(port_.baudRate()) : 0;
+}

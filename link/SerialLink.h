@@ -35,6 +35,7 @@ public:
     void HandleEvents(std::uint32_t ms) override;
     std::uint32_t FrameGapLimitMs() override;
     std::uint32_t NowMs() override;
+    std::uint32_t LineBaud() override;
 
     // The port itself, for its system handle and state.
     QSerialPort& Port() { return port_; }

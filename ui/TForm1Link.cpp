@@ -3,6 +3,7 @@
 #include "TForm1.h"
 
 #include "ExchangeController.h"
+#include "ExchangeStatus.h"
 #include "PortListFiller.h"
 #include "TEdit.h"
 #include "link/ProgramLink.h"
@@ -70,7 +71,8 @@ TExchangeController& TForm1::Exchanges()
         view.ShowRecord = [this](const TParamRecord& record) { ShowParamRecord(record); };
         view.ShowInfo = [this](const TDeviceInfo& info) { ShowDeviceInfo(info); };
         view.BuildRecord = [this](TParamRecord& record) { return BuildParamRecord(record); };
-        exchanges_ = new TExchangeController(ProgramLink(), buttons, view, this);
+        auto* status = new TExchangeStatus(ui->StatusBar1, this, ProgramLink());
+        exchanges_ = new TExchangeController(ProgramLink(), buttons, view, status, this);
     }
     return *exchanges_;
 }

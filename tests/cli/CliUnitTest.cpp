@@ -165,7 +165,7 @@ TEST(CliOnSim, PortThatCannotBeOpenedIsOneLineAndStatusOne)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: /dev/kestro-no-such-port: Open serial failed "
-                                           "(no such port, or another program holds it)"});
+                                           "(the port does not exist)"});
 }
 
 TEST(CliOnSim, VerifyCatchesAUnitThatStoresSomethingElse)
@@ -211,7 +211,7 @@ TEST(CliOnSim, SetOnSeveralPortsRunsEachInTurnAndEndsWithASummary)
     EXPECT_EQ(out.mid(out.size() - 4), (QStringList {
         "Summary:",
         "  " + a.Port() + ": ok, Set parameter success",
-        "  " + b.Port() + ": FAILED, Set parameter failed cause by device checksum",
+        "  " + b.Port() + ": FAILED, Set parameter failed cause by device checksum (the unit refused the record)",
         "  " + c.Port() + ": ok, Set parameter success"}));
     EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: 1 of 3 units failed (see the summary)"});
     EXPECT_EQ(WaitForFileSize(stateA, 690), RecordToBytes(SampleRecord()));

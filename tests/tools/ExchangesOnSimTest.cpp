@@ -74,7 +74,7 @@ protected:
 
     TSetVerdict Set(const TParamRecord& record)
     {
-        return SetParamsStep(link_, record, [](const QString&) {});
+        return SetParamsStep(link_, record, [](const QString&) {}).Verdict;
     }
 
     TGetParamsResult Get()
@@ -236,7 +236,7 @@ TEST(TwoLinksOnSim, RunTheirExchangesIndependently)
 
     TParamRecord record = FactoryUnitRecord();
     SetText(record, Field("apn"), QByteArray("first.example"));
-    ASSERT_EQ(SetParamsStep(first, record, ignore), TSetVerdict::Accepted);
+    ASSERT_EQ(SetParamsStep(first, record, ignore).Verdict, TSetVerdict::Accepted);
     // The second unit keeps its own record; the first has the new one.
     ASSERT_TRUE(GetParamsStep(second, ignore).Ok);
     const TGetInfoResult secondInfo = GetInfoStep(second);

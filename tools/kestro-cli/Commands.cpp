@@ -95,9 +95,10 @@ int Set(const TCliArgs& args)
     const TParamRecord record = ReadRecordFile(args.operands.at(0));
     return RunOnEachPort(args, [&](const QString& port, const QString& prefix) {
         TUnitSession session(port, args.line);
-        const TSetVerdict verdict = session.Set(record);
+        const TSetResult result = session.Set(record);
+        const TSetVerdict verdict = result.Verdict;
         if (verdict != TSetVerdict::Accepted)
-            Fail(ExitFailed, QStringLiteral("%1: %2").arg(port, StatusText(verdict)));
+            Fail(ExitFailed, QStringLiteral("%1: %2 (%3)").arg(port, StatusText(verdict), ReasonText(result.Reason)));
         Print(prefix + StatusText(verdict));
         if (!args.verify)
             return StatusText(verdict);

@@ -22,14 +22,13 @@ TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line) :
         interruptGuard_ = std::make_unique<TInterruptGuard>(link_.Port().handle(), portText_);
         return;
     case TConnectOutcome::NoReply:
-        FailHere(QStringLiteral("%1 (no answer to the switch command within %2 s)")
-                     .arg(StatusText(result.Outcome)).arg(ConnectReplySeconds));
+        FailHere(QStringLiteral("%1 (%2)").arg(StatusText(result.Outcome), ReasonText(result.Reason)));
     case TConnectOutcome::PortNotOpened:
         break;
     }
     if (result.Open.Outcome == TOpenOutcome::SettingRefused)
-        FailHere(QStringLiteral("the port refused the line settings (system error %1)").arg(result.Open.SystemError));
-    FailHere(QStringLiteral("%1 (no such port, or another program holds it)").arg(QLatin1String(StatusOpenFailed)));
+        FailHere(ReasonText(result.Reason));
+    FailHere(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusOpenFailed), ReasonText(result.Reason)));
 }
 
 TUnitSession::~TUnitSession()
@@ -49,7 +48,7 @@ TParamRecord TUnitSession::GetRecord()
                                  TWireFrame::Overhead * 2 + kParamRecordSize, line_);
     const TGetParamsResult result = GetParamsStep(link_, IgnoreStatus);
     if (!result.Ok)
-        FailHere(QStringLiteral("%1 (no parameter record within %2 s)").arg(QLatin1String(StatusGetFailed)).arg(ReplySeconds));
+        FailHere(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason)));
     return result.Record;
 }
 
@@ -59,7 +58,7 @@ TDeviceInfo TUnitSession::GetInfoAfterRecord()
                                  TWireFrame::Overhead * 2 + kDeviceInfoSize, line_);
     const TGetInfoResult result = GetInfoStep(link_);
     if (!result.Ok)
-        FailHere(QStringLiteral("%1 (no device information within %2 s)").arg(QLatin1String(StatusGetFailed)).arg(ReplySeconds));
+        FailHere(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason)));
     return result.Info;
 }
 
@@ -71,7 +70,7 @@ TDeviceInfo TUnitSession::GetInfo()
     return GetInfoAfterRecord();
 }
 
-TSetVerdict TUnitSession::Set(const TParamRecord& record)
+TSetResult TUnitSession::Set(const TParamRecord& record)
 {
     const TProgressLine progress(portText_ + QStringLiteral(": writing the parameter record"),
                                  TWireFrame::Overhead * 2 + kParamRecordSize, line_);
