@@ -29,6 +29,8 @@ public:
     // True once the exchange under way has been told to stop (the window
     // closed, Cancel): the scan and the wait then end at once with nothing.
     virtual bool StopRequested() { return false; }
+    // The line speed in baud; 0 when closed or not known.
+    virtual std::uint32_t LineBaud() { return 0; }
 };
 
 class TClock {
@@ -46,3 +48,6 @@ public:
 
 // The gap limit for a line speed in baud (10 bit times per byte).
 std::uint32_t FrameGapLimitForBaud(std::uint32_t baud);
+// The time n bytes take on a line of that speed (10 bit times per byte); a
+// speed of 0 (not known) counts as the slowest, 300 baud.
+std::uint32_t LineTimeMs(std::uint32_t bytes, std::uint32_t baud);

@@ -39,8 +39,6 @@ public:
     void ClearStop() { stopRequested_ = false; }
     bool StopRequested() override { return stopRequested_; }
 
-    // The line speed in baud; 0 when closed or not known.
-    virtual std::uint32_t LineBaud() { return 0; }
     // The request being written (bytes that have left the port), else the
     // reply arriving at the front of the buffer.
     TLinkProgress Progress() const;

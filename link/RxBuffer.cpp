@@ -88,6 +88,21 @@ TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
     return TCandidate::Take;
 }
 
+// Whether a comes before b on the wrapping millisecond clock.
+bool Before(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
+
+std::uint32_t Sooner(std::uint32_t now, std::uint32_t a, std::uint32_t b)
+{
+    return (a - now) < (b - now) ? a : b;
+}
+
+// How long the missing bytes of a frame may take to arrive: twice their line
+// time, and the silence a burst-delivering adapter may leave on top.
+std::uint32_t FrameArrivalMarginMs(std::uint32_t missingBytes, TByteSource& source)
+{
+    return 2 * LineTimeMs(missingBytes, source.LineBaud()) + source.FrameGapLimitMs();
+}
+
 TReplyFrame TakeFrame(TRxBuffer& rx, std::uint16_t length)
 {
     const TReplyFrame frame{rx.RxData + rx.RxStart, length};
@@ -101,13 +116,17 @@ TReplyFrame TakeFrame(TRxBuffer& rx, std::uint16_t length)
 
 } // namespace
 
-TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
+TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, const TScanBound* bound)
 {
     // While a candidate waits for more of its bytes, the unread region it was
     // examined in; it is examined again once that region has changed.
     bool pending = false;
     std::uint16_t pendingStart = 0;
     std::uint16_t pendingCount = 0;
+    // When the candidate being waited for could no longer arrive at the line
+    // speed; set when it first needs more bytes, cleared when it is dropped.
+    bool haveFrameEnd = false;
+    std::uint32_t frameEndMs = 0;
     for (;;) {
         if (ReadWaitingBytes(rx, source) > 0)
             rx.RxLastByteMs = clock.NowMs();
@@ -118,11 +137,21 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
         if (pending && rx.RxStart == pendingStart && rx.RxCount == pendingCount) {
             if (source.StopRequested())
                 return {};
-            const std::uint32_t quiet = clock.NowMs() - rx.RxLastByteMs;
-            const std::uint32_t limit = source.FrameGapLimitMs();
-            if (quiet >= limit)
+            const std::uint32_t now = clock.NowMs();
+            const std::uint32_t quiet = now - rx.RxLastByteMs;
+            std::uint32_t sleepMs = source.FrameGapLimitMs();
+            if (quiet >= sleepMs)
                 return {};
-            source.WaitForBytes(limit - quiet);
+            sleepMs -= quiet;
+            if (bound != nullptr && bound->PastLimit(now)) {
+                const std::uint32_t end = Sooner(now, frameEndMs, bound->HardEndMs());
+                if (!Before(now, end))
+                    return {};
+                sleepMs = std::min(sleepMs, end - now);
+            } else if (bound != nullptr) {
+                sleepMs = std::min(sleepMs, bound->LimitEndMs() - now + 1);
+            }
+            source.WaitForBytes(sleepMs);
             continue;
         }
         pending = false;
@@ -137,6 +166,12 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
                 // With the buffer full no byte can be added.
                 if (rx.RxFree == 0)
                     return {};
+                if (!haveFrameEnd) {
+                    haveFrameEnd = true;
+                    const std::uint16_t L = TWireFrame::LengthAt(rx.RxData + rx.RxStart);
+                    const std::uint32_t missing = L > rx.RxCount ? L - rx.RxCount : 0;
+                    frameEndMs = clock.NowMs() + FrameArrivalMarginMs(missing, source);
+                }
                 pending = true;
                 pendingStart = rx.RxStart;
                 pendingCount = rx.RxCount;
@@ -144,32 +179,44 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
             }
             rx.Skip(1);
             ++rx.Dropped;
+            haveFrameEnd = false;
         }
     }
+}
+
+bool TScanBound::PastLimit(std::uint32_t now) const { return now - StartMs > LimitMs; }
+
+std::uint32_t TScanBound::LimitEndMs() const { return StartMs + LimitMs; }
+
+std::uint32_t TScanBound::HardEndMs() const
+{
+    // Past its limit a wait may still meet one frame that began just before
+    // it and, after that frame turned out bad, another as long; never more.
+    constexpr std::uint32_t SlackMs = 1000;
+    return StartMs + LimitMs + 2 * LineTimeMs(TRxBuffer::Size, Baud) + SlackMs;
 }
 
 TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
                       std::uint8_t command, std::uint32_t seconds)
 {
-    const std::uint32_t start = clock.NowMs();
-    const std::uint32_t limit = seconds * 1000;
+    const TScanBound bound{clock.NowMs(), seconds * 1000, source.LineBaud()};
     std::uint32_t sleepMs = 0;   // the first pass only handles pending events
     for (;;) {
         source.HandleEvents(sleepMs);
-        const TReplyFrame frame = ScanReply(rx, source, clock);
+        const TReplyFrame frame = ScanReply(rx, source, clock, &bound);
         if (frame && frame.Command() == command)
             return frame;
         if (frame)
             rx.Dropped += frame.Length;
         if (source.StopRequested())
             return {};
-        const std::uint32_t elapsed = clock.NowMs() - start;
-        if (elapsed > limit)
+        const std::uint32_t now = clock.NowMs();
+        if (bound.PastLimit(now))
             return {};
         // After a frame of another command more may be buffered already: scan
         // again at once. Otherwise nothing is left to scan until a byte or an
         // event arrives, or until just past the limit.
-        sleepMs = frame ? 0 : limit - elapsed + 1;
+        sleepMs = frame ? 0 : bound.LimitEndMs() - now + 1;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ExchangeStatus.h"
 
+#include "link/ByteSource.h"
 #include "link/FailureReason.h"
 #include "link/Link.h"
 
@@ -14,12 +15,6 @@ namespace {
 constexpr int PollMs = 100;
 // A shorter exchange is over before a bar could tell anything.
 constexpr std::uint32_t ShowBarAboveMs = 1000;
-constexpr std::uint32_t BitsPerByte = 10;
-
-std::uint32_t LineTimeMs(std::uint32_t bytes, std::uint32_t baud)
-{
-    return baud == 0 ? 0 : static_cast<std::uint32_t>(std::uint64_t{bytes} * BitsPerByte * 1000 / baud);
-}
 
 }  // namespace
 
@@ -52,7 +47,7 @@ TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& 
 void TExchangeStatus::Begin(std::uint32_t lineBytes)
 {
     ShowReason(TReason{});
-    showBar_ = LineTimeMs(lineBytes, link_.LineBaud()) > ShowBarAboveMs;
+    showBar_ = link_.LineBaud() != 0 && LineTimeMs(lineBytes, link_.LineBaud()) > ShowBarAboveMs;
     cancel_->show();
     escape_->setEnabled(true);
     if (showBar_) {
