@@ -12,6 +12,8 @@
 #include <optional>
 
 #ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
@@ -23,6 +25,8 @@ namespace {
 
 constexpr int WriteTimeoutPerByteMs = 100;
 constexpr int WriteTimeoutConstantMs = 100;
+// The longest the window's thread sleeps at a time while a request drains.
+constexpr std::uint32_t WriteSleepMaxMs = 20;
 
 // Qt SerialPort says that applying a setting failed, but not the system's
 // error number; it is read right after the failing call returns.
@@ -160,17 +164,43 @@ void TSerialLink::Write(const std::uint8_t* bytes, std::uint16_t n)
 {
     if (!IsOpen() || n == 0)
         return;
+    // A request counts as sent once its bytes have left the port: the reply
+    // wait must not run while a long request is still on a slow line (the set
+    // frame takes 5.8 s at 1200 baud). Left means the port's queues are empty
+    // and the request's line time has passed: an adapter's own buffer, and a
+    // pseudo-terminal, show no queue. Meanwhile the window handles its
+    // events, in short sleeps; the give-up time is the write's as before.
     QDeadlineTimer deadline(WriteTimeoutPerByteMs * n + WriteTimeoutConstantMs);
+    const std::uint32_t started = NowMs();
+    const std::uint32_t lineMs = LineTimeMs(n, LineBaud());
     port_.write(reinterpret_cast<const char*>(bytes), n);
-    while (IsOpen() && port_.bytesToWrite() > 0 && !deadline.hasExpired()) {
-        if (!port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+    for (;;) {
+        port_.flush();
+        const std::uint32_t elapsed = NowMs() - started;
+        const std::uint32_t queued = static_cast<std::uint32_t>(port_.bytesToWrite()) + DriverOutputQueue();
+        const std::uint32_t onLine = lineMs == 0 ? n : std::min<std::uint32_t>(n, std::uint64_t{n} * elapsed / lineMs);
+        writing_ = {std::min(onLine, n > queued ? n - queued : 0u), n};
+        if ((queued == 0 && elapsed >= lineMs) || !IsOpen() || StopRequested() || deadline.hasExpired())
             break;
+        const std::uint32_t lineLeft = elapsed < lineMs ? lineMs - elapsed : 1;
+        SleepForEvents(std::min(lineLeft, WriteSleepMaxMs), QEventLoop::AllEvents);
     }
+    writing_ = {};
     // A write that gave up is over: its rest must not go out later, in the
     // middle of another request.
-    if (port_.isOpen() && port_.bytesToWrite() > 0)
+    if (port_.isOpen() && (port_.bytesToWrite() > 0 || DriverOutputQueue() > 0))
         port_.clear(QSerialPort::Output);
     port_.clearError();
+}
+
+std::uint32_t TSerialLink::DriverOutputQueue()
+{
+#ifdef Q_OS_UNIX
+    int queued = 0;
+    if (port_.isOpen() && ::ioctl(static_cast<int>(port_.handle()), TIOCOUTQ, &queued) == 0 && queued > 0)
+        return static_cast<std::uint32_t>(queued);
+#endif
+    return 0;
 }
 
 std::uint16_t TSerialLink::BytesWaiting()

@@ -41,6 +41,8 @@ public:
     QSerialPort& Port() { return port_; }
 
 private:
+    // Bytes the system's driver holds for sending (0 where it cannot tell).
+    std::uint32_t DriverOutputQueue();
     void SleepForEvents(std::uint32_t ms, QEventLoop::ProcessEventsFlags flags);
 
     QSerialPort port_;

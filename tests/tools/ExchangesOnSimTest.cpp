@@ -302,6 +302,19 @@ double ProcessCpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+// On a line at 1200 baud the set frame takes 5.8 s to leave; a unit reading
+// at the line speed answers only once it has all of it. The reply wait must
+// begin when the request has left, not when the system took it.
+TEST_F(ExchangesOnSim, SlowSetAt1200BaudGetsItsVerdictFromAUnitReadingAtLineSpeed)
+{
+    OpenToConfigMode({"--read-at-line-speed"}, 1200);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Set(FactoryDefaultRecord()), TSetVerdict::Accepted);
+    const qint64 lineMs = 696 * 10 * 1000 / 1200;
+    EXPECT_GE(timer.elapsed(), lineMs);
+}
+
 TEST_F(ExchangesOnSim, PortVanishingUnderAWaitEndsItByTimeOut)
 {
     OpenToConfigMode({"--unplug-on", "3"});
