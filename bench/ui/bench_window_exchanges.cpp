@@ -4,7 +4,8 @@
 // program's CPU time during a Get and during a 3 s time-out (goal: under 1%
 // of one core while waiting) with the longest stall of the window's thread
 // seen by a 10 ms heartbeat timer (goal: never more than 50 ms); and peak
-// memory.
+// memory. Set and Get at 1200 and 300 baud with a unit that reads at the
+// line speed: the verdict, the time, the longest stall.
 //
 // A pseudo-terminal hands the window's requests over at once; only the
 // unit's replies are paced at the line speed.
@@ -176,6 +177,31 @@ void MeasureCpu()
     PrintCpu("Set with no reply (3 s time-out)", round, beat, w.Status());
 }
 
+// Slow lines with a unit that reads the requests at the line speed, as a
+// real one does: Set gets its verdict (the reply wait begins once the set
+// frame has left), in about the line time of the request and the reply; and
+// the window's thread never stalls while requests drain and replies arrive.
+void MeasureSlowLines()
+{
+    for (const std::uint32_t baud : {1200u, 300u}) {
+        TWindowOnSim w({"--read-at-line-speed"}, static_cast<int>(baud));
+        if (!Connect(w)) {
+            std::printf("slow lines: could not connect to kestro-sim at %u baud\n", baud);
+            return;
+        }
+        const double lineMs = LineMs(696 + 7, baud);
+        const TRound set = Press(w, "sb_setpar", true);
+        std::printf("Set at %4u baud, unit reading at the line speed: \"%s\" (goal: the verdict) in %8.1f ms "
+                    "against %8.1f ms of request and reply on the line; longest stall %5.2f ms (goal <= 50)\n",
+                    baud, qPrintable(w.Status()), set.wallMs, lineMs, set.longestStallMs);
+        if (baud != 300)
+            continue;
+        const TRound get = Press(w, "sb_getpar", true);
+        std::printf("Get at %4u baud: \"%s\" in %8.1f ms; longest stall of the window's thread %5.2f ms (goal <= 50)\n",
+                    baud, qPrintable(w.Status()), get.wallMs, get.longestStallMs);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -188,7 +214,7 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", quiet.path().toLocal8Bit());
     QApplication app(argc, argv);
     std::printf("Window exchanges against kestro-sim (%s platform)\n", qPrintable(QGuiApplication::platformName()));
-    // "time" or "cpu" runs only that part.
+    // "time", "cpu" or "slow" runs only that part.
     const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (part.isEmpty() || part == "time") {
         MeasureTime("Get", "sb_getpar", "Get parameter success", 115200, 20);
@@ -198,6 +224,8 @@ int main(int argc, char** argv)
     }
     if (part.isEmpty() || part == "cpu")
         MeasureCpu();
+    if (part.isEmpty() || part == "slow")
+        MeasureSlowLines();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("Peak memory of the window process (maxrss): %ld KiB\n", usage.ru_maxrss);

@@ -53,7 +53,7 @@ public:
     explicit TSimLoop(const TSimOptions& options)
         : options_(options)
         , state_(options)
-        , writer_(options.baud)
+        , writer_(options.baud, options.chunk)
         , unit_(options, state_, writer_)
     {
     }
