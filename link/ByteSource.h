@@ -15,10 +15,10 @@ public:
     virtual std::uint16_t BytesWaiting() = 0;
     // Reads up to n waiting bytes into dest; the count read, 0 on failure.
     virtual std::uint16_t Read(std::uint8_t* dest, std::uint16_t n) = 0;
-    // Sleeps until more bytes may have arrived or ms have passed, whichever
-    // comes first. The window handles all of its events meanwhile, input
-    // included: input left queued until the frame is complete would reach
-    // buttons that the end of the exchange has made usable again.
+    // Sleeps ms (the scan asks for about the time its missing bytes take,
+    // a few milliseconds at most), then lets the window handle all of its
+    // events, input included: input left queued until the frame is complete
+    // would reach buttons that the end of the exchange has made usable again.
     virtual void WaitForBytes(std::uint32_t ms) = 0;
     // Lets the window handle its events. With ms = 0 only the pending ones;
     // otherwise first sleeps until an event or a byte arrives, at most ms.

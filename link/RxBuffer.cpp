@@ -96,6 +96,16 @@ std::uint32_t Sooner(std::uint32_t now, std::uint32_t a, std::uint32_t b)
     return (a - now) < (b - now) ? a : b;
 }
 
+// The line time of the pending frame's missing bytes, at most a short
+// while so that the window's events are handled without notable delay.
+std::uint32_t MissingBytesSleepMs(const TRxBuffer& rx, TByteSource& source)
+{
+    constexpr std::uint32_t MaxSleepMs = 20;
+    const std::uint16_t L = TWireFrame::LengthAt(rx.RxData + rx.RxStart);
+    const std::uint32_t missing = L > rx.RxCount ? L - rx.RxCount : 1;
+    return std::clamp<std::uint32_t>(LineTimeMs(missing, source.LineBaud()), 1, MaxSleepMs);
+}
+
 // How long the missing bytes of a frame may take to arrive: twice their line
 // time, and the silence a burst-delivering adapter may leave on top.
 std::uint32_t FrameArrivalMarginMs(std::uint32_t missingBytes, TByteSource& source)
@@ -151,6 +161,10 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, const T
             } else if (bound != nullptr) {
                 sleepMs = std::min(sleepMs, bound->LimitEndMs() - now + 1);
             }
+            // Sleep about as long as the missing bytes take on the line, not
+            // byte by byte: a unit that hands bytes over one at a time would
+            // wake the scan for each of them.
+            sleepMs = std::min(sleepMs, MissingBytesSleepMs(rx, source));
             source.WaitForBytes(sleepMs);
             continue;
         }

@@ -207,9 +207,11 @@ std::uint16_t TSerialLink::BytesWaiting()
 {
     if (!IsOpen())
         return 0;
-    // Moves what the driver holds into the port's buffer without waiting.
-    port_.waitForReadyRead(0);
-    port_.clearError();
+    // The port's notifier moves what the driver holds into the port's buffer
+    // whenever the events are handled, which every wait does before it
+    // scans; without an event loop it is moved here, without waiting.
+    if (QAbstractEventDispatcher::instance() == nullptr)
+        port_.waitForReadyRead(0);
     return static_cast<std::uint16_t>(std::min<qint64>(port_.bytesAvailable(), 0xFFFF));
 }
 
@@ -257,7 +259,15 @@ void TSerialLink::SleepForEvents(std::uint32_t ms, QEventLoop::ProcessEventsFlag
 
 void TSerialLink::WaitForBytes(std::uint32_t ms)
 {
-    SleepForEvents(ms, QEventLoop::AllEvents);
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr) {
+        SleepForEvents(ms, QEventLoop::AllEvents);
+        return;
+    }
+    // Not woken by each byte the port's notifier reports: the scan knows
+    // how long the rest of its frame takes.
+    QThread::msleep(ms);
+    dispatcher->processEvents(QEventLoop::AllEvents);
 }
 
 void TSerialLink::HandleEvents(std::uint32_t ms)
