@@ -5,9 +5,11 @@
 
 #include "WindowOnSim.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -116,16 +118,26 @@ private slots:
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
     }
 
-    void portLostWhileIdleShowsAtOnce()
+    void portLostWhileIdleShowsAtOnceAndConnectWorksOnceItIsBack()
     {
-        TWindowOnSim w;
+        QTemporaryDir linkDir;
+        const QString link = linkDir.filePath(QStringLiteral("dtu"));
+        TWindowOnSim w({"--link", link});
         QVERIFY(w.Ready());
+        w.Control<QComboBox>("cb_com")->setEditText(link);
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
         w.Sim().Signal(SIGUSR1);   // the adapter is pulled
         QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Serial closed"), 2000);
         QCOMPARE(Reason(w), QStringLiteral("the port disappeared"));
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+
+        const QString before = QFileInfo(link).symLinkTarget();
+        w.Sim().Signal(SIGUSR2);   // and plugged in again: a new port behind the same link
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link) && QFileInfo(link).symLinkTarget() != before, 2000);
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+        QVERIFY(Reason(w).isEmpty());
     }
 
     void portLostDuringAGetEndsItAtOnce()
