@@ -68,8 +68,11 @@ void TExchangeStatus::End()
 
 void TExchangeStatus::ShowReason(const TReason& reason)
 {
+    // Never wider than leaves the status text its room at the window's
+    // designed width; the tool tip holds the whole reason.
+    constexpr int MaxWidth = 520;
     const QString text = ReasonText(reason);
-    reason_->setText(text);
+    reason_->setText(reason_->fontMetrics().elidedText(text, Qt::ElideRight, MaxWidth));
     reason_->setToolTip(text);
     reason_->setVisible(!text.isEmpty());
 }

@@ -18,7 +18,8 @@
 class ExchangeStatusTest : public QObject {
     Q_OBJECT
 
-    static QString Reason(TWindowOnSim& w) { return w.Control<QLabel>("lb_reason")->text(); }
+    // The whole reason: the label may shorten a long one, its tool tip holds all of it.
+    static QString Reason(TWindowOnSim& w) { return w.Control<QLabel>("lb_reason")->toolTip(); }
     static QProgressBar* Bar(TWindowOnSim& w) { return w.Control<QProgressBar>("pb_transfer"); }
     static QPushButton* Cancel(TWindowOnSim& w) { return w.Control<QPushButton>("bt_cancel"); }
 
@@ -31,7 +32,7 @@ private slots:
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Open serial failed"));
         QCOMPARE(Reason(w), QStringLiteral("the port does not exist"));
-        QCOMPARE(w.Control<QLabel>("lb_reason")->toolTip(), Reason(w));
+        QCOMPARE(w.Control<QLabel>("lb_reason")->text(), Reason(w));
         QVERIFY(w.Control<QLabel>("lb_reason")->isVisible());
     }
 
@@ -43,6 +44,9 @@ private slots:
         QCOMPARE(w.Status(), QStringLiteral("connect DTU failed"));
         QCOMPARE(Reason(w), QStringLiteral("no answer to the switch command within 2 s: check the cable, the line "
                                            "speed and the switch command"));
+        // Shortened beside the status text rather than widening the window.
+        QVERIFY(w.Control<QLabel>("lb_reason")->text().startsWith(QLatin1String("no answer to the switch command")));
+        QVERIFY(w.Control<QLabel>("lb_reason")->width() <= 520);
     }
 
     void progressOfASlowGetAndItsEnd()
