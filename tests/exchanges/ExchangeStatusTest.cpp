@@ -78,6 +78,24 @@ private slots:
         QVERIFY(Reason(w).isEmpty());
     }
 
+    void progressOfASlowSetCountsTheBytesWritten()
+    {
+        TWindowOnSim w({"--read-at-line-speed"}, 1200);   // the set frame takes 5.8 s to leave
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        int maximum = 0;
+        int value = 0;
+        QTimer::singleShot(2000, [&] {
+            maximum = Bar(w)->maximum();
+            value = Bar(w)->value();
+        });
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        QCOMPARE(maximum, 696);
+        QVERIFY2(value > 100 && value < 696, qPrintable(QString::number(value)));
+        QVERIFY(!Bar(w)->isVisible());
+    }
+
     void noBarForAFastGet()
     {
         TWindowOnSim w;

@@ -85,6 +85,8 @@ const TReasonCase ReasonCases[] = {
     {"SettingRefused", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::SettingRefused, 22}; }, ConnectReason,
      [] { TReason r = Reason(TReasonKind::SettingRefused); r.SystemError = 22; return r; }(),
      "the port refused the line settings (system error 22)"},
+    {"OpenFailed", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::Other}; }, ConnectReason,
+     Reason(TReasonKind::OpenFailed), "the port could not be opened with these settings"},
     {"NoSwitchAnswer", [](TFakeLink&) {}, ConnectReason, Silence(TReasonKind::NoSwitchAnswer, 2),
      "no answer to the switch command within 2 s: check the cable, the line speed and the switch command"},
     {"GetSilence", [](TFakeLink&) {}, GetReason, Silence(TReasonKind::NoReply, 3), "no reply within 3 s"},
