@@ -134,7 +134,9 @@ bool Connected(TWindowOnSim& w)
 int Clicks(QApplication& app)
 {
     QTemporaryDir stateDir;
-    TWindowOnSim w({"--state", WriteUnitState(stateDir.path())}, 1200);
+    // Each reply comes in four pieces 0.3 s apart: the device information's
+    // reply lasts 1.8 s, room enough for clicks made while it arrives.
+    TWindowOnSim w({"--state", WriteUnitState(stateDir.path()), "--split", "300"}, 1200);
     if (!Connected(w))
         return 1;
     const qint64 connectBytes = QFile(w.RxLogPath()).size();
@@ -165,7 +167,7 @@ int Clicks(QApplication& app)
     // 1.5 s into the 5.8 s the record's reply takes on the line.
     QTimer::singleShot(1500, [&] { XClick({defaultButton, setButton, TabCentre(pages, apnPage)}); });
     QTimer::singleShot(3000, [&] { pageDuringGet = pages->currentIndex(); });
-    // The device information's reply (0.9 s on the line) follows once the record is shown.
+    // The device information's reply follows once the record is shown.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (secondReplyClicked || apn->text() != QLatin1String(kApn))
