@@ -208,14 +208,17 @@ void MeasureSlowLines()
         }
         const double lineMs = LineMs(696 + 7, baud);
         const TRound set = Press(w, "sb_setpar", true);
-        std::printf("Set at %4u baud, unit reading at the line speed: \"%s\" (goal: the verdict) in %8.1f ms "
-                    "against %8.1f ms of request and reply on the line; longest stall %5.2f ms (goal <= 50)\n",
-                    baud, qPrintable(w.Status()), set.wallMs, lineMs, set.longestStallMs);
+        const bool verdict = w.Status() == QLatin1String("Set parameter success");
+        std::printf("Set at %4u baud, unit reading at the line speed: \"%s\" (goal: the verdict) %s in %8.1f ms "
+                    "against %8.1f ms of request and reply on the line; longest stall %5.2f ms (goal <= 50) %s\n",
+                    baud, qPrintable(w.Status()), verdict ? "met" : "NOT met", set.wallMs, lineMs,
+                    set.longestStallMs, set.longestStallMs <= 50 ? "met" : "NOT met");
         if (baud != 300)
             continue;
         const TRound get = Press(w, "sb_getpar", true);
-        std::printf("Get at %4u baud: \"%s\" in %8.1f ms; longest stall of the window's thread %5.2f ms (goal <= 50)\n",
-                    baud, qPrintable(w.Status()), get.wallMs, get.longestStallMs);
+        std::printf("Get at %4u baud: \"%s\" in %8.1f ms; longest stall of the window's thread %5.2f ms (goal <= 50) %s\n",
+                    baud, qPrintable(w.Status()), get.wallMs, get.longestStallMs,
+                    get.longestStallMs <= 50 ? "met" : "NOT met");
     }
 }
 
