@@ -73,6 +73,7 @@ struct TReasonCase {
     TReason expected;
     const char* text;
 };
+void PrintTo(const TReasonCase& c, std::ostream* os) { *os << c.name; }
 
 const TReasonCase ReasonCases[] = {
     {"NoSuchPort", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoSuchPort}; }, ConnectReason,
@@ -131,6 +132,7 @@ struct TCancelCase {
     std::uint64_t cancelAtMs;
     bool recordArrives;   // the record's reply comes (slowly); otherwise silence
 };
+void PrintTo(const TCancelCase& c, std::ostream* os) { *os << c.name; }
 
 const TCancelCase CancelCases[] = {
     {"BeforeAnyByte", 500, false},

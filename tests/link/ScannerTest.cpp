@@ -163,6 +163,7 @@ struct TBoundCase {
     const char* name;
     std::uint32_t baud;
 };
+void PrintTo(const TBoundCase& c, std::ostream* os) { *os << c.name; }
 
 class WaitReplyBound : public testing::TestWithParam<TBoundCase> {};
 
