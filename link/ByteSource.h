@@ -20,9 +20,10 @@ public:
     virtual std::uint16_t BytesWaiting() = 0;
     // Reads up to n waiting bytes into dest; the count read, 0 on failure.
     virtual std::uint16_t Read(std::uint8_t* dest, std::uint16_t n) = 0;
-    // Sleeps until more bytes may have arrived or ms have passed, whichever
-    // comes first. The window keeps repainting meanwhile, but takes no user
-    // input: the scan is in the middle of a frame.
+    // Sleeps ms (the scan asks for about the time its missing bytes take,
+    // a few milliseconds at most), then lets the window handle all of its
+    // events, input included: input left queued until the frame is complete
+    // would reach buttons that the end of the exchange has made usable again.
     virtual void WaitForBytes(std::uint32_t ms) = 0;
     // Lets the window handle its events. With ms = 0 only the pending ones;
     // otherwise first sleeps until an event or a byte arrives, at most ms.
@@ -30,6 +31,11 @@ public:
     // How long a frame that has begun may go without a new byte before the
     // scan gives it up for now.
     virtual std::uint32_t FrameGapLimitMs() = 0;
+    // True once the exchange under way has been told to stop (the window
+    // closed, Cancel): the scan and the wait then end at once with nothing.
+    virtual bool StopRequested() { return false; }
+    // The line speed in baud; 0 when closed or not known.
+    virtual std::uint32_t LineBaud() { return 0; }
 };
 
 class TClock {
@@ -47,3 +53,6 @@ public:
 
 // The gap limit for a line speed in baud (10 bit times per byte).
 std::uint32_t FrameGapLimitForBaud(std::uint32_t baud);
+// The time n bytes take on a line of that speed (10 bit times per byte); a
+// speed of 0 (not known) counts as the slowest, 300 baud.
+std::uint32_t LineTimeMs(std::uint32_t bytes, std::uint32_t baud);

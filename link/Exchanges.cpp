@@ -13,8 +13,20 @@ namespace {
 // reply that came too late for an earlier exchange is never taken as its own.
 void StartExchange(TLink& link)
 {
+    link.ClearStop();
     link.RxBuffer.Reset();
+    link.RxBuffer.Dropped = 0;
     link.DiscardWaiting();
+}
+
+// A reply too short for what the step reads from it.
+TReason ShortReply(const TReplyFrame& reply, int bodyWanted)
+{
+    TReason reason;
+    reason.Kind = TReasonKind::ShortBody;
+    reason.Got = reply.BodyLength();
+    reason.Expected = static_cast<std::uint32_t>(bodyWanted);
+    return reason;
 }
 
 void Show(const TStatusSink& showStatus, const char* text)
@@ -48,6 +60,7 @@ TConnectResult Connect(TLink& link, const TLineSettings& settings, const TStatus
 {
     TConnectResult result;
     result.Open = OpenPort(link, settings, showStatus);
+    result.Reason = ReasonOf(result.Open);
     if (!result.Open)
         return result;
     return ConnectOnOpenPort(link, settings.SwitchText, showStatus);
@@ -62,6 +75,7 @@ TConnectResult ConnectOnOpenPort(TLink& link, const QString& switchText, const T
     TConnectResult result;
     result.Open.Outcome = TOpenOutcome::Opened;
     if (!reply) {
+        result.Reason = WaitFailure(link, ConnectReplySeconds, TReasonKind::NoSwitchAnswer);
         link.Close();
         result.Outcome = TConnectOutcome::NoReply;
         return result;
@@ -89,10 +103,14 @@ TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus)
     Show(showStatus, StatusGetting);
     const TReplyFrame reply = WaitReply(link, CmdGetParams, ReplySeconds);
     TGetParamsResult result;
-    if (reply)
-        result.ReplyBodyLength = static_cast<int>(reply.BodyLength());
-    if (!reply || reply.BodyLength() < kParamRecordSize)
+    if (!reply) {
+        result.Reason = WaitFailure(link, ReplySeconds);
         return result;
+    }
+    if (reply.BodyLength() < kParamRecordSize) {
+        result.Reason = ShortReply(reply, kParamRecordSize);
+        return result;
+    }
     std::memcpy(BlockBytes(result.Record), reply.Body(), kParamRecordSize);
     result.Ok = true;
     return result;
@@ -100,28 +118,41 @@ TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus)
 
 TGetInfoResult GetInfoStep(TLink& link)
 {
+    link.RxBuffer.Dropped = 0;
     SendGetInfo(link);
     const TReplyFrame reply = WaitReply(link, CmdGetInfo, ReplySeconds);
     TGetInfoResult result;
-    if (!reply || reply.BodyLength() < DeviceInfoShownBytes)
+    if (!reply) {
+        result.Reason = WaitFailure(link, ReplySeconds);
         return result;
+    }
+    if (reply.BodyLength() < DeviceInfoShownBytes) {
+        result.Reason = ShortReply(reply, DeviceInfoShownBytes);
+        return result;
+    }
     std::memcpy(BlockBytes(result.Info), reply.Body(),
                 std::min<std::size_t>(reply.BodyLength(), kDeviceInfoSize));
     result.Ok = true;
     return result;
 }
 
-TSetVerdict SetParamsStep(TLink& link, const TParamRecord& record, const TStatusSink& showStatus)
+TSetResult SetParamsStep(TLink& link, const TParamRecord& record, const TStatusSink& showStatus)
 {
     StartExchange(link);
     SendSetParams(link, record);
     Show(showStatus, StatusSetting);
     const TReplyFrame reply = WaitReply(link, CmdSetParams, ReplySeconds);
-    if (!reply)
-        return TSetVerdict::NoReply;
+    TSetResult result;
+    if (!reply) {
+        result.Reason = WaitFailure(link, ReplySeconds);
+        return result;
+    }
     constexpr std::uint8_t Accepted = 1;
-    return reply.BodyLength() >= 1 && reply.Body()[0] == Accepted ? TSetVerdict::Accepted
-                                                                    : TSetVerdict::Refused;
+    const bool accepted = reply.BodyLength() >= 1 && reply.Body()[0] == Accepted;
+    result.Verdict = accepted ? TSetVerdict::Accepted : TSetVerdict::Refused;
+    if (!accepted)
+        result.Reason.Kind = TReasonKind::UnitRefused;
+    return result;
 }
 
 QString StatusText(TConnectOutcome outcome)
@@ -153,6 +184,28 @@ QString StatusText(TSetVerdict verdict)
 TReplyFrame WaitReply(TLink& link, std::uint8_t command, std::uint32_t seconds)
 {
     return WaitReply(link.RxBuffer, link, link, command, seconds);
+}
+
+TReason WaitFailure(TLink& link, std::uint32_t seconds, TReasonKind silenceKind)
+{
+    TReason reason;
+    const TArrivingFrame arriving = ArrivingFrame(link.RxBuffer);
+    if (!link.IsOpen()) {
+        reason.Kind = TReasonKind::PortDisappeared;
+    } else if (link.StopRequested()) {
+        reason.Kind = TReasonKind::Cancelled;
+    } else if (arriving.Length > 0) {
+        reason.Kind = TReasonKind::ReplyStopped;
+        reason.Got = arriving.Got;
+        reason.Expected = arriving.Length;
+    } else if (link.RxBuffer.Dropped > 0) {
+        reason.Kind = TReasonKind::NoiseDropped;
+        reason.Dropped = link.RxBuffer.Dropped;
+    } else {
+        reason.Kind = silenceKind;
+        reason.Seconds = seconds;
+    }
+    return reason;
 }
 
 void SendCloseRequest(TLink& link) { SendEmptyRequest(link, CmdClose); }

@@ -7,6 +7,7 @@
 // the caller (StatusText below gives them), after it has put the reply into
 // its fields.
 
+#include "link/FailureReason.h"
 #include "link/Link.h"
 #include "params/ParamRecord.h"
 
@@ -41,6 +42,8 @@ struct TConnectResult {
     // The unit's firmware version: the reply body's first bytes up to the
     // first zero, at most 8, only those the frame has (Latin-1).
     QString Version;
+    // Why it failed (None when connected).
+    TReason Reason;
 };
 
 // Opens the link's port and shows what that gave ("Serial has opened",
@@ -65,9 +68,7 @@ void CloseSerial(TLink& link);
 struct TGetParamsResult {
     bool Ok = false;
     TParamRecord Record{};
-    // The body length of the reply that came (short of a record when !Ok);
-    // -1 when none came.
-    int ReplyBodyLength = -1;
+    TReason Reason;   // why it failed
 };
 TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus);
 
@@ -78,6 +79,7 @@ TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus);
 struct TGetInfoResult {
     bool Ok = false;
     TDeviceInfo Info{};
+    TReason Reason;   // why it failed
 };
 TGetInfoResult GetInfoStep(TLink& link);
 constexpr int DeviceInfoShownBytes = 49;
@@ -89,7 +91,11 @@ enum class TSetVerdict {
     Refused,    // any other verdict, or a reply without a body byte
     NoReply,
 };
-TSetVerdict SetParamsStep(TLink& link, const TParamRecord& record, const TStatusSink& showStatus);
+struct TSetResult {
+    TSetVerdict Verdict = TSetVerdict::NoReply;
+    TReason Reason;   // why it failed
+};
+TSetResult SetParamsStep(TLink& link, const TParamRecord& record, const TStatusSink& showStatus);
 
 // The outcome texts.
 QString StatusText(TConnectOutcome outcome);   // empty for PortNotOpened
@@ -98,6 +104,11 @@ QString StatusText(TSetVerdict verdict);
 // The first frame of that command that reaches the link's buffer within the
 // time limit (WaitReply on the link's buffer, bytes and clock).
 TReplyFrame WaitReply(TLink& link, std::uint8_t command, std::uint32_t seconds);
+// Why a wait of that many seconds on the link found no frame: the exchange
+// was stopped, the port went, a reply stopped half-way, noise was dropped,
+// or silence (given as silenceKind: no reply, or no answer to the switch
+// command).
+TReason WaitFailure(TLink& link, std::uint32_t seconds, TReasonKind silenceKind = TReasonKind::NoReply);
 
 // The request senders. Each writes its whole request in one write while the
 // port is open; none waits, checks the write or reports anything.

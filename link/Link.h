@@ -10,6 +10,13 @@
 #include "link/SerialLine.h"
 
 #include <cstdint>
+#include <functional>
+
+// The frame on the line now: bytes done of its length; Total 0 when none.
+struct TLinkProgress {
+    std::uint32_t Done = 0;
+    std::uint32_t Total = 0;
+};
 
 class TLink : public TByteSource, public TClock {
 public:
@@ -26,8 +33,28 @@ public:
     // Drops every received byte waiting at the port.
     virtual void DiscardWaiting() = 0;
 
+    // Ends the exchange under way as a time-out would, at once; the next
+    // exchange starts afresh (ClearStop).
+    void RequestStop() { stopRequested_ = true; }
+    void ClearStop() { stopRequested_ = false; }
+    bool StopRequested() override { return stopRequested_; }
+
+    // The request being written (bytes that have left the port), else the
+    // reply arriving at the front of the buffer.
+    TLinkProgress Progress() const;
+
     // The received bytes not yet taken by an exchange, and the scanner's limit.
     TRxBuffer RxBuffer;
     // 1 while connected to the unit: set by Connect, cleared by Close serial.
     std::uint8_t PortOpen = 0;
+    // Called when the open port is found lost (it reported an error or
+    // closed), from the event loop, not from inside a port operation.
+    std::function<void()> OnPortLost;
+
+protected:
+    // Set by Write while a request drains out of the port.
+    TLinkProgress writing_;
+
+private:
+    bool stopRequested_ = false;
 };

@@ -100,6 +100,31 @@ inline TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
     return TCandidate::Take;
 }
 
+// Whether a comes before b on the wrapping millisecond clock.
+bool Before(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
+
+std::uint32_t Sooner(std::uint32_t now, std::uint32_t a, std::uint32_t b)
+{
+    return (a - now) < (b - now) ? a : b;
+}
+
+// The line time of the pending frame's missing bytes, at most a short
+// while so that the window's events are handled without notable delay.
+std::uint32_t MissingBytesSleepMs(const TRxBuffer& rx, TByteSource& source)
+{
+    constexpr std::uint32_t MaxSleepMs = 20;
+    const std::uint16_t L = TWireFrame::LengthAt(rx.RxData + rx.RxStart);
+    const std::uint32_t missing = L > rx.RxCount ? L - rx.RxCount : 1;
+    return std::clamp<std::uint32_t>(LineTimeMs(missing, source.LineBaud()), 1, MaxSleepMs);
+}
+
+// How long the missing bytes of a frame may take to arrive: twice their line
+// time, and the silence a burst-delivering adapter may leave on top.
+std::uint32_t FrameArrivalMarginMs(std::uint32_t missingBytes, TByteSource& source)
+{
+    return 2 * LineTimeMs(missingBytes, source.LineBaud()) + source.FrameGapLimitMs();
+}
+
 TReplyFrame TakeFrame(TRxBuffer& rx, std::uint16_t length)
 {
     const TReplyFrame frame{rx.RxData + rx.RxStart, length};
@@ -125,6 +150,7 @@ TCandidate DropToCandidate(TRxBuffer& rx, std::uint16_t& length, TLinkTap* tap, 
         if constexpr (Traced)
             tap->Dropped(clock.NowMs(), rx.RxData + rx.RxStart, 1, rx.RxCount, DropReason(candidate));
         rx.Skip(1);
+        ++rx.Dropped;
     }
     return TCandidate::TooFew;
 }
@@ -145,13 +171,17 @@ TReplyFrame EndWait(TRxBuffer& rx, TByteSource& source, TClock& clock, std::uint
 
 } // namespace
 
-TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
+TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, const TScanBound* bound)
 {
     // While a candidate waits for more of its bytes, the unread region it was
     // examined in; it is examined again once that region has changed.
     bool pending = false;
     std::uint16_t pendingStart = 0;
     std::uint16_t pendingCount = 0;
+    // When the candidate being waited for could no longer arrive at the line
+    // speed; set when it first needs more bytes, cleared when it is dropped.
+    bool haveFrameEnd = false;
+    std::uint32_t frameEndMs = 0;
     for (;;) {
         // Read anew after every sleep: a handler may have taken the tap away.
         TLinkTap* const tap = source.Tap;
@@ -164,18 +194,38 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
         // A handler that runs while the scan sleeps may have changed the
         // buffer too: no position is held across a sleep.
         if (pending && rx.RxStart == pendingStart && rx.RxCount == pendingCount) {
-            const std::uint32_t quiet = clock.NowMs() - rx.RxLastByteMs;
-            const std::uint32_t limit = source.FrameGapLimitMs();
-            if (quiet >= limit)
+            if (source.StopRequested())
                 return {};
-            source.WaitForBytes(limit - quiet);
+            const std::uint32_t now = clock.NowMs();
+            const std::uint32_t quiet = now - rx.RxLastByteMs;
+            std::uint32_t sleepMs = source.FrameGapLimitMs();
+            if (quiet >= sleepMs)
+                return {};
+            sleepMs -= quiet;
+            if (bound != nullptr && bound->PastLimit(now)) {
+                const std::uint32_t end = Sooner(now, frameEndMs, bound->HardEndMs());
+                if (!Before(now, end))
+                    return {};
+                sleepMs = std::min(sleepMs, end - now);
+            } else if (bound != nullptr) {
+                sleepMs = std::min(sleepMs, bound->LimitEndMs() - now + 1);
+            }
+            // Sleep about as long as the missing bytes take on the line, not
+            // byte by byte: a unit that hands bytes over one at a time would
+            // wake the scan for each of them.
+            sleepMs = std::min(sleepMs, MissingBytesSleepMs(rx, source));
+            source.WaitForBytes(sleepMs);
             continue;
         }
         pending = false;
         while (rx.RxCount >= TWireFrame::MinLength) {
             std::uint16_t length = 0;
+            const auto droppedBefore = rx.Dropped;
             const TCandidate candidate = tap ? DropToCandidate<true>(rx, length, tap, clock)
                                              : DropToCandidate<false>(rx, length, tap, clock);
+            // A dropped byte ends the candidate whose arrival was being timed.
+            if (rx.Dropped != droppedBefore)
+                haveFrameEnd = false;
             if (candidate == TCandidate::Take) {
                 const TReplyFrame frame = TakeFrame(rx, length);
                 if (tap) tap->FrameTaken(clock.NowMs(), frame.Bytes, frame.Length);
@@ -187,6 +237,12 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
                 // With the buffer full no byte can be added.
                 if (rx.RxFree == 0)
                     return {};
+                if (!haveFrameEnd) {
+                    haveFrameEnd = true;
+                    const std::uint16_t L = TWireFrame::LengthAt(rx.RxData + rx.RxStart);
+                    const std::uint32_t missing = L > rx.RxCount ? L - rx.RxCount : 0;
+                    frameEndMs = clock.NowMs() + FrameArrivalMarginMs(missing, source);
+                }
                 pending = true;
                 pendingStart = rx.RxStart;
                 pendingCount = rx.RxCount;
@@ -196,24 +252,52 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
     }
 }
 
+bool TScanBound::PastLimit(std::uint32_t now) const { return now - StartMs > LimitMs; }
+
+std::uint32_t TScanBound::LimitEndMs() const { return StartMs + LimitMs; }
+
+std::uint32_t TScanBound::HardEndMs() const
+{
+    // Past its limit a wait may still meet one frame that began just before
+    // it and, after that frame turned out bad, another as long; never more.
+    constexpr std::uint32_t SlackMs = 1000;
+    return StartMs + LimitMs + 2 * LineTimeMs(TRxBuffer::Size, Baud) + SlackMs;
+}
+
 TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
                       std::uint8_t command, std::uint32_t seconds)
 {
-    const std::uint32_t start = clock.NowMs();
-    const std::uint32_t limit = seconds * 1000;
+    const TScanBound bound{clock.NowMs(), seconds * 1000, source.LineBaud()};
     std::uint32_t sleepMs = 0;   // the first pass only handles pending events
-    if (source.Tap) source.Tap->WaitStarted(start, command, seconds);
+    if (source.Tap) source.Tap->WaitStarted(bound.StartMs, command, seconds);
     for (;;) {
         source.HandleEvents(sleepMs);
-        const TReplyFrame frame = ScanReply(rx, source, clock);
+        const TReplyFrame frame = ScanReply(rx, source, clock, &bound);
         if (frame && frame.Command() == command)
             return EndWait(rx, source, clock, command, frame);
-        const std::uint32_t elapsed = clock.NowMs() - start;
-        if (elapsed > limit)
+        if (frame)
+            rx.Dropped += frame.Length;
+        if (source.StopRequested())
+            return EndWait(rx, source, clock, command, {});
+        const std::uint32_t now = clock.NowMs();
+        if (bound.PastLimit(now))
             return EndWait(rx, source, clock, command, {});
         // After a frame of another command more may be buffered already: scan
         // again at once. Otherwise nothing is left to scan until a byte or an
         // event arrives, or until just past the limit.
-        sleepMs = frame ? 0 : limit - elapsed + 1;
+        sleepMs = frame ? 0 : bound.LimitEndMs() - now + 1;
     }
+}
+
+TArrivingFrame ArrivingFrame(const TRxBuffer& rx)
+{
+    if (rx.RxCount < TWireFrame::BodyOffset)
+        return {};
+    const std::uint8_t* p = rx.RxData + rx.RxStart;
+    const std::uint16_t length = TWireFrame::LengthAt(p);
+    const std::uint8_t command = p[TWireFrame::CommandOffset];
+    if (p[0] != TWireFrame::Head || length < TWireFrame::MinLength || length > rx.MaxFrameLen
+        || command < TWireFrame::FirstCommand || command > TWireFrame::LastCommand)
+        return {};
+    return {rx.RxCount, length};
 }

@@ -42,6 +42,10 @@ struct TRxBuffer {
     std::uint32_t RxLastByteMs = 0;
     // The largest frame length the scanner accepts.
     std::uint16_t MaxFrameLen = DefaultMaxFrameLen;
+    // Bytes the scanner and the wait have dropped (noise, bad frames, frames
+    // of other commands) since the exchange step began; it tells why a wait
+    // found nothing.
+    std::uint32_t Dropped = 0;
 
     // Empties the buffer (the bytes themselves stay).
     void Reset();
@@ -52,15 +56,39 @@ struct TRxBuffer {
     void Skip(std::uint16_t k);
 };
 
+// The time limit of a wait, and how far a scan may go past it.
+struct TScanBound {
+    std::uint32_t StartMs;
+    std::uint32_t LimitMs;
+    std::uint32_t Baud;   // 0: not known, taken as the slowest line speed
+
+    bool PastLimit(std::uint32_t now) const;
+    std::uint32_t LimitEndMs() const;
+    // The wait never goes past this: a line that keeps sending frame heads
+    // that never make a frame cannot hold it for ever.
+    std::uint32_t HardEndMs() const;
+};
+
 // The next valid frame among the buffered and waiting bytes, or an empty view.
 // Once a frame's first six bytes are in, the scan stays with it until it is
 // taken or dropped, or until no byte has come for source.FrameGapLimitMs().
-TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock);
+// Past the bound's limit it stays only while the frame can still arrive at
+// the line speed (twice its missing bytes' line time and the gap limit) and
+// never past the bound's hard end. Without a bound it waits as long as bytes come.
+TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, const TScanBound* bound = nullptr);
 
 // The first frame of that command found within the time limit, or an empty
 // view. Frames of other commands are taken and dropped. The limit is tested
 // after each scan that did not give the frame: the wait ends once more than
 // seconds x 1000 ms have passed, but a frame that has begun to arrive by then
-// is still read to its end.
+// is still read to its end while it can arrive at the line speed (TScanBound).
 TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
                       std::uint8_t command, std::uint32_t seconds);
+
+// A reply that has begun to arrive at the front of the buffer: its bytes in
+// so far and its length; Length 0 when none has begun.
+struct TArrivingFrame {
+    std::uint32_t Got = 0;
+    std::uint32_t Length = 0;
+};
+TArrivingFrame ArrivingFrame(const TRxBuffer& rx);

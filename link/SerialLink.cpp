@@ -2,6 +2,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QSerialPortInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -9,6 +11,11 @@
 #include <cerrno>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
 #ifdef Q_OS_WIN
 #define NOMINMAX
 #include <windows.h>
@@ -18,6 +25,8 @@ namespace {
 
 constexpr int WriteTimeoutPerByteMs = 100;
 constexpr int WriteTimeoutConstantMs = 100;
+// The longest the window's thread sleeps at a time while a request drains.
+constexpr std::uint32_t WriteSleepMaxMs = 20;
 
 // Qt SerialPort says that applying a setting failed, but not the system's
 // error number; it is read right after the failing call returns.
@@ -66,13 +75,18 @@ std::optional<long> ApplyLineSettings(QSerialPort& port, const TLineSettings& se
     return SystemError();
 }
 
-// Qt reports a port that another program holds locked as a permission error.
-TOpenOutcome OpenFailure(QSerialPort::SerialPortError error)
+// Qt reports a port that another program holds locked as a permission error
+// too: a device the user may read and write is busy.
+TOpenOutcome OpenFailure(QSerialPort::SerialPortError error, const QString& device)
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
         return TOpenOutcome::NoSuchPort;
     case QSerialPort::PermissionError:
+#ifdef Q_OS_UNIX
+        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0)
+            return TOpenOutcome::Busy;
+#endif
         return TOpenOutcome::NoPermission;
     case QSerialPort::OpenError:
         return TOpenOutcome::Busy;
@@ -92,8 +106,14 @@ bool KnownBaudRate(std::uint32_t baud)
 TSerialLink::TSerialLink()
 {
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
-            lost_ = true;
+        if (lost_ || (e != QSerialPort::ResourceError && e != QSerialPort::ReadError))
+            return;
+        lost_ = true;
+        // Told from the event loop: the one told may close the port.
+        QTimer::singleShot(0, &port_, [this] {
+            if (OnPortLost)
+                OnPortLost();
+        });
     });
 }
 
@@ -121,7 +141,7 @@ TOpenResult TSerialLink::Open(const TLineSettings& settings)
     port_.setStopBits(QSerialPort::OneStop);
     lost_ = false;
     if (!port_.open(QIODevice::ReadWrite)) {
-        const TOpenOutcome outcome = OpenFailure(port_.error());
+        const TOpenOutcome outcome = OpenFailure(port_.error(), QSerialPortInfo(port_).systemLocation());
         port_.clearError();
         return {outcome};
     }
@@ -144,26 +164,54 @@ void TSerialLink::Write(const std::uint8_t* bytes, std::uint16_t n)
 {
     if (!IsOpen() || n == 0)
         return;
+    // A request counts as sent once its bytes have left the port: the reply
+    // wait must not run while a long request is still on a slow line (the set
+    // frame takes 5.8 s at 1200 baud). Left means the port's queues are empty
+    // and the request's line time has passed: an adapter's own buffer, and a
+    // pseudo-terminal, show no queue. Meanwhile the window handles its
+    // events, in short sleeps; the give-up time is the write's as before.
     QDeadlineTimer deadline(WriteTimeoutPerByteMs * n + WriteTimeoutConstantMs);
+    const std::uint32_t started = NowMs();
+    const std::uint32_t lineMs = LineTimeMs(n, LineBaud());
     port_.write(reinterpret_cast<const char*>(bytes), n);
-    while (IsOpen() && port_.bytesToWrite() > 0 && !deadline.hasExpired()) {
-        if (!port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+    for (;;) {
+        port_.flush();
+        const std::uint32_t elapsed = NowMs() - started;
+        const std::uint32_t queued = static_cast<std::uint32_t>(port_.bytesToWrite()) + DriverOutputQueue();
+        const std::uint32_t onLine = lineMs == 0 ? n : std::min<std::uint32_t>(n, std::uint64_t{n} * elapsed / lineMs);
+        writing_ = {std::min(onLine, n > queued ? n - queued : 0u), n};
+        if ((queued == 0 && elapsed >= lineMs) || !IsOpen() || StopRequested() || deadline.hasExpired())
             break;
+        const std::uint32_t lineLeft = elapsed < lineMs ? lineMs - elapsed : 1;
+        SleepForEvents(std::min(lineLeft, WriteSleepMaxMs), QEventLoop::AllEvents);
     }
+    writing_ = {};
     // A write that gave up is over: its rest must not go out later, in the
     // middle of another request.
-    if (port_.isOpen() && port_.bytesToWrite() > 0)
+    if (port_.isOpen() && (port_.bytesToWrite() > 0 || DriverOutputQueue() > 0))
         port_.clear(QSerialPort::Output);
     port_.clearError();
+}
+
+std::uint32_t TSerialLink::DriverOutputQueue()
+{
+#ifdef Q_OS_UNIX
+    int queued = 0;
+    if (port_.isOpen() && ::ioctl(static_cast<int>(port_.handle()), TIOCOUTQ, &queued) == 0 && queued > 0)
+        return static_cast<std::uint32_t>(queued);
+#endif
+    return 0;
 }
 
 std::uint16_t TSerialLink::BytesWaiting()
 {
     if (!IsOpen())
         return 0;
-    // Moves what the driver holds into the port's buffer without waiting.
-    port_.waitForReadyRead(0);
-    port_.clearError();
+    // The port's notifier moves what the driver holds into the port's buffer
+    // whenever the events are handled, which every wait does before it
+    // scans; without an event loop it is moved here, without waiting.
+    if (QAbstractEventDispatcher::instance() == nullptr)
+        port_.waitForReadyRead(0);
     return static_cast<std::uint16_t>(std::min<qint64>(port_.bytesAvailable(), 0xFFFF));
 }
 
@@ -211,7 +259,15 @@ void TSerialLink::SleepForEvents(std::uint32_t ms, QEventLoop::ProcessEventsFlag
 
 void TSerialLink::WaitForBytes(std::uint32_t ms)
 {
-    SleepForEvents(ms, QEventLoop::ExcludeUserInputEvents);
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr) {
+        SleepForEvents(ms, QEventLoop::AllEvents);
+        return;
+    }
+    // Not woken by each byte the port's notifier reports: the scan knows
+    // how long the rest of its frame takes.
+    QThread::msleep(ms);
+    dispatcher->processEvents(QEventLoop::AllEvents);
 }
 
 void TSerialLink::HandleEvents(std::uint32_t ms)
@@ -229,3 +285,8 @@ std::uint32_t TSerialLink::FrameGapLimitMs()
 }
 
 std::uint32_t TSerialLink::NowMs() { return clock_.NowMs(); }
+
+std::uint32_t TSerialLink::LineBaud()
+{
+    return port_.isOpen() ? static_cast<std::uint32_t>(port_.baudRate()) : 0;
+}

@@ -35,11 +35,14 @@ public:
     void HandleEvents(std::uint32_t ms) override;
     std::uint32_t FrameGapLimitMs() override;
     std::uint32_t NowMs() override;
+    std::uint32_t LineBaud() override;
 
     // The port itself, for its system handle and state.
     QSerialPort& Port() { return port_; }
 
 private:
+    // Bytes the system's driver holds for sending (0 where it cannot tell).
+    std::uint32_t DriverOutputQueue();
     void SleepForEvents(std::uint32_t ms, QEventLoop::ProcessEventsFlags flags);
 
     QSerialPort port_;

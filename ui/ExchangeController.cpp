@@ -1,60 +1,104 @@
 #include "ExchangeController.h"
 
+#include "ExchangeStatus.h"
 #include "link/Exchanges.h"
 
 #include <utility>
 
+namespace {
+
+// Bytes each exchange puts on the line, both ways, for its progress.
+constexpr std::uint32_t ConnectLineBytes = SwitchCommandLength + TWireFrame::Overhead + VersionMaxLength;
+constexpr std::uint32_t GetLineBytes = 3 * TWireFrame::Overhead + kParamRecordSize + kDeviceInfoSize + TWireFrame::Overhead;
+constexpr std::uint32_t SetLineBytes = 2 * TWireFrame::Overhead + kParamRecordSize + 1;
+
+}  // namespace
+
 TExchangeController::TExchangeController(TLink& link, const TExchangeButtons& buttons, TView view,
-                                         QObject* parent)
-    : QObject(parent), link_(link), buttons_(buttons), view_(std::move(view))
+                                         TExchangeStatus* status, QObject* parent)
+    : QObject(parent), link_(link), buttons_(buttons), view_(std::move(view)), status_(status)
 {
+    link_.OnPortLost = [this] { PortLost(); };
+}
+
+TExchangeController::~TExchangeController()
+{
+    link_.OnPortLost = nullptr;
+}
+
+template <class TBody>
+void TExchangeController::Run(TExchangeLock::TPointer pointer, std::uint32_t lineBytes, TBody body)
+{
+    lostWhileConnected_ = false;
+    {
+        TExchangeLock lock(buttons_, pointer, link_, running_);
+        status_->Begin(lineBytes);
+        body(lock);
+        status_->End();
+    }
+    if (lostWhileConnected_)
+        ShowLost();
+}
+
+void TExchangeController::Fail(const QString& statusText, const TReason& reason)
+{
+    view_.ShowStatus(statusText);
+    status_->ShowReason(reason);
 }
 
 void TExchangeController::Connect(const TLineSettings& settings)
 {
-    TExchangeLock lock(buttons_, TExchangeLock::TPointer::Keep, link_, running_);
-    if (!OpenPort(link_, settings, view_.ShowStatus))
-        return;
-    lock.ShowHourglass();
-    const TConnectResult result = ConnectOnOpenPort(link_, settings.SwitchText, view_.ShowStatus);
-    view_.ShowStatus(StatusText(result.Outcome));
-    if (result.Outcome == TConnectOutcome::Connected)
-        view_.ShowVersion(result.Version);
+    Run(TExchangeLock::TPointer::Keep, ConnectLineBytes, [&](TExchangeLock& lock) {
+        const TOpenResult open = OpenPort(link_, settings, view_.ShowStatus);
+        if (!open) {
+            status_->ShowReason(ReasonOf(open));
+            return;
+        }
+        lock.ShowHourglass();
+        const TConnectResult result = ConnectOnOpenPort(link_, settings.SwitchText, view_.ShowStatus);
+        Fail(StatusText(result.Outcome), result.Reason);
+        if (result.Outcome == TConnectOutcome::Connected)
+            view_.ShowVersion(result.Version);
+    });
 }
 
 void TExchangeController::CloseSerial()
 {
-    TExchangeLock lock(buttons_, TExchangeLock::TPointer::Keep, link_, running_);
-    ::CloseSerial(link_);
-    view_.ShowStatus(QString::fromLatin1(StatusSerialClosed));
+    Run(TExchangeLock::TPointer::Keep, 0, [&](TExchangeLock&) {
+        ::CloseSerial(link_);
+        view_.ShowStatus(QString::fromLatin1(StatusSerialClosed));
+    });
 }
 
 void TExchangeController::Get()
 {
-    TExchangeLock lock(buttons_, TExchangeLock::TPointer::Hourglass, link_, running_);
-    const TGetParamsResult params = GetParamsStep(link_, view_.ShowStatus);
-    if (!params.Ok) {
-        view_.ShowStatus(QString::fromLatin1(StatusGetFailed));
-        return;
-    }
-    view_.ShowRecord(params.Record);
-    const TGetInfoResult info = GetInfoStep(link_);
-    if (!info.Ok) {
-        view_.ShowStatus(QString::fromLatin1(StatusGetFailed));
-        return;
-    }
-    view_.ShowInfo(info.Info);
-    view_.ShowStatus(QString::fromLatin1(StatusGetSuccess));
+    Run(TExchangeLock::TPointer::Hourglass, GetLineBytes, [&](TExchangeLock&) {
+        const TGetParamsResult params = GetParamsStep(link_, view_.ShowStatus);
+        if (!params.Ok) {
+            Fail(QString::fromLatin1(StatusGetFailed), params.Reason);
+            return;
+        }
+        view_.ShowRecord(params.Record);
+        const TGetInfoResult info = GetInfoStep(link_);
+        if (!info.Ok) {
+            Fail(QString::fromLatin1(StatusGetFailed), info.Reason);
+            return;
+        }
+        view_.ShowInfo(info.Info);
+        view_.ShowStatus(QString::fromLatin1(StatusGetSuccess));
+    });
 }
 
 void TExchangeController::Set()
 {
-    TExchangeLock lock(buttons_, TExchangeLock::TPointer::Hourglass, link_, running_);
-    TParamRecord record{};
-    // A refused or unconvertible field has been reported already; nothing is sent.
-    if (!view_.BuildRecord(record))
-        return;
-    view_.ShowStatus(StatusText(SetParamsStep(link_, record, view_.ShowStatus)));
+    Run(TExchangeLock::TPointer::Hourglass, SetLineBytes, [&](TExchangeLock&) {
+        TParamRecord record{};
+        // A refused or unconvertible field has been reported already; nothing is sent.
+        if (!view_.BuildRecord(record))
+            return;
+        const TSetResult result = SetParamsStep(link_, record, view_.ShowStatus);
+        Fail(StatusText(result.Verdict), result.Reason);
+    });
 }
 
 void TExchangeController::SetStartValues()
@@ -67,8 +111,35 @@ void TExchangeController::SetStartValues()
 void TExchangeController::ClosePortOnExit()
 {
     // During an exchange the port is open even before PortOpen says so
-    // (Connect's wait); it is closed under the waiting exchange, which then
-    // ends by its time-out. Nothing is sent to the unit.
+    // (Connect's wait); it is closed under the waiting exchange, which ends
+    // at once as by its time-out and sends nothing more.
+    if (running_ > 0)
+        link_.RequestStop();
     if (link_.PortOpen == 1 || running_ > 0)
         link_.Close();
+}
+
+void TExchangeController::PortLost()
+{
+    const bool connected = link_.PortOpen == 1;
+    if (!connected && running_ == 0)
+        return;
+    // Nothing can be sent any more: back to the disconnected state, as after
+    // Close serial. An exchange under way ends at once with its failure text.
+    link_.RequestStop();
+    link_.PortOpen = 0;
+    link_.Close();
+    if (running_ > 0)
+        lostWhileConnected_ = connected;
+    else
+        ShowLost();
+}
+
+void TExchangeController::ShowLost()
+{
+    ShowConnectionState(buttons_, false);
+    view_.ShowStatus(QString::fromLatin1(StatusSerialClosed));
+    TReason reason;
+    reason.Kind = TReasonKind::PortDisappeared;
+    status_->ShowReason(reason);
 }

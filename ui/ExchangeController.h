@@ -2,8 +2,10 @@
 
 // Runs the window's exchanges with the unit on one link: Connect, Close
 // serial, Get and Set, each under the exchange lock, with the link's steps
-// and the outcome texts on the status line. What the window shows besides
-// the status line goes through the view's functions.
+// and the outcome texts on the status line, their progress, Cancel and
+// failure reasons beside it. What the window shows besides the status bar
+// goes through the view's functions. A port lost while connected takes the
+// window back to the disconnected state when it happens.
 
 #include "ExchangeLock.h"
 #include "link/Link.h"
@@ -14,6 +16,8 @@
 
 struct TParamRecord;
 struct TDeviceInfo;
+struct TReason;
+class TExchangeStatus;
 
 class TExchangeController : public QObject {
 public:
@@ -25,7 +29,9 @@ public:
         std::function<bool(TParamRecord&)> BuildRecord;           // Set's record from the fields; false: nothing to send
     };
 
-    TExchangeController(TLink& link, const TExchangeButtons& buttons, TView view, QObject* parent);
+    TExchangeController(TLink& link, const TExchangeButtons& buttons, TView view, TExchangeStatus* status,
+                        QObject* parent);
+    ~TExchangeController() override;
 
     void Connect(const TLineSettings& settings);
     void CloseSerial();
@@ -38,8 +44,18 @@ public:
 
 
 private:
+    // Runs body under the lock with the progress shown; a loss of the port
+    // during it is shown once the lock is gone.
+    template <class TBody>
+    void Run(TExchangeLock::TPointer pointer, std::uint32_t lineBytes, TBody body);
+    void Fail(const QString& statusText, const TReason& reason);
+    void PortLost();
+    void ShowLost();
+
     TLink& link_;
     TExchangeButtons buttons_;
     TView view_;
+    TExchangeStatus* status_;
     int running_ = 0;   // exchanges under way: a handler run inside a wait (the window's close) can tell
+    bool lostWhileConnected_ = false;
 };

@@ -26,7 +26,7 @@ void ShowConnectionState(const TExchangeButtons& buttons, bool connected)
 }
 
 TExchangeLock::TExchangeLock(const TExchangeButtons& buttons, TPointer pointer, TLink& link, int& running)
-    : buttons_(buttons), link_(link), running_(running)
+    : buttons_(buttons), link_(link), running_(running), inputHold_(buttons.Window)
 {
     ++running_;
     for (QWidget* button : {buttons_.Connect, buttons_.CloseSerial, buttons_.Get, buttons_.Set})

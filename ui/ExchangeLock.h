@@ -9,6 +9,8 @@
 // handler ends (a conversion error included), the buttons come back as the
 // connection state says and the pointer is the default again.
 
+#include "ExchangeInputHold.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -21,6 +23,7 @@ struct TExchangeButtons {
     QWidget* Get = nullptr;
     QWidget* Set = nullptr;
     QList<QWidget*> Always;          // file commands and defaults: usable in both states
+    QWidget* Window = nullptr;       // whose fields take no input during the exchange
 };
 
 // Enables the buttons as the connection state says (the link's PortOpen).
@@ -45,4 +48,5 @@ private:
     TLink& link_;
     int& running_;
     bool hourglass_ = false;
+    TExchangeInputHold inputHold_;
 };

@@ -119,6 +119,8 @@ private:
     // --- parameter files (TForm1Files.cpp)
     // Runs OpenDialog1 offering the name chosen last; false when cancelled.
     bool ChooseParamFile(QString& path);
+    // Turns the dialog's watch of its folder on or off (off while it is closed).
+    static void WatchDialogFolder(QFileDialog* dialog, bool watch);
     QString lastParamFile_;
 
     // --- serial panel settings: the panel to and from the settings file (SerialPanelSettings.h, TForm1Startup.cpp)

@@ -9,6 +9,7 @@
 #include "ui_TForm1.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFileInfo>
 
 TParamRecord ParamFileBuffer{};
@@ -51,11 +52,29 @@ void TForm1::SpeedButton2Click(QObject* /*Sender*/)
     }
 }
 
+// The dialog lives with the window (it keeps the last chosen name), but
+// watches its folder only while it is open: the watch re-reads a folder on
+// every change in it, which in a busy folder of many files costs a good part
+// of a core for a window that sits idle.
+void TForm1::WatchDialogFolder(QFileDialog* dialog, bool watch)
+{
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (model == nullptr)
+        return;
+    model->setOption(QFileSystemModel::DontWatchForChanges, !watch);
+    // Read anew on opening: the folder may have changed while unwatched.
+    if (watch)
+        dialog->setDirectory(dialog->directory());
+}
+
 bool TForm1::ChooseParamFile(QString& path)
 {
+    WatchDialogFolder(OpenDialog1, true);
     if (!lastParamFile_.isEmpty())
         OpenDialog1->selectFile(lastParamFile_);
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+    const bool chosen = OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
+    WatchDialogFolder(OpenDialog1, false);
+    if (!chosen)
         return false;
     path = lastParamFile_ = OpenDialog1->selectedFiles().constFirst();
     return true;

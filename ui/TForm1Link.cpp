@@ -3,6 +3,7 @@
 #include "TForm1.h"
 
 #include "ExchangeController.h"
+#include "ExchangeStatus.h"
 #include "PortListFiller.h"
 #include "SerialPanelSettings.h"
 #include "TEdit.h"
@@ -62,13 +63,15 @@ TExchangeController& TForm1::Exchanges()
         buttons.Get = ui->sb_getpar;
         buttons.Set = ui->sb_setpar;
         buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default};
+        buttons.Window = this;
         TExchangeController::TView view;
         view.ShowStatus = [this](const QString& text) { ShowStatus(text); };
         view.ShowVersion = [this](const QString& version) { ui->ed_ver->SetText(version); };
         view.ShowRecord = [this](const TParamRecord& record) { ShowParamRecord(record); };
         view.ShowInfo = [this](const TDeviceInfo& info) { ShowDeviceInfo(info); };
         view.BuildRecord = [this](TParamRecord& record) { return BuildParamRecord(record); };
-        exchanges_ = new TExchangeController(ProgramLink(), buttons, view, this);
+        auto* status = new TExchangeStatus(ui->StatusBar1, this, ProgramLink());
+        exchanges_ = new TExchangeController(ProgramLink(), buttons, view, status, this);
     }
     return *exchanges_;
 }

@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     SetText(record, Field("device_id"), QByteArray("13812345678"));
     const auto get = [](TLink& link) { return GetParamsStep(link, [](const QString&) {}).Ok; };
     const auto set = [&record](TLink& link) {
-        return SetParamsStep(link, record, [](const QString&) {}) == TSetVerdict::Accepted;
+        return SetParamsStep(link, record, [](const QString&) {}).Verdict == TSetVerdict::Accepted;
     };
     std::printf("Exchange steps against kestro-sim, median of several rounds\n");
     for (const auto& [baud, rounds] : {std::pair<std::uint32_t, int> {115200, 20}, {9600, 6}}) {

@@ -188,7 +188,7 @@ TEST(CliFaults, MessagesSayWhatHappened)
     const QString got = folder + "/got.bin";
     const TMessageCase cases[] = {
         {"short record", {"--record-bytes", "100"}, {"get", got}, 1,
-         "PORT: Get parameter failed (the unit sent 100 of the record's 690 bytes)"},
+         "PORT: Get parameter failed (the unit sent 100 of the 690 bytes expected)"},
         {"info without its reply", {"--no-info"}, {"info"}, 1, "PORT: the unit sent no device information within 3 s"},
         {"loop read", {}, {"show", loop}, 2, "LOOP: cannot be read (a loop of symbolic links)"},
         {"port is a file", {}, {"--port", regular, "info"}, 1, "REGULAR: Open serial failed (not a serial port)"},

@@ -89,8 +89,9 @@ TEST(CliParallel, SetOnFourUnitsAtOnceWithOneMuteAndOneRefusing)
     EXPECT_EQ(out.mid(out.size() - 5), (QStringList {
         "Summary:",
         "  " + a.Port() + ": ok, Set parameter success",
-        "  " + b.Port() + ": FAILED, connect DTU failed (no answer to the switch command within 2 s)",
-        "  " + c.Port() + ": FAILED, Set parameter failed cause by device checksum",
+        "  " + b.Port() + ": FAILED, connect DTU failed (no answer to the switch command within 2 s: check the cable, "
+                               "the line speed and the switch command)",
+        "  " + c.Port() + ": FAILED, Set parameter failed cause by device checksum (the unit refused the record)",
         "  " + d.Port() + ": ok, Set parameter success"}));
     EXPECT_EQ(WaitForFileSize(stateA, 690), RecordToBytes(SampleRecord()));
     EXPECT_EQ(WaitForFileSize(stateD, 690), RecordToBytes(SampleRecord()));
@@ -116,7 +117,8 @@ TEST(CliParallel, SetOnFourUnitsAtOnceWithOneMuteAndOneRefusing)
     }
     EXPECT_TRUE(units.at(1).toObject().value("verdict").isNull());
     EXPECT_EQ(units.at(2).toObject().value("verdict").toString(), "Set parameter failed cause by device checksum");
-    EXPECT_EQ(units.at(2).toObject().value("reason").toString(), "Set parameter failed cause by device checksum");
+    EXPECT_EQ(units.at(2).toObject().value("reason").toString(),
+              "Set parameter failed cause by device checksum (the unit refused the record)");
 
     // One log line per set frame sent, after the header.
     const QStringList log = files.LogLines();

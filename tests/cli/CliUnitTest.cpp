@@ -111,7 +111,8 @@ TEST(CliOnSim, PortThatCannotBeOpenedIsOneLineAndStatusOne)
     const TCliRun run = RunCli({"--port", "/dev/kestro-no-such-port", "info"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: /dev/kestro-no-such-port: Open serial failed (no such port)"});
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: /dev/kestro-no-such-port: Open serial failed "
+                                           "(the port does not exist)"});
 }
 
 TEST(CliOnSim, VerifyCatchesAUnitThatStoresSomethingElse)
@@ -157,7 +158,7 @@ TEST(CliOnSim, SetOnSeveralPortsEndsWithASummary)
     EXPECT_EQ(out.mid(out.size() - 4), (QStringList {
         "Summary:",
         "  " + a.Port() + ": ok, Set parameter success",
-        "  " + b.Port() + ": FAILED, Set parameter failed cause by device checksum",
+        "  " + b.Port() + ": FAILED, Set parameter failed cause by device checksum (the unit refused the record)",
         "  " + c.Port() + ": ok, Set parameter success"}));
     EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: 1 of 3 units failed (see the summary)"});
     EXPECT_EQ(WaitForFileSize(stateA, 690), RecordToBytes(SampleRecord()));

@@ -1,7 +1,9 @@
 // Not a test: shows the window against kestro-sim, presses Connect and Get,
 // and saves the window's picture (for a look at it under a real X server,
-// e.g. xvfb-run). Usage: kestro-exchanges-shot OUT.png [STAY_MS [trace]]; with
-// "trace" the trace pane is shown before Connect.
+// e.g. xvfb-run). Usage: kestro-exchanges-shot [--progress] OUT.png [STAY_MS [trace]];
+// with "trace" the trace pane is shown before Connect. With --progress, the
+// unit answers at 1200 baud and the picture is taken 2 s into the Get, its
+// progress and Cancel showing.
 
 #include "WindowOnSim.h"
 
@@ -9,28 +11,41 @@
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const bool progress = argc > 1 && QByteArray(argv[1]) == "--progress";
+    if (progress) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT.png [STAY_MS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--progress] OUT.png [STAY_MS [trace]]\n", argv[0]);
         return 2;
     }
-    TWindowOnSim w;
+    TWindowOnSim w({}, progress ? 1200 : 115200);
     if (!w.Ready())
         return 1;
     if (argc > 3 && QLatin1String(argv[3]) == QLatin1String("trace"))
         w.Button("sb_trace")->click();
     w.Button("sb_com_open")->click();
+    bool saved = false;
+    if (progress) {
+        QTimer::singleShot(2000, [&] { saved = w.Window().grab().save(QString::fromLocal8Bit(argv[1])); });
+        w.Button("sb_getpar")->click();
+        std::printf("%s; status: %s\n", saved ? "saved" : "not saved", qPrintable(w.Status()));
+        return saved ? 0 : 1;
+    }
     w.Button("sb_getpar")->click();
     // The Version page: firmware version and device information.
     auto* pages = w.Control<QTabWidget>("PageControl2");
     pages->setCurrentIndex(pages->count() - 1);
     QTest::qWait(300);  // let the window repaint before it is grabbed
-    const bool saved = w.Window().grab().save(QString::fromLocal8Bit(argv[1]));
+    saved = w.Window().grab().save(QString::fromLocal8Bit(argv[1]));
     std::printf("%s; status: %s\n", saved ? "saved" : "not saved", qPrintable(w.Status()));
     std::fflush(stdout);
     QTest::qWait(argc > 2 ? std::atoi(argv[2]) : 0);

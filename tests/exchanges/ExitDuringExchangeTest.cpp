@@ -1,7 +1,7 @@
 // Closing the window while a Get waits, with the application's own event
-// loop running as in the program: the port is closed at once, the settings
-// are saved, and the event loop ends only once the Get's handler has
-// returned. Exits 0 on success.
+// loop running as in the program: the port is closed and the Get ends at
+// once, the settings are saved, and the event loop ends right after the
+// Get's handler has returned. Exits 0 on success.
 
 #include "WindowOnSim.h"
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     w.Sim().Signal(SIGCONT);
 
     Check(portClosedByClose, "the port is closed when the window closes");
-    Check(handlerReturnedAt >= 3000, "the Get's wait ran to its time-out");
+    Check(handlerReturnedAt >= 0 && handlerReturnedAt < 1300, "the Get ended at once when the window closed");
     Check(handlerReturnedAt >= 0 && loopEndedAt >= handlerReturnedAt, "the event loop ended after the handler returned");
     Check(loopEndedAt < handlerReturnedAt + 1000, "the event loop ended right after the handler returned");
     Check(w.Status() == "Get parameter failed", "the Get ended with its failure text");

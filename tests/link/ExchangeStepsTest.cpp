@@ -431,7 +431,7 @@ TEST_P(SetOnFakeLink, Verdict)
     TOpenFakeLink link;
     GetParam().script(link);
     QStringList statuses;
-    EXPECT_EQ(SetParamsStep(link, SampleRecord(), [&statuses](const QString& s) { statuses << s; }),
+    EXPECT_EQ(SetParamsStep(link, SampleRecord(), [&statuses](const QString& s) { statuses << s; }).Verdict,
               GetParam().verdict);
     EXPECT_EQ(statuses, QStringList{StatusSetting});
 }
@@ -445,10 +445,10 @@ TEST(SetOnFakeLink, ALateVerdictDoesNotAnswerTheNextSet)
     // The unit's verdict on the first Set comes after its wait has ended and
     // waits at the port; the next Set gets no verdict of its own.
     link.Answer(Frame(CmdSetParams, Hex("01")), 3500);
-    EXPECT_EQ(SetParamsStep(link, SampleRecord(), Ignore), TSetVerdict::NoReply);
+    EXPECT_EQ(SetParamsStep(link, SampleRecord(), Ignore).Verdict, TSetVerdict::NoReply);
     link.Line().AdvanceTo(4000);
     link.Answer({});
-    EXPECT_EQ(SetParamsStep(link, SampleRecord(), Ignore), TSetVerdict::NoReply);
+    EXPECT_EQ(SetParamsStep(link, SampleRecord(), Ignore).Verdict, TSetVerdict::NoReply);
 }
 
 TEST(SetOnFakeLink, OutcomeTexts)

@@ -42,6 +42,7 @@ public:
     void HandleEvents(std::uint32_t ms) override { line_.HandleEvents(ms); }
     std::uint32_t FrameGapLimitMs() override { return line_.FrameGapLimitMs(); }
     std::uint32_t NowMs() override { return line_.NowMs(); }
+    std::uint32_t LineBaud() override { return line_.LineBaud(); }
 
 private:
     struct TAnswer {

@@ -1,9 +1,11 @@
 #include "ScriptedLine.h"
 
 #include "link/RxBuffer.h"
+#include "link/SerialLine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -147,14 +149,80 @@ TEST(ScanReplySlowLine, WrongChecksumIsJudgedBeforeTheTailArrives)
     EXPECT_EQ(rx.RxCount, 5);
 }
 
-TEST(ScanReplySlowLine, GapLimitFollowsTheLineSpeed)
+TEST(ScanReplySlowLine, GapLimitToleratesBurstsAtEveryLineSpeed)
 {
-    EXPECT_EQ(FrameGapLimitForBaud(115200), 50u);
-    EXPECT_EQ(FrameGapLimitForBaud(1200), 50u);
-    EXPECT_EQ(FrameGapLimitForBaud(600), 84u);
-    EXPECT_EQ(FrameGapLimitForBaud(300), 167u);
-    EXPECT_EQ(FrameGapLimitForBaud(0), 167u);
+    for (const std::uint32_t baud : BaudRates()) {
+        EXPECT_GE(FrameGapLimitForBaud(baud), 500u) << baud;
+        EXPECT_GE(FrameGapLimitForBaud(baud), LineTimeMs(5, baud)) << baud;
+    }
 }
+
+// ---- The wait's bound past its limit.
+
+struct TBoundCase {
+    const char* name;
+    std::uint32_t baud;
+};
+void PrintTo(const TBoundCase& c, std::ostream* os) { *os << c.name; }
+
+class WaitReplyBound : public testing::TestWithParam<TBoundCase> {};
+
+// A line that keeps sending frame heads that never make a frame (a length of
+// 1024 whose checksum never fits) holds the wait at most twice the line time
+// of a full buffer plus a second past its limit.
+TEST_P(WaitReplyBound, FakeFrameHeadsCannotHoldTheWait)
+{
+    const std::uint32_t baud = GetParam().baud;
+    TScriptedLine line(0, FrameGapLimitForBaud(baud));
+    line.Baud = baud;
+    TBytes heads;
+    for (int i = 0; i < 20000; ++i)
+        heads.insert(heads.end(), {0xAA, 0x03, 0x00, 0x04});
+    line.DeliverPaced(0, heads, 10'000.0 / baud);
+    TRxBuffer rx;
+    EXPECT_FALSE(WaitReply(rx, line, line, CmdGetParams, 3));
+    EXPECT_GT(line.Elapsed(), 3000u);
+    EXPECT_LE(line.Elapsed(), 3000u + 2 * LineTimeMs(TRxBuffer::Size, baud) + 1000u);
+}
+
+// An adapter that hands the bytes over in bursts with 0.3 s pauses, at the
+// line's average speed: the reply still comes through whole past the limit.
+TEST_P(WaitReplyBound, SlowReplyInBurstsWithPausesSurvives)
+{
+    const std::uint32_t baud = GetParam().baud;
+    TScriptedLine line(0, FrameGapLimitForBaud(baud));
+    line.Baud = baud;
+    const TBytes reply = Frame(CmdGetParams, Body(690));
+    constexpr std::uint64_t PauseMs = 300;
+    const std::size_t perBurst = std::max<std::size_t>(1, PauseMs * baud / 10'000);
+    std::uint64_t at = 20;
+    for (std::size_t i = 0; i < reply.size(); i += perBurst, at += PauseMs)
+        line.Deliver(at, Slice(reply, i, std::min(perBurst, reply.size() - i)));
+    TRxBuffer rx;
+    EXPECT_EQ(Bytes(WaitReply(rx, line, line, CmdGetParams, 3)), reply);
+    EXPECT_GE(line.Elapsed(), at - PauseMs);
+}
+
+// A frame that stops coming past the limit is given up after the gap limit.
+TEST_P(WaitReplyBound, FrameStoppingPastTheLimitEndsTheWaitAfterTheGap)
+{
+    const std::uint32_t baud = GetParam().baud;
+    TScriptedLine line(0, FrameGapLimitForBaud(baud));
+    line.Baud = baud;
+    const TBytes reply = Frame(CmdGetParams, Body(690));
+    const double perByteMs = 10'000.0 / baud;
+    const std::size_t sent = std::min<std::size_t>(reply.size() - 1, static_cast<std::size_t>(3500 / perByteMs));
+    line.DeliverPaced(2900, Slice(reply, 0, sent), perByteMs);
+    TRxBuffer rx;
+    EXPECT_FALSE(WaitReply(rx, line, line, CmdGetParams, 3));
+    const auto lastByteAt = static_cast<std::uint64_t>(2900 + (sent - 1) * perByteMs);
+    EXPECT_LE(line.Elapsed(), std::max<std::uint64_t>(lastByteAt, 3000) + FrameGapLimitForBaud(baud) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, WaitReplyBound,
+                         testing::Values(TBoundCase{"At300", 300}, TBoundCase{"At1200", 1200},
+                                         TBoundCase{"At115200", 115200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class ScanReplyStall : public testing::TestWithParam<std::uint16_t> {};
 

@@ -94,7 +94,7 @@ void TScriptedLine::Sleep(std::uint32_t ms, bool runHandlers)
     }
 }
 
-void TScriptedLine::WaitForBytes(std::uint32_t ms) { Sleep(ms, false); }
+void TScriptedLine::WaitForBytes(std::uint32_t ms) { Sleep(ms, true); }
 
 void TScriptedLine::HandleEvents(std::uint32_t ms) { Sleep(ms, true); }
 

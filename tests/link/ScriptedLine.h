@@ -44,6 +44,10 @@ public:
     void HandleEvents(std::uint32_t ms) override;
     std::uint32_t FrameGapLimitMs() override { return gapLimitMs_; }
     std::uint32_t NowMs() override { return static_cast<std::uint32_t>(clockStart_ + now_); }
+    std::uint32_t LineBaud() override { return Baud; }
+
+    // The line speed the scanner is told (0: not known).
+    std::uint32_t Baud = 0;
 
     // Fails the n-th and every later failEvery-th query or read (0 = never).
     int failEvery = 0;

@@ -74,7 +74,7 @@ protected:
 
     TSetVerdict Set(const TParamRecord& record)
     {
-        return SetParamsStep(link_, record, [](const QString&) {});
+        return SetParamsStep(link_, record, [](const QString&) {}).Verdict;
     }
 
     TGetParamsResult Get()
@@ -236,7 +236,7 @@ TEST(TwoLinksOnSim, RunTheirExchangesIndependently)
 
     TParamRecord record = FactoryUnitRecord();
     SetText(record, Field("apn"), QByteArray("first.example"));
-    ASSERT_EQ(SetParamsStep(first, record, ignore), TSetVerdict::Accepted);
+    ASSERT_EQ(SetParamsStep(first, record, ignore).Verdict, TSetVerdict::Accepted);
     // The second unit keeps its own record; the first has the new one.
     ASSERT_TRUE(GetParamsStep(second, ignore).Ok);
     const TGetInfoResult secondInfo = GetInfoStep(second);
@@ -300,6 +300,19 @@ double ProcessCpuSeconds()
     timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// On a line at 1200 baud the set frame takes 5.8 s to leave; a unit reading
+// at the line speed answers only once it has all of it. The reply wait must
+// begin when the request has left, not when the system took it.
+TEST_F(ExchangesOnSim, SlowSetAt1200BaudGetsItsVerdictFromAUnitReadingAtLineSpeed)
+{
+    OpenToConfigMode({"--read-at-line-speed"}, 1200);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Set(FactoryDefaultRecord()), TSetVerdict::Accepted);
+    const qint64 lineMs = 696 * 10 * 1000 / 1200;
+    EXPECT_GE(timer.elapsed(), lineMs);
 }
 
 TEST_F(ExchangesOnSim, PortVanishingUnderAWaitEndsItByTimeOut)

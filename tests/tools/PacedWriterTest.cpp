@@ -23,9 +23,10 @@ protected:
     }
 
     // Bytes that reached the line by nowNs.
-    std::vector<std::uint8_t> SentBy(std::int64_t nowNs)
+    std::vector<std::uint8_t> SentBy(std::int64_t nowNs) { return SentBy(writer_, nowNs); }
+    std::vector<std::uint8_t> SentBy(TPacedWriter& writer, std::int64_t nowNs)
     {
-        writer_.WriteDue(pipe_[1], nowNs);
+        writer.WriteDue(pipe_[1], nowNs);
         std::vector<std::uint8_t> bytes(4096);
         const ssize_t n = read(pipe_[0], bytes.data(), bytes.size());
         bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -54,6 +55,23 @@ TEST_F(PacedWriterTest, BytesLeaveOneByteTimeApartWhenTheirStopBitEnds)
     EXPECT_EQ(SentBy(t0 + 3 * Ms), (std::vector<std::uint8_t> {2, 3}));
     EXPECT_EQ(SentBy(t0 + 10 * Ms), (std::vector<std::uint8_t> {4}));
     EXPECT_EQ(writer_.NextDueNs(), -1);
+}
+
+// As a FIFO or a USB adapter hands bytes on: a chunk goes over whole once its
+// last byte is due; the block's rest goes once its last byte is.
+TEST_F(PacedWriterTest, ChunksGoOverWholeWhenTheirLastByteIsDue)
+{
+    TPacedWriter chunked(10000, 3);
+    const std::int64_t t0 = 1000 * Ms;
+    chunked.Queue({1, 2, 3, 4, 5, 6, 7, 8}, t0);
+    const auto sentBy = [&](std::int64_t nowNs) { return SentBy(chunked, nowNs); };
+    EXPECT_EQ(chunked.NextDueNs(), t0 + 3 * Ms);
+    EXPECT_TRUE(sentBy(t0 + 3 * Ms - 1).empty());
+    EXPECT_EQ(sentBy(t0 + 3 * Ms), (std::vector<std::uint8_t> {1, 2, 3}));
+    EXPECT_EQ(sentBy(t0 + 7 * Ms), (std::vector<std::uint8_t> {4, 5, 6}));
+    EXPECT_EQ(chunked.NextDueNs(), t0 + 8 * Ms);
+    EXPECT_EQ(sentBy(t0 + 8 * Ms), (std::vector<std::uint8_t> {7, 8}));
+    EXPECT_EQ(chunked.NextDueNs(), -1);
 }
 
 TEST_F(PacedWriterTest, BlocksFollowBackToBackOrAfterTheirPause)

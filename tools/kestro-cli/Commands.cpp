@@ -217,7 +217,8 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& recor
                              .arg(unit.port, backup.path, backup.error));
     unit.report.backup = backup.path;
 
-    const TSetVerdict verdict = session.Set(record);
+    const TSetResult set = session.Set(record);
+    const TSetVerdict verdict = set.Verdict;
     unit.report.verdict = StatusText(verdict);
     TSetLogEntry entry;
     entry.time = QDateTime::currentDateTime();
@@ -235,7 +236,7 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& recor
         logged = AppendSetLog(args.logFile, entry, &logError);
     }
     if (verdict != TSetVerdict::Accepted)
-        Fail(ExitFailed, QStringLiteral("%1: %2").arg(unit.port, StatusText(verdict)));
+        Fail(ExitFailed, QStringLiteral("%1: %2 (%3)").arg(unit.port, StatusText(verdict), ReasonText(set.Reason)));
     if (!logged)
         Fail(ExitFailed, QStringLiteral("%1: %2, but the set log %3 cannot be written (%4)")
                              .arg(unit.port, StatusText(verdict), args.logFile, logError));

@@ -12,23 +12,16 @@ namespace {
 
 void IgnoreStatus(const QString&) {}
 
-// Why the port could not be opened, in plain words.
+// Why the port could not be opened, in plain words: the link's reason, unless
+// the name is a plain file or folder, which no serial port is.
 QString OpenFailureText(const TOpenResult& open, const QString& portText)
 {
-    if (open.Outcome == TOpenOutcome::SettingRefused)
-        return QStringLiteral("the port refused the line settings (system error %1)").arg(open.SystemError);
     const QFileInfo device(PortDeviceName(portText));
-    QString reason;
     if (device.exists() && (device.isFile() || device.isDir()))
-        reason = QStringLiteral("not a serial port");
-    else if (open.Outcome == TOpenOutcome::NoSuchPort)
-        reason = QStringLiteral("no such port");
-    else if (open.Outcome == TOpenOutcome::NoPermission)
-        reason = QStringLiteral("no permission to open it, or another program holds it");
-    else if (open.Outcome == TOpenOutcome::Busy)
-        reason = QStringLiteral("another program holds it");
-    else
-        reason = QStringLiteral("not a serial port the system can open");
+        return QStringLiteral("%1 (not a serial port)").arg(StatusText(open));
+    const QString reason = ReasonText(ReasonOf(open));
+    if (open.Outcome == TOpenOutcome::SettingRefused)
+        return reason;
     return QStringLiteral("%1 (%2)").arg(StatusText(open), reason);
 }
 
@@ -47,8 +40,7 @@ TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, b
     const TConnectResult result = ConnectOnOpenPort(link_, line_.SwitchText, IgnoreStatus);
     if (result.Outcome != TConnectOutcome::Connected) {
         interruptGuard_.reset();
-        FailHere(QStringLiteral("%1 (no answer to the switch command within %2 s)")
-                     .arg(StatusText(result.Outcome)).arg(ConnectReplySeconds));
+        FailHere(QStringLiteral("%1 (%2)").arg(StatusText(result.Outcome), ReasonText(result.Reason)));
     }
     version_ = result.Version;
 }
@@ -80,12 +72,9 @@ TParamRecord TUnitSession::GetRecord()
     const auto progress = Progress(QStringLiteral("reading the parameter record"),
                                    TWireFrame::Overhead * 2 + kParamRecordSize);
     const TGetParamsResult result = GetParamsStep(link_, IgnoreStatus);
-    if (result.Ok)
-        return result.Record;
-    if (result.ReplyBodyLength >= 0)
-        FailHere(QStringLiteral("%1 (the unit sent %2 of the record's %3 bytes)")
-                     .arg(QLatin1String(StatusGetFailed)).arg(result.ReplyBodyLength).arg(kParamRecordSize));
-    FailHere(QStringLiteral("%1 (no parameter record within %2 s)").arg(QLatin1String(StatusGetFailed)).arg(ReplySeconds));
+    if (!result.Ok)
+        FailHere(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason)));
+    return result.Record;
 }
 
 TDeviceInfo TUnitSession::GetInfoAfterRecord()
@@ -94,7 +83,7 @@ TDeviceInfo TUnitSession::GetInfoAfterRecord()
                                    TWireFrame::Overhead * 2 + kDeviceInfoSize);
     const TGetInfoResult result = GetInfoStep(link_);
     if (!result.Ok)
-        FailHere(QStringLiteral("%1 (no device information within %2 s)").arg(QLatin1String(StatusGetFailed)).arg(ReplySeconds));
+        FailHere(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason)));
     return result.Info;
 }
 
@@ -109,7 +98,7 @@ TDeviceInfo TUnitSession::GetInfo()
     return result.Info;
 }
 
-TSetVerdict TUnitSession::Set(const TParamRecord& record)
+TSetResult TUnitSession::Set(const TParamRecord& record)
 {
     const auto progress = Progress(QStringLiteral("writing the parameter record"),
                                    TWireFrame::Overhead * 2 + kParamRecordSize);

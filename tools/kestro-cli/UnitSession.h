@@ -41,7 +41,7 @@ public:
     // The device information alone, from an empty receive buffer.
     TDeviceInfo GetInfo();
     // The window's Set: the record as it is, and the unit's verdict.
-    TSetVerdict Set(const TParamRecord& record);
+    TSetResult Set(const TParamRecord& record);
 
 private:
     [[noreturn]] void FailHere(const QString& message) const;

@@ -10,9 +10,14 @@ namespace {
 constexpr std::int64_t kFullRetryNs = 2000000;
 }
 
-TPacedWriter::TPacedWriter(int baud)
-    : byteTimeNs_(10 * 1000000000LL / static_cast<std::int64_t>(baud))
+TPacedWriter::TPacedWriter(int baud, int chunk)
+    : byteTimeNs_(10 * 1000000000LL / static_cast<std::int64_t>(baud)), chunk_(static_cast<std::size_t>(std::max(1, chunk)))
 {
+}
+
+std::size_t TPacedWriter::ChunkEnd(const TBlock& block) const
+{
+    return std::min(block.bytes.size(), (block.sent / chunk_ + 1) * chunk_);
 }
 
 void TPacedWriter::Queue(std::vector<std::uint8_t> bytes, std::int64_t notBeforeNs, std::int64_t gapNs, TSentHook onSent)
@@ -33,7 +38,7 @@ std::int64_t TPacedWriter::NextDueNs() const
     if (blocks_.empty())
         return -1;
     const TBlock& block = blocks_.front();
-    return std::max(block.DueNs(block.sent, byteTimeNs_), retryAtNs_);
+    return std::max(block.DueNs(ChunkEnd(block) - 1, byteTimeNs_), retryAtNs_);
 }
 
 void TPacedWriter::WriteDue(int fd, std::int64_t nowNs)
@@ -42,10 +47,15 @@ void TPacedWriter::WriteDue(int fd, std::int64_t nowNs)
         return;
     while (!blocks_.empty()) {
         TBlock& block = blocks_.front();
+        // A chunk goes over whole once its last byte is due, as a receiver's
+        // FIFO or a USB adapter hands bytes on.
         std::size_t dueCount = 0;
-        while (block.sent + dueCount < block.bytes.size()
-               && block.DueNs(block.sent + dueCount, byteTimeNs_) <= nowNs)
-            ++dueCount;
+        for (std::size_t end = ChunkEnd(block); block.DueNs(end - 1, byteTimeNs_) <= nowNs;
+             end = std::min(block.bytes.size(), end + chunk_)) {
+            dueCount = end - block.sent;
+            if (end == block.bytes.size())
+                break;
+        }
         if (dueCount == 0)
             return;
         // Taken just before the write, so a reader's latency is never understated.

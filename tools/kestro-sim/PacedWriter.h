@@ -16,7 +16,8 @@ public:
     // times the first and the last of its bytes were written.
     using TSentHook = std::function<void(std::int64_t firstWrittenNs, std::int64_t lastWrittenNs)>;
 
-    explicit TPacedWriter(int baud);
+    // Bytes go over in chunks of that many (1: each byte when it is due).
+    explicit TPacedWriter(int baud, int chunk = 1);
 
     // Queues a block to go on the line after everything queued before it,
     // with the line quiet for at least gapNs in between, and not before
@@ -44,7 +45,11 @@ private:
         }
     };
 
+    // Where the chunk that holds the block's next byte ends (exclusive).
+    std::size_t ChunkEnd(const TBlock& block) const;
+
     std::int64_t byteTimeNs_;
+    std::size_t chunk_;
     std::int64_t lineFreeNs_ = 0;
     // While the pseudo-terminal is full, retry a little later instead of spinning.
     std::int64_t retryAtNs_ = 0;

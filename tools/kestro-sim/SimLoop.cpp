@@ -7,6 +7,7 @@
 #include "SimUnit.h"
 #include "UnitState.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -52,7 +53,7 @@ public:
     explicit TSimLoop(const TSimOptions& options)
         : options_(options)
         , state_(options)
-        , writer_(options.baud)
+        , writer_(options.baud, options.chunk)
         , unit_(options, state_, writer_)
     {
     }
@@ -122,10 +123,14 @@ private:
         for (std::int64_t candidate : {pty_.IsOpen() ? writer_.NextDueNs() : -1, unit_.StaleDeadlineNs()})
             if (candidate >= 0 && (deadline < 0 || candidate < deadline))
                 deadline = candidate;
+        // At the line speed the next byte can be taken only one byte time after the last.
+        const bool mayRead = !options_.readAtLineSpeed || now >= NextReadNs(now);
+        if (!mayRead && (deadline < 0 || NextReadNs(now) < deadline))
+            deadline = NextReadNs(now);
         const timespec timeout = Timeout(now, deadline);
 
         pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {pty_.MasterFd(), POLLIN, 0}};
-        const nfds_t count = pty_.IsOpen() ? 2 : 1;
+        const nfds_t count = pty_.IsOpen() && mayRead ? 2 : 1;
         if (ppoll(fds, count, deadline < 0 ? nullptr : &timeout, nullptr) <= 0)
             return;
         if (fds[0].revents & POLLIN)
@@ -150,12 +155,30 @@ private:
         }
     }
 
+    // When the line could have brought the next byte.
+    std::int64_t NextReadNs(std::int64_t now)
+    {
+        // An idle line has no bytes banked: the first byte comes one byte time after it began.
+        if (lineFreeNs_ < now - ByteNs())
+            lineFreeNs_ = now - ByteNs();
+        return lineFreeNs_ + ByteNs();
+    }
+
+    std::int64_t ByteNs() const { return 10LL * 1000000000LL / options_.baud; }
+
     void ReadFromTool()
     {
         std::uint8_t buffer[4096];
-        const ssize_t n = read(pty_.MasterFd(), buffer, sizeof buffer);
+        const std::int64_t before = MonotonicNs();
+        std::size_t wanted = sizeof buffer;
+        if (options_.readAtLineSpeed)
+            wanted = static_cast<std::size_t>(
+                std::clamp<std::int64_t>((before - lineFreeNs_) / ByteNs(), 1, sizeof buffer));
+        const ssize_t n = read(pty_.MasterFd(), buffer, wanted);
         if (n <= 0)
             return;
+        if (options_.readAtLineSpeed)
+            lineFreeNs_ += n * ByteNs();
         const std::int64_t now = MonotonicNs();
         if (rxLogFd_ >= 0 && write(rxLogFd_, buffer, static_cast<std::size_t>(n)) != n)
             Report("rx log write failed");
@@ -175,6 +198,8 @@ private:
     TPtyEndpoint pty_;
     int rxLogFd_ = -1;
     bool quit_ = false;
+    // With --read-at-line-speed: when the line has brought every byte read so far.
+    std::int64_t lineFreeNs_ = 0;
 };
 
 } // namespace

@@ -59,6 +59,8 @@ const std::vector<TSimOption>& OptionTable()
         Text("--sale-channel", &O::saleChannel, 3, "TEXT  device information: sales channel (default 01, up to 3)"),
         Text("--customer-no", &O::customerNo, 10, "TEXT  device information: customer number (default 0000000001, up to 10)"),
         Text("--sn", &O::serialNumber, 16, "TEXT  device information: serial number (default KS20260001234, up to 16)"),
+        Number("--chunk", &O::chunk, 1, 4096, "N  hand the replies' bytes over N at a time, each chunk once its last byte is due (default 1)"),
+        Flag("--read-at-line-speed", &O::readAtLineSpeed, "read the tool's requests no faster than the line speed, as a unit's serial port receives them"),
         Flag("--config-mode", &O::startInConfigMode, "start in configuration mode instead of transmit mode"),
         Flag("--mute", &O::mute, "never answer anything (the unit is off or on another port)"),
         Number("--set-verdict", &O::setVerdict, 0, 255, "N  verdict byte for set-parameters; anything but 1 refuses and keeps the old record"),

@@ -26,6 +26,10 @@ struct TSimOptions {
 
     // Line speed its replies are paced at (10 bit times per byte).
     int baud = 115200;
+    // Take requests in at that speed too, as a real unit's serial port does.
+    bool readAtLineSpeed = false;
+    // Replies handed over in chunks of this many bytes (UART FIFOs, USB adapters).
+    int chunk = 1;
 
     // Faults for tests and demonstrations.
     bool mute = false;

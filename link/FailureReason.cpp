@@ -1,0 +1,75 @@
+#include "link/FailureReason.h"
+
+bool TReason::operator==(const TReason& other) const
+{
+    return Kind == other.Kind && SystemError == other.SystemError && Seconds == other.Seconds && Got == other.Got
+        && Expected == other.Expected && Dropped == other.Dropped;
+}
+
+QString ReasonText(const TReason& reason)
+{
+    switch (reason.Kind) {
+    case TReasonKind::None:
+        return QString();
+    case TReasonKind::NoSuchPort:
+        return QStringLiteral("the port does not exist");
+    case TReasonKind::NoPermission:
+#ifdef Q_OS_LINUX
+        return QStringLiteral("no permission to use the port: join the group dialout "
+                              "(sudo usermod -aG dialout $USER), then log out and in again");
+#else
+        return QStringLiteral("no permission to use the port");
+#endif
+    case TReasonKind::PortBusy:
+        return QStringLiteral("another program holds the port");
+    case TReasonKind::SettingRefused:
+        return QStringLiteral("the port refused the line settings (system error %1)").arg(reason.SystemError);
+    case TReasonKind::OpenFailed:
+        return QStringLiteral("the port could not be opened with these settings");
+    case TReasonKind::NoSwitchAnswer:
+        return QStringLiteral("no answer to the switch command within %1 s: check the cable, the line speed "
+                              "and the switch command")
+            .arg(reason.Seconds);
+    case TReasonKind::NoReply:
+        return QStringLiteral("no reply within %1 s").arg(reason.Seconds);
+    case TReasonKind::ReplyStopped:
+        return QStringLiteral("the reply stopped after %1 of %2 bytes").arg(reason.Got).arg(reason.Expected);
+    case TReasonKind::ShortBody:
+        return QStringLiteral("the unit sent %1 of the %2 bytes expected").arg(reason.Got).arg(reason.Expected);
+    case TReasonKind::NoiseDropped:
+        return QStringLiteral("no reply; %1 bytes of noise or bad frames were dropped").arg(reason.Dropped);
+    case TReasonKind::UnitRefused:
+        return QStringLiteral("the unit refused the record");
+    case TReasonKind::PortDisappeared:
+        return QStringLiteral("the port disappeared");
+    case TReasonKind::Cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return QString();
+}
+
+TReason ReasonOf(const TOpenResult& result)
+{
+    TReason reason;
+    switch (result.Outcome) {
+    case TOpenOutcome::Opened:
+        break;
+    case TOpenOutcome::NoSuchPort:
+        reason.Kind = TReasonKind::NoSuchPort;
+        break;
+    case TOpenOutcome::NoPermission:
+        reason.Kind = TReasonKind::NoPermission;
+        break;
+    case TOpenOutcome::Busy:
+        reason.Kind = TReasonKind::PortBusy;
+        break;
+    case TOpenOutcome::SettingRefused:
+        reason.Kind = TReasonKind::SettingRefused;
+        reason.SystemError = result.SystemError;
+        break;
+    case TOpenOutcome::Other:
+        reason.Kind = TReasonKind::OpenFailed;
+        break;
+    }
+    return reason;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// Why an exchange or the opening of a port failed, as a value the link's
+// results carry, and its text in plain words: the window shows it beside the
+// status line and the command-line tool prints it. Every reason text is here.
+
+#include "link/SerialLine.h"
+
+#include <QString>
+
+#include <cstdint>
+
+enum class TReasonKind {
+    None,              // no failure
+    NoSuchPort,
+    NoPermission,
+    PortBusy,          // another program holds the port
+    SettingRefused,    // with the system's error number
+    OpenFailed,        // no line speed chosen, or a failure the port layer does not name
+    NoSwitchAnswer,    // no connect reply to the switch command
+    NoReply,           // nothing came within the time
+    ReplyStopped,      // a reply began and stopped after Got of Expected bytes
+    ShortBody,         // a whole reply whose body held Got of the Expected bytes
+    NoiseDropped,      // Dropped bytes of noise or bad frames, and no reply
+    UnitRefused,       // the unit's verdict refused the record
+    PortDisappeared,   // the port reported an error or closed under the exchange
+    Cancelled,
+};
+
+struct TReason {
+    TReasonKind Kind = TReasonKind::None;
+    long SystemError = 0;          // SettingRefused
+    std::uint32_t Seconds = 0;     // NoSwitchAnswer, NoReply: the wait's limit
+    std::uint32_t Got = 0;         // ReplyStopped, ShortBody
+    std::uint32_t Expected = 0;    // ReplyStopped, ShortBody
+    std::uint32_t Dropped = 0;     // NoiseDropped
+
+    bool operator==(const TReason& other) const;
+};
+
+// The reason text; empty for None.
+QString ReasonText(const TReason& reason);
+
+// Why opening the port gave what it gave (None when it opened).
+TReason ReasonOf(const TOpenResult& result);

@@ -1,0 +1,9 @@
+#include "link/Link.h"
+
+TLinkProgress TLink::Progress() const
+{
+    if (writing_.Total > 0)
+        return writing_;
+    const TArrivingFrame arriving = ArrivingFrame(RxBuffer);
+    return {arriving.Got, arriving.Length};
+}

@@ -1,0 +1,183 @@
+// The status bar beside the status text, in the real window against
+// kestro-sim: the reason of a failure, the progress of a slow exchange and
+// its disappearance, Cancel and Esc, and a port lost while idle and while an
+// exchange waits. The status texts themselves stay the system's own.
+
+#include "WindowOnSim.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+class ExchangeStatusTest : public QObject {
+    Q_OBJECT
+
+    // The whole reason: the label may shorten a long one, its tool tip holds all of it.
+    static QString Reason(TWindowOnSim& w) { return w.Control<QLabel>("lb_reason")->toolTip(); }
+    static QProgressBar* Bar(TWindowOnSim& w) { return w.Control<QProgressBar>("pb_transfer"); }
+    static QPushButton* Cancel(TWindowOnSim& w) { return w.Control<QPushButton>("bt_cancel"); }
+
+private slots:
+    void reasonOfAPortThatCannotOpenIsBesideTheStatusWithItsToolTip()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.Control<QComboBox>("cb_com")->setEditText(QStringLiteral("/dev/kestro-no-such-port"));
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Open serial failed"));
+        QCOMPARE(Reason(w), QStringLiteral("the port does not exist"));
+        QCOMPARE(w.Control<QLabel>("lb_reason")->text(), Reason(w));
+        QVERIFY(w.Control<QLabel>("lb_reason")->isVisible());
+    }
+
+    void reasonOfAMuteUnit()
+    {
+        TWindowOnSim w({"--mute"});
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("connect DTU failed"));
+        QCOMPARE(Reason(w), QStringLiteral("no answer to the switch command within 2 s: check the cable, the line "
+                                           "speed and the switch command"));
+        // Shortened beside the status text rather than widening the window.
+        QVERIFY(w.Control<QLabel>("lb_reason")->text().startsWith(QLatin1String("no answer to the switch command")));
+        QVERIFY(w.Control<QLabel>("lb_reason")->width() <= 520);
+    }
+
+    void progressOfASlowGetAndItsEnd()
+    {
+        TWindowOnSim w({}, 2400);   // the record's reply takes 2.9 s
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        bool barSeen = false;
+        int maximum = 0;
+        int value = 0;
+        QString format;
+        bool cancelSeen = false;
+        QTimer::singleShot(1500, [&] {
+            barSeen = Bar(w)->isVisible();
+            maximum = Bar(w)->maximum();
+            value = Bar(w)->value();
+            format = Bar(w)->format();
+            cancelSeen = Cancel(w)->isVisible();
+        });
+        w.PressGet();
+        QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
+        QVERIFY(barSeen);
+        QVERIFY(cancelSeen);
+        QCOMPARE(maximum, 696);
+        QVERIFY2(value > 100 && value < 696, qPrintable(QString::number(value)));
+        QVERIFY2(format.endsWith(QLatin1String(" s left")), qPrintable(format));
+        QVERIFY(!Bar(w)->isVisible());
+        QVERIFY(!Cancel(w)->isVisible());
+        QVERIFY(Reason(w).isEmpty());
+    }
+
+    void progressOfASlowSetCountsTheBytesWritten()
+    {
+        TWindowOnSim w({"--read-at-line-speed"}, 1200);   // the set frame takes 5.8 s to leave
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        int maximum = 0;
+        int value = 0;
+        QTimer::singleShot(2000, [&] {
+            maximum = Bar(w)->maximum();
+            value = Bar(w)->value();
+        });
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        QCOMPARE(maximum, 696);
+        QVERIFY2(value > 100 && value < 696, qPrintable(QString::number(value)));
+        QVERIFY(!Bar(w)->isVisible());
+    }
+
+    void noBarForAFastGet()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        bool barSeen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] { barSeen = barSeen || Bar(w)->isVisible(); });
+        poll.start(1);
+        w.PressGet();
+        QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
+        QVERIFY(!barSeen);
+    }
+
+    void cancelAndEscEndAGetLeavingTheFieldsAsTheyWere_data()
+    {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void cancelAndEscEndAGetLeavingTheFieldsAsTheyWere()
+    {
+        QFETCH(bool, byEsc);
+        TWindowOnSim w({}, 1200);
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.MarkParamFields();
+        QTimer::singleShot(1000, [&] {
+            if (byEsc)
+                QTest::keyClick(&w.Window(), Qt::Key_Escape);
+            else
+                Cancel(w)->click();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        w.PressGet();
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(w.Status(), QStringLiteral("Get parameter failed"));
+        QCOMPARE(Reason(w), QStringLiteral("cancelled"));
+        QCOMPARE(w.Control<QLineEdit>("ed_apn")->text(), QStringLiteral("~"));
+        QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
+    }
+
+    void portLostWhileIdleShowsAtOnceAndConnectWorksOnceItIsBack()
+    {
+        QTemporaryDir linkDir;
+        const QString link = linkDir.filePath(QStringLiteral("dtu"));
+        TWindowOnSim w({"--link", link});
+        QVERIFY(w.Ready());
+        w.Control<QComboBox>("cb_com")->setEditText(link);
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+        w.Sim().Signal(SIGUSR1);   // the adapter is pulled
+        QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Serial closed"), 2000);
+        QCOMPARE(Reason(w), QStringLiteral("the port disappeared"));
+        QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+
+        const QString before = QFileInfo(link).symLinkTarget();
+        w.Sim().Signal(SIGUSR2);   // and plugged in again: a new port behind the same link
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link) && QFileInfo(link).symLinkTarget() != before, 2000);
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+        QVERIFY(Reason(w).isEmpty());
+    }
+
+    void portLostDuringAGetEndsItAtOnce()
+    {
+        TWindowOnSim w({}, 1200);
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        QTimer::singleShot(1000, [&] { w.Sim().Signal(SIGUSR1); });
+        QElapsedTimer timer;
+        timer.start();
+        w.PressGet();
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(w.StatusTexts().contains(QStringLiteral("Get parameter failed")));
+        QCOMPARE(w.Status(), QStringLiteral("Serial closed"));
+        QCOMPARE(Reason(w), QStringLiteral("the port disappeared"));
+        QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+    }
+};
+
+QTEST_MAIN(ExchangeStatusTest)
+#include "ExchangeStatusTest.moc"

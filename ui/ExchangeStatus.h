@@ -1,0 +1,48 @@
+#pragma once
+
+// What the status bar shows of an exchange beside the status text (whose
+// texts it never touches): while the exchange runs, a bar of the bytes of
+// the frame on the line and the seconds left at the line speed, with a
+// "Cancel" button (Esc does the same); after a failure, its reason in plain
+// words, with the same text as tool tip.
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QShortcut;
+class QStatusBar;
+class QWidget;
+class TLink;
+struct TReason;
+
+class TExchangeStatus : public QObject {
+public:
+    // Adds its widgets to the status bar; Esc in window cancels too.
+    TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& link);
+
+    // An exchange begins that puts about lineBytes on the line in all: the
+    // progress is shown when that takes longer than about a second at the
+    // link's line speed. Cancel and Esc stop the link's exchange meanwhile.
+    void Begin(std::uint32_t lineBytes);
+    void End();
+
+    // The reason beside the status text; None clears it.
+    void ShowReason(const TReason& reason);
+
+private:
+    void ShowProgress();
+
+    TLink& link_;
+    QLabel* reason_;
+    QProgressBar* progress_;
+    QPushButton* cancel_;
+    QShortcut* escape_;
+    QTimer poll_;
+    bool showBar_ = false;
+};
