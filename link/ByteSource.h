@@ -2,7 +2,7 @@
 
 // The two seams through which the reply scanner meets the outside world: where
 // received bytes come from, and what time it is. The program uses the serial
-// port (TPortByteSource) and the system clock; tests drive the same scanner
+// port (TSerialLink) and the system clock; tests drive the same scanner
 // with a scripted line and a fake clock.
 
 #include <cstdint>

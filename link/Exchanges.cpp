@@ -1,6 +1,5 @@
 #include "link/Exchanges.h"
 
-#include "link/RxBuffer.h"
 #include "link/WireFrame.h"
 #include "params/Latin1Text.h"
 
@@ -11,10 +10,10 @@ namespace {
 
 // Every exchange starts from an empty buffer and an empty port queue, so a
 // reply that came too late for an earlier exchange is never taken as its own.
-void StartExchange()
+void StartExchange(TLink& link)
 {
-    ResetRxBuffer();
-    DiscardWaitingBytes();
+    link.RxBuffer.Reset();
+    link.DiscardWaiting();
 }
 
 void Show(const TStatusSink& showStatus, const char* text)
@@ -22,24 +21,40 @@ void Show(const TStatusSink& showStatus, const char* text)
     showStatus(QString::fromLatin1(text));
 }
 
-} // namespace
-
-TConnectResult Connect(const TLineSettings& settings, const TStatusSink& showStatus)
+void SendEmptyRequest(TLink& link, std::uint8_t command)
 {
-    if (!OpenPort(settings, showStatus))
-        return {};
-    return ConnectOnOpenPort(settings.SwitchText, showStatus);
+    std::uint8_t frame[TWireFrame::Overhead];
+    link.Write(frame, BuildWireFrameInto(frame, command, nullptr, 0));
 }
 
-TConnectResult ConnectOnOpenPort(const QString& switchText, const TStatusSink& showStatus)
+} // namespace
+
+TOpenResult OpenPort(TLink& link, const TLineSettings& settings, const TStatusSink& showStatus)
 {
-    StartExchange();
-    SendSwitchCommand(switchText);
-    Show(showStatus, StatusConnecting);
-    const TReplyFrame reply = WaitReply(CmdConnect, ConnectReplySeconds);
+    const TOpenResult result = link.Open(settings);
+    showStatus(StatusText(result));
+    return result;
+}
+
+TConnectResult Connect(TLink& link, const TLineSettings& settings, const TStatusSink& showStatus)
+{
     TConnectResult result;
+    result.Open = OpenPort(link, settings, showStatus);
+    if (!result.Open)
+        return result;
+    return ConnectOnOpenPort(link, settings.SwitchText, showStatus);
+}
+
+TConnectResult ConnectOnOpenPort(TLink& link, const QString& switchText, const TStatusSink& showStatus)
+{
+    StartExchange(link);
+    SendSwitchCommand(link, switchText);
+    Show(showStatus, StatusConnecting);
+    const TReplyFrame reply = WaitReply(link, CmdConnect, ConnectReplySeconds);
+    TConnectResult result;
+    result.Open.Outcome = TOpenOutcome::Opened;
     if (!reply) {
-        ClosePort();
+        link.Close();
         result.Outcome = TConnectOutcome::NoReply;
         return result;
     }
@@ -48,23 +63,23 @@ TConnectResult ConnectOnOpenPort(const QString& switchText, const TStatusSink& s
     const int length = static_cast<int>(std::find(body, body + available, '\0') - body);
     result.Version = Latin1ToText(QByteArray(body, length));
     result.Outcome = TConnectOutcome::Connected;
-    PortOpen = 1;
+    link.PortOpen = 1;
     return result;
 }
 
-void CloseSerial()
+void CloseSerial(TLink& link)
 {
-    SendCloseRequest();
-    PortOpen = 0;
-    ClosePort();
+    SendCloseRequest(link);
+    link.PortOpen = 0;
+    link.Close();
 }
 
-TGetParamsResult GetParamsStep(const TStatusSink& showStatus)
+TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus)
 {
-    StartExchange();
-    SendGetParams();
+    StartExchange(link);
+    SendGetParams(link);
     Show(showStatus, StatusGetting);
-    const TReplyFrame reply = WaitReply(CmdGetParams, ReplySeconds);
+    const TReplyFrame reply = WaitReply(link, CmdGetParams, ReplySeconds);
     TGetParamsResult result;
     if (!reply || reply.BodyLength() < kParamRecordSize)
         return result;
@@ -73,10 +88,10 @@ TGetParamsResult GetParamsStep(const TStatusSink& showStatus)
     return result;
 }
 
-TGetInfoResult GetInfoStep()
+TGetInfoResult GetInfoStep(TLink& link)
 {
-    SendGetInfo();
-    const TReplyFrame reply = WaitReply(CmdGetInfo, ReplySeconds);
+    SendGetInfo(link);
+    const TReplyFrame reply = WaitReply(link, CmdGetInfo, ReplySeconds);
     TGetInfoResult result;
     if (!reply || reply.BodyLength() < DeviceInfoShownBytes)
         return result;
@@ -86,12 +101,12 @@ TGetInfoResult GetInfoStep()
     return result;
 }
 
-TSetVerdict SetParamsStep(const TParamRecord& record, const TStatusSink& showStatus)
+TSetVerdict SetParamsStep(TLink& link, const TParamRecord& record, const TStatusSink& showStatus)
 {
-    StartExchange();
-    SendSetParams(record);
+    StartExchange(link);
+    SendSetParams(link, record);
     Show(showStatus, StatusSetting);
-    const TReplyFrame reply = WaitReply(CmdSetParams, ReplySeconds);
+    const TReplyFrame reply = WaitReply(link, CmdSetParams, ReplySeconds);
     if (!reply)
         return TSetVerdict::NoReply;
     constexpr std::uint8_t Accepted = 1;
@@ -123,4 +138,27 @@ QString StatusText(TSetVerdict verdict)
         break;
     }
     return QString::fromLatin1(StatusSetTimeout);
+}
+
+TReplyFrame WaitReply(TLink& link, std::uint8_t command, std::uint32_t seconds)
+{
+    return WaitReply(link.RxBuffer, link, link, command, seconds);
+}
+
+void SendCloseRequest(TLink& link) { SendEmptyRequest(link, CmdClose); }
+void SendGetParams(TLink& link) { SendEmptyRequest(link, CmdGetParams); }
+void SendGetInfo(TLink& link) { SendEmptyRequest(link, CmdGetInfo); }
+
+void SendSetParams(TLink& link, const TParamRecord& record)
+{
+    std::uint8_t frame[kParamRecordSize + TWireFrame::Overhead];
+    link.Write(frame, BuildWireFrameInto(frame, CmdSetParams, BlockBytes(record),
+                                         static_cast<std::uint16_t>(kParamRecordSize)));
+}
+
+void SendSwitchCommand(TLink& link, const QString& switchText)
+{
+    QByteArray command = TextToLatin1(switchText, SwitchCommandLength);
+    command.append(QByteArray(SwitchCommandLength - command.size() + 1, '\0'));
+    link.Write(reinterpret_cast<const std::uint8_t*>(command.constData()), SwitchCommandLength);
 }

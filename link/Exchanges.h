@@ -7,7 +7,7 @@
 // the caller (StatusText below gives them), after it has put the reply into
 // its fields.
 
-#include "link/SerialLine.h"
+#include "link/Link.h"
 #include "params/ParamRecord.h"
 
 #include <QString>
@@ -29,29 +29,35 @@ constexpr std::uint32_t ReplySeconds = 3;
 constexpr int VersionMaxLength = 8;
 
 enum class TConnectOutcome {
-    PortNotOpened,  // OpenPort has shown why; nothing else happened
+    PortNotOpened,  // OpenPort has shown why (Open below); nothing else happened
     NoReply,        // the port is closed again; show StatusConnectFailed
     Connected,      // PortOpen is 1; show StatusConnected
 };
 
 struct TConnectResult {
     TConnectOutcome Outcome = TConnectOutcome::PortNotOpened;
+    // What opening the port gave; Opened whenever the switch command went out.
+    TOpenResult Open;
     // The unit's firmware version: the reply body's first bytes up to the
     // first zero, at most 8, only those the frame has (Latin-1).
     QString Version;
 };
 
+// Opens the link's port and shows what that gave ("Serial has opened",
+// "Open serial failed" or the system's error number of a refused setting).
+TOpenResult OpenPort(TLink& link, const TLineSettings& settings, const TStatusSink& showStatus);
+
 // Connect: OpenPort with the settings, then ConnectOnOpenPort.
-TConnectResult Connect(const TLineSettings& settings, const TStatusSink& showStatus);
+TConnectResult Connect(TLink& link, const TLineSettings& settings, const TStatusSink& showStatus);
 // Connect once the port is open (the window sets its hourglass in between):
 // empty the receive buffer, drop bytes already waiting at the port (a late
 // reply to an earlier exchange), send the switch command, show "Connecting
 // DTU...", wait 2 s for the connect reply. No reply closes the port.
-TConnectResult ConnectOnOpenPort(const QString& switchText, const TStatusSink& showStatus);
+TConnectResult ConnectOnOpenPort(TLink& link, const QString& switchText, const TStatusSink& showStatus);
 
 // Close serial: sends the close request, sets PortOpen to 0 and closes the
 // port; waits for nothing. The caller shows StatusSerialClosed.
-void CloseSerial();
+void CloseSerial(TLink& link);
 
 // Get, first step: empty the buffer, drop what waits at the port, send the
 // get-parameters request, show "Get parameter...", wait 3 s. Fails when no
@@ -60,7 +66,7 @@ struct TGetParamsResult {
     bool Ok = false;
     TParamRecord Record{};
 };
-TGetParamsResult GetParamsStep(const TStatusSink& showStatus);
+TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus);
 
 // Get, second step: send the get-device-information request and wait 3 s,
 // keeping whatever followed the first reply in the buffer. Fails when no
@@ -70,7 +76,7 @@ struct TGetInfoResult {
     bool Ok = false;
     TDeviceInfo Info{};
 };
-TGetInfoResult GetInfoStep();
+TGetInfoResult GetInfoStep(TLink& link);
 constexpr int DeviceInfoShownBytes = 49;
 
 // Set: empty the buffer, drop what waits at the port, send the record, show
@@ -80,8 +86,23 @@ enum class TSetVerdict {
     Refused,    // any other verdict, or a reply without a body byte
     NoReply,
 };
-TSetVerdict SetParamsStep(const TParamRecord& record, const TStatusSink& showStatus);
+TSetVerdict SetParamsStep(TLink& link, const TParamRecord& record, const TStatusSink& showStatus);
 
 // The outcome texts.
 QString StatusText(TConnectOutcome outcome);   // empty for PortNotOpened
 QString StatusText(TSetVerdict verdict);
+
+// The first frame of that command that reaches the link's buffer within the
+// time limit (WaitReply on the link's buffer, bytes and clock).
+TReplyFrame WaitReply(TLink& link, std::uint8_t command, std::uint32_t seconds);
+
+// The request senders. Each writes its whole request in one write while the
+// port is open; none waits, checks the write or reports anything.
+void SendCloseRequest(TLink& link);                        // AA 02 06 00 B2 BB
+void SendGetParams(TLink& link);                           // AA 03 06 00 B3 BB
+void SendSetParams(TLink& link, const TParamRecord& record); // AA 04 B8 02, the 690 bytes unchanged, checksum, BB
+void SendGetInfo(TLink& link);                             // AA 07 06 00 B7 BB
+// The six raw bytes that switch the unit into configuration mode: the first
+// six characters of the text as Latin-1 bytes; a shorter text is followed by
+// zero bytes up to six.
+void SendSwitchCommand(TLink& link, const QString& switchText);

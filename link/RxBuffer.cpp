@@ -1,12 +1,7 @@
 #include "link/RxBuffer.h"
 
-#include "link/PortByteSource.h"
-
 #include <algorithm>
 #include <cstring>
-
-TRxBuffer RxBuffer;
-std::uint16_t MaxFrameLen = DefaultMaxFrameLen;
 
 void TRxBuffer::Reset()
 {
@@ -33,10 +28,6 @@ void TRxBuffer::Skip(std::uint16_t k)
     RxStart = static_cast<std::uint16_t>(RxStart + k);
     RxCount = static_cast<std::uint16_t>(RxCount - k);
 }
-
-void ResetRxBuffer() { RxBuffer.Reset(); }
-void CompactRxBuffer() { RxBuffer.Compact(); }
-void SkipRxBytes(std::uint16_t k) { RxBuffer.Skip(k); }
 
 namespace {
 
@@ -71,7 +62,7 @@ TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
     if (p[0] != TWireFrame::Head)
         return TCandidate::Drop;
     const std::uint16_t L = TWireFrame::LengthAt(p);
-    if (L < TWireFrame::MinLength || L > MaxFrameLen)
+    if (L < TWireFrame::MinLength || L > rx.MaxFrameLen)
         return TCandidate::Drop;
     if (L > rx.RxFree + rx.RxCount) {
         // At the front already, it can never fit (a length above 1024): only
@@ -173,16 +164,4 @@ TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
         // event arrives, or until just past the limit.
         sleepMs = frame ? 0 : limit - elapsed + 1;
     }
-}
-
-TReplyFrame ScanReply()
-{
-    TSystemClock clock;
-    return ScanReply(RxBuffer, PortByteSource(), clock);
-}
-
-TReplyFrame WaitReply(std::uint8_t command, std::uint32_t seconds)
-{
-    TSystemClock clock;
-    return WaitReply(RxBuffer, PortByteSource(), clock, command, seconds);
 }

@@ -24,6 +24,8 @@
 
 #include <cstdint>
 
+constexpr std::uint16_t DefaultMaxFrameLen = 1500;
+
 struct TRxBuffer {
     static constexpr std::uint16_t Size = 1024;
     // Dropping bytes one at a time moves the unread bytes to the front at
@@ -38,6 +40,8 @@ struct TRxBuffer {
     // When bytes last came in (clock milliseconds): a frame that has begun is
     // given up once its next byte is later than the source's gap limit.
     std::uint32_t RxLastByteMs = 0;
+    // The largest frame length the scanner accepts.
+    std::uint16_t MaxFrameLen = DefaultMaxFrameLen;
 
     // Empties the buffer (the bytes themselves stay).
     void Reset();
@@ -47,16 +51,6 @@ struct TRxBuffer {
     // reached 100 or k is more than 100.
     void Skip(std::uint16_t k);
 };
-
-// The one receive buffer of the program.
-extern TRxBuffer RxBuffer;
-// The largest frame length the scanner accepts.
-extern std::uint16_t MaxFrameLen;
-constexpr std::uint16_t DefaultMaxFrameLen = 1500;
-
-void ResetRxBuffer();
-void CompactRxBuffer();
-void SkipRxBytes(std::uint16_t k);
 
 // The next valid frame among the buffered and waiting bytes, or an empty view.
 // Once a frame's first six bytes are in, the scan stays with it until it is
@@ -70,8 +64,3 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock);
 // is still read to its end.
 TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
                       std::uint8_t command, std::uint32_t seconds);
-
-// The same on the program's buffer and serial port. The reply is valid until
-// the buffer is next scanned or reset.
-TReplyFrame ScanReply();
-TReplyFrame WaitReply(std::uint8_t command, std::uint32_t seconds);

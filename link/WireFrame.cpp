@@ -1,7 +1,5 @@
 #include "link/WireFrame.h"
 
-#include "link/SerialLine.h"
-#include "params/ParamRecord.h"
 
 #include <cstring>
 
@@ -37,25 +35,4 @@ QByteArray BuildWireFrame(std::uint8_t command, const QByteArray& body)
                        reinterpret_cast<const std::uint8_t*>(body.constData()),
                        static_cast<std::uint16_t>(body.size()));
     return frame;
-}
-
-namespace {
-
-void SendEmptyRequest(std::uint8_t command)
-{
-    std::uint8_t frame[TWireFrame::Overhead];
-    WritePort(frame, BuildWireFrameInto(frame, command, nullptr, 0));
-}
-
-} // namespace
-
-void SendCloseRequest() { SendEmptyRequest(CmdClose); }
-void SendGetParams() { SendEmptyRequest(CmdGetParams); }
-void SendGetInfo() { SendEmptyRequest(CmdGetInfo); }
-
-void SendSetParams(const TParamRecord& record)
-{
-    std::uint8_t frame[kParamRecordSize + TWireFrame::Overhead];
-    WritePort(frame, BuildWireFrameInto(frame, CmdSetParams, BlockBytes(record),
-                                        static_cast<std::uint16_t>(kParamRecordSize)));
 }

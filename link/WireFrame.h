@@ -15,8 +15,6 @@
 
 #include <cstdint>
 
-struct TParamRecord;
-
 struct TWireFrame {
     static constexpr std::uint8_t Head = 0xAA;
     static constexpr std::uint8_t Tail = 0xBB;
@@ -45,6 +43,10 @@ constexpr std::uint8_t CmdGetParams = 3;
 constexpr std::uint8_t CmdSetParams = 4;
 constexpr std::uint8_t CmdGetInfo = 7;
 
+// The switch command that puts the unit into configuration mode is no frame:
+// six raw bytes.
+constexpr int SwitchCommandLength = 6;
+
 // Low 8 bits of the sum of the first n bytes; 0 for n = 0.
 std::uint8_t FrameChecksum(const std::uint8_t* bytes, std::uint16_t n);
 
@@ -72,10 +74,3 @@ struct TReplyFrame {
         return static_cast<std::uint16_t>(Length - TWireFrame::Overhead);
     }
 };
-
-// The request senders. Each writes its whole frame in one WritePort call while
-// the port is open; none waits, checks the write or reports anything.
-void SendCloseRequest();                        // AA 02 06 00 B2 BB
-void SendGetParams();                           // AA 03 06 00 B3 BB
-void SendSetParams(const TParamRecord& record); // AA 04 B8 02, the 690 bytes unchanged, checksum, BB
-void SendGetInfo();                             // AA 07 06 00 B7 BB

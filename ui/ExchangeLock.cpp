@@ -1,13 +1,11 @@
 #include "ExchangeLock.h"
 
-#include "link/SerialLine.h"
+#include "link/Link.h"
 
 #include <QApplication>
 #include <QCursor>
 
 namespace {
-
-int runningExchanges = 0;
 
 void SetEnabled(QWidget* button, bool enabled)
 {
@@ -27,9 +25,10 @@ void ShowConnectionState(const TExchangeButtons& buttons, bool connected)
         SetEnabled(button, true);
 }
 
-TExchangeLock::TExchangeLock(const TExchangeButtons& buttons, TPointer pointer) : buttons_(buttons)
+TExchangeLock::TExchangeLock(const TExchangeButtons& buttons, TPointer pointer, TLink& link, int& running)
+    : buttons_(buttons), link_(link), running_(running)
 {
-    ++runningExchanges;
+    ++running_;
     for (QWidget* button : {buttons_.Connect, buttons_.CloseSerial, buttons_.Get, buttons_.Set})
         SetEnabled(button, false);
     for (QWidget* button : buttons_.Always)
@@ -42,8 +41,8 @@ TExchangeLock::~TExchangeLock()
 {
     if (hourglass_)
         QApplication::restoreOverrideCursor();
-    ShowConnectionState(buttons_, PortOpen == 1);
-    --runningExchanges;
+    ShowConnectionState(buttons_, link_.PortOpen == 1);
+    --running_;
 }
 
 void TExchangeLock::ShowHourglass()
@@ -52,9 +51,4 @@ void TExchangeLock::ShowHourglass()
         return;
     hourglass_ = true;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-bool TExchangeLock::Running()
-{
-    return runningExchanges > 0;
 }

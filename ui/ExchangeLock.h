@@ -12,6 +12,8 @@
 #include <QList>
 #include <QWidget>
 
+class TLink;
+
 // The buttons an exchange locks.
 struct TExchangeButtons {
     QWidget* Connect = nullptr;      // usable while disconnected
@@ -21,14 +23,16 @@ struct TExchangeButtons {
     QList<QWidget*> Always;          // file commands and defaults: usable in both states
 };
 
-// Enables the buttons as the connection state says (PortOpen).
+// Enables the buttons as the connection state says (the link's PortOpen).
 void ShowConnectionState(const TExchangeButtons& buttons, bool connected);
 
 class TExchangeLock {
 public:
     enum class TPointer { Keep, Hourglass };
 
-    TExchangeLock(const TExchangeButtons& buttons, TPointer pointer);
+    // running counts the exchanges under way; the buttons come back as the
+    // link's connection state says.
+    TExchangeLock(const TExchangeButtons& buttons, TPointer pointer, TLink& link, int& running);
     TExchangeLock(const TExchangeLock&) = delete;
     TExchangeLock& operator=(const TExchangeLock&) = delete;
     ~TExchangeLock();
@@ -36,11 +40,9 @@ public:
     // Shows the hourglass from now on (Connect, once its port is open).
     void ShowHourglass();
 
-    // True while an exchange runs: a handler that runs inside its wait (the
-    // window's close) can tell.
-    static bool Running();
-
 private:
     TExchangeButtons buttons_;
+    TLink& link_;
+    int& running_;
     bool hourglass_ = false;
 };

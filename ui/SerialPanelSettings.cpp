@@ -1,6 +1,7 @@
 #include "SerialPanelSettings.h"
 
 #include "IniFile.h"
+#include "link/SerialLine.h"
 
 namespace {
 
@@ -29,4 +30,22 @@ bool TSerialPanelSettings::Write(const QString& path) const
     ini.WriteInteger(kSection, QStringLiteral("paritybit"), parityIndex);
     ini.WriteString(kSection, QStringLiteral("conf"), switchText);
     return ini.Save();
+}
+
+TLineSettings TSerialPanelSettings::LineSettings() const
+{
+    // The panel's lists in their order: cbbaudrate holds BaudRates(),
+    // cgStopbit "2" and "1", cbParitybit none, odd, even.
+    static const TStopBits stopBits[] = {TStopBits::Two, TStopBits::One};
+    static const TParity parities[] = {TParity::None, TParity::Odd, TParity::Even};
+    const auto within = [](int position, std::size_t count) {
+        return position >= 0 && static_cast<std::size_t>(position) < count;
+    };
+    TLineSettings settings;
+    settings.PortText = port;
+    settings.Baud = within(baudIndex, BaudRates().size()) ? BaudRates()[static_cast<std::size_t>(baudIndex)] : 0;
+    settings.StopBits = within(stopBitIndex, 2) ? stopBits[stopBitIndex] : TStopBits::Two;
+    settings.Parity = within(parityIndex, 3) ? parities[parityIndex] : TParity::AsThePortHasIt;
+    settings.SwitchText = switchText;
+    return settings;
 }

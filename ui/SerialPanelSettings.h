@@ -6,6 +6,8 @@
 
 #include <QString>
 
+struct TLineSettings;
+
 struct TSerialPanelSettings {
     QString port = QStringLiteral("com1");
     int baudIndex = 0;
@@ -18,4 +20,9 @@ struct TSerialPanelSettings {
     // Writes the five keys into the file, keeping everything else in it;
     // false when the file could not be written.
     bool Write(const QString& path) const;
+
+    // The panel's list positions as line settings: baud from its position in
+    // BaudRates(), position 1 of the stop bits is one stop bit, parity none,
+    // odd, even; any other position chooses nothing.
+    TLineSettings LineSettings() const;
 };

@@ -35,6 +35,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     exitChecks_ = std::make_unique<TExitCheckGuard>(*this, *ui->PageControl2,
                                                     [this](const QString& text) { ShowStatus(text); });
     connect(exitChecks_.get(), &TExitCheckGuard::FieldExited, this, &TForm1::FieldExited);
+    FillBaudRateList();
 
     // One dialog serves both file commands and keeps the last chosen name.
     OpenDialog1 = new QFileDialog(this);

@@ -150,9 +150,10 @@ private:
     TChangeTracker* changes_ = nullptr;
     std::unique_ptr<TChangeMarks> marks_;
 
-    // ===== exchanges: private declarations of the exchanges engineer =====
-    struct TLineSettings LineSettings() const;          // the serial panel, read now
-    std::function<void(const QString&)> StatusSink();   // ShowStatus, for the link's steps
-    struct TExchangeButtons ExchangeButtons() const;    // the buttons an exchange locks
-    // ===== end exchanges =====
+    // ===== exchange controller: the lock, the steps and the outcome texts on the program's link =====
+    void FillBaudRateList();                     // cbbaudrate: the link's line speeds, the first chosen
+    struct TLineSettings LineSettings() const;   // the serial panel, read now
+    class TExchangeController& Exchanges();      // made on first use
+    class TExchangeController* exchanges_ = nullptr;
+    // ===== end exchange controller =====
 };

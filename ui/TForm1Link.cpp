@@ -1,114 +1,74 @@
-// Exchanges with the unit: connect, close, get, set, and the link's start and end.
-// The steps themselves (request, announcing text, wait, judging the reply) are
-// the link's; these handlers add the outcome texts, the pointer, the buttons
-// and the fields.
+// Exchanges with the unit: connect, close, get, set, and the link's start and
+// end. Each handler hands over to the exchange controller on the program's link.
 #include "TForm1.h"
 
-#include "ExchangeLock.h"
+#include "ExchangeController.h"
 #include "PortListFiller.h"
+#include "SerialPanelSettings.h"
 #include "TEdit.h"
-#include "link/Exchanges.h"
-#include "link/RxBuffer.h"
-#include "link/SerialLine.h"
+#include "link/ProgramLink.h"
 #include "ui_TForm1.h"
-
-namespace {
-
-QString Text(const char* statusText)
-{
-    return QString::fromLatin1(statusText);
-}
-
-}  // namespace
 
 void TForm1::Button4Click(QObject* /*Sender*/)
 {
-    TExchangeLock lock(ExchangeButtons(), TExchangeLock::TPointer::Keep);
-    if (!OpenPort(LineSettings(), StatusSink()))
-        return;
-    lock.ShowHourglass();
-    const TConnectResult result = ConnectOnOpenPort(ui->edSwitchChr->Text(), StatusSink());
-    ShowStatus(::StatusText(result.Outcome));
-    if (result.Outcome == TConnectOutcome::Connected)
-        ui->ed_ver->SetText(result.Version);
+    Exchanges().Connect(LineSettings());
 }
 
 void TForm1::Button5Click(QObject* /*Sender*/)
 {
-    TExchangeLock lock(ExchangeButtons(), TExchangeLock::TPointer::Keep);
-    CloseSerial();
-    ShowStatus(Text(StatusSerialClosed));
+    Exchanges().CloseSerial();
 }
 
 void TForm1::Button1Enter(QObject* /*Sender*/)
 {
-    TExchangeLock lock(ExchangeButtons(), TExchangeLock::TPointer::Hourglass);
-    const TGetParamsResult params = GetParamsStep(StatusSink());
-    if (!params.Ok) {
-        ShowStatus(Text(StatusGetFailed));
-        return;
-    }
-    ShowParamRecord(params.Record);
-    const TGetInfoResult info = GetInfoStep();
-    if (!info.Ok) {
-        ShowStatus(Text(StatusGetFailed));
-        return;
-    }
-    ShowDeviceInfo(info.Info);
-    ShowStatus(Text(StatusGetSuccess));
+    Exchanges().Get();
 }
 
 void TForm1::Button2Enter(QObject* /*Sender*/)
 {
-    TExchangeLock lock(ExchangeButtons(), TExchangeLock::TPointer::Hourglass);
-    TParamRecord record{};
-    // A refused or unconvertible field has been reported already; nothing is sent.
-    if (!BuildParamRecord(record))
-        return;
-    ShowStatus(::StatusText(SetParamsStep(record, StatusSink())));
+    Exchanges().Set();
 }
 
 void TForm1::SetLinkStartValues()
 {
-    ResetRxBuffer();
-    PortOpen = 0;
-    MaxFrameLen = DefaultMaxFrameLen;
+    Exchanges().SetStartValues();
     // The port list shows the system's ports whenever it is opened.
     new TPortListFiller(ui->cb_com);
 }
 
 void TForm1::ClosePortOnExit()
 {
-    // During an exchange the port is open even before PortOpen says so
-    // (Connect's wait); it is closed under the waiting exchange, which then
-    // ends by its time-out. Nothing is sent to the unit.
-    if (PortOpen == 1 || TExchangeLock::Running())
-        ClosePort();
+    Exchanges().ClosePortOnExit();
+}
+
+void TForm1::FillBaudRateList()
+{
+    for (const std::uint32_t baud : BaudRates())
+        ui->cbbaudrate->addItem(QString::number(baud));
+    ui->cbbaudrate->setCurrentIndex(0);
 }
 
 TLineSettings TForm1::LineSettings() const
 {
-    TLineSettings settings;
-    settings.PortText = ui->cb_com->currentText();
-    settings.BaudIndex = ui->cbbaudrate->currentIndex();
-    settings.StopBitIndex = ui->cgStopbit->currentIndex();
-    settings.ParityIndex = ui->cbParitybit->currentIndex();
-    settings.SwitchText = ui->edSwitchChr->Text();
-    return settings;
+    return SerialPanelSettings().LineSettings();
 }
 
-std::function<void(const QString&)> TForm1::StatusSink()
+TExchangeController& TForm1::Exchanges()
 {
-    return [this](const QString& text) { ShowStatus(text); };
-}
-
-TExchangeButtons TForm1::ExchangeButtons() const
-{
-    TExchangeButtons buttons;
-    buttons.Connect = ui->sb_com_open;
-    buttons.CloseSerial = ui->sb_com_close;
-    buttons.Get = ui->sb_getpar;
-    buttons.Set = ui->sb_setpar;
-    buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default};
-    return buttons;
+    if (exchanges_ == nullptr) {
+        TExchangeButtons buttons;
+        buttons.Connect = ui->sb_com_open;
+        buttons.CloseSerial = ui->sb_com_close;
+        buttons.Get = ui->sb_getpar;
+        buttons.Set = ui->sb_setpar;
+        buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default};
+        TExchangeController::TView view;
+        view.ShowStatus = [this](const QString& text) { ShowStatus(text); };
+        view.ShowVersion = [this](const QString& version) { ui->ed_ver->SetText(version); };
+        view.ShowRecord = [this](const TParamRecord& record) { ShowParamRecord(record); };
+        view.ShowInfo = [this](const TDeviceInfo& info) { ShowDeviceInfo(info); };
+        view.BuildRecord = [this](TParamRecord& record) { return BuildParamRecord(record); };
+        exchanges_ = new TExchangeController(ProgramLink(), buttons, view, this);
+    }
+    return *exchanges_;
 }

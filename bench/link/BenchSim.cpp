@@ -1,6 +1,5 @@
 #include "BenchSim.h"
 
-#include "link/SerialLine.h"
 
 #include <QFile>
 
@@ -20,10 +19,10 @@ TBenchUnit::TBenchUnit(std::uint32_t baud, const QStringList& extraOptions)
     }
     TLineSettings line;
     line.PortText = sim_->PortPath();
-    line.BaudIndex = BaudIndexOf(baud);
-    line.StopBitIndex = 1;
-    line.ParityIndex = 0;
-    if (!OpenPort(line, [](const QString&) {})) {
+    line.Baud = baud;
+    line.StopBits = TStopBits::One;
+    line.Parity = TParity::None;
+    if (!link_.Open(line)) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(line.PortText));
         std::exit(1);
     }
@@ -31,7 +30,7 @@ TBenchUnit::TBenchUnit(std::uint32_t baud, const QStringList& extraOptions)
 
 TBenchUnit::~TBenchUnit()
 {
-    ClosePort();
+    link_.Close();
     sim_->Stop();
     QFile::remove(timingLog_);
 }

@@ -5,6 +5,8 @@
 
 #include "SimProcess.h"
 
+#include "link/SerialLink.h"
+
 #include <QStringList>
 
 #include <cstdint>
@@ -32,10 +34,13 @@ public:
     ~TBenchUnit();
 
     std::vector<TReplyTiming> Timings() const;
+    // The link with the port open to the unit.
+    TSerialLink& Link() { return link_; }
 
 private:
     QString timingLog_;
     std::unique_ptr<TSimProcess> sim_;
+    TSerialLink link_;
 };
 
 std::int64_t NowNs();

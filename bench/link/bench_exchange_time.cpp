@@ -19,10 +19,11 @@
 
 namespace {
 
-constexpr int RequestBytesGet = 6;
-constexpr int RequestBytesSet = 696;
+constexpr int RequestBytesGet = TWireFrame::Overhead;
+constexpr int RequestBytesSet = TWireFrame::Overhead + kParamRecordSize;
 
-void Measure(const char* name, std::uint32_t baud, int rounds, int requestBytes, const std::function<bool()>& step)
+void Measure(const char* name, std::uint32_t baud, int rounds, int requestBytes,
+             const std::function<bool(TLink&)>& step)
 {
     TBenchUnit unit(baud);
     std::vector<double> measuredMs;
@@ -31,7 +32,7 @@ void Measure(const char* name, std::uint32_t baud, int rounds, int requestBytes,
     int failed = 0;
     for (int i = 0; i < rounds; ++i) {
         startNs.push_back(NowNs());
-        failed += step() ? 0 : 1;
+        failed += step(unit.Link()) ? 0 : 1;
         endNs.push_back(NowNs());
         measuredMs.push_back(static_cast<double>(endNs.back() - startNs.back()) / 1e6);
     }
@@ -70,8 +71,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     TParamRecord record = FactoryDefaultRecord();
     SetText(record, Field("device_id"), QByteArray("13812345678"));
-    const auto get = [] { return GetParamsStep([](const QString&) {}).Ok; };
-    const auto set = [&record] { return SetParamsStep(record, [](const QString&) {}) == TSetVerdict::Accepted; };
+    const auto get = [](TLink& link) { return GetParamsStep(link, [](const QString&) {}).Ok; };
+    const auto set = [&record](TLink& link) {
+        return SetParamsStep(link, record, [](const QString&) {}) == TSetVerdict::Accepted;
+    };
     std::printf("Exchange steps against kestro-sim, median of several rounds\n");
     for (const auto& [baud, rounds] : {std::pair<std::uint32_t, int> {115200, 20}, {9600, 6}}) {
         Measure("Get", baud, rounds, RequestBytesGet, get);

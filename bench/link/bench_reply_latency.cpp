@@ -3,7 +3,7 @@
 
 #include "BenchSim.h"
 
-#include "link/RxBuffer.h"
+#include "link/Exchanges.h"
 
 #include <QCoreApplication>
 
@@ -13,15 +13,15 @@ namespace {
 
 constexpr int Rounds = 100;
 
-void Measure(const char* name, std::uint8_t command, void (*send)())
+void Measure(const char* name, std::uint8_t command, void (*send)(TLink&))
 {
     TBenchUnit unit(115200);
     std::vector<std::int64_t> returned;
     int missing = 0;
     for (int i = 0; i < Rounds; ++i) {
-        ResetRxBuffer();
-        send();
-        const bool got = static_cast<bool>(WaitReply(command, 3));
+        unit.Link().RxBuffer.Reset();
+        send(unit.Link());
+        const bool got = static_cast<bool>(WaitReply(unit.Link(), command, 3));
         returned.push_back(NowNs());
         missing += got ? 0 : 1;
     }
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::printf("Last reply byte written by kestro-sim -> WaitReply returns (115200 baud, pseudo-terminal)\n");
-    Measure("device information (106 B)", CmdGetInfo, [] { SendGetInfo(); });
-    Measure("parameters (696 B)", CmdGetParams, [] { SendGetParams(); });
+    Measure("device information (106 B)", CmdGetInfo, SendGetInfo);
+    Measure("parameters (696 B)", CmdGetParams, SendGetParams);
     return 0;
 }

@@ -4,8 +4,7 @@
 
 #include "BenchSim.h"
 
-#include "link/PortByteSource.h"
-#include "link/RxBuffer.h"
+#include "link/Exchanges.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -18,27 +17,31 @@ namespace {
 // already pending.
 class TBusyPollSource : public TByteSource {
 public:
-    std::uint16_t BytesWaiting() override { return PortByteSource().BytesWaiting(); }
-    std::uint16_t Read(std::uint8_t* dest, std::uint16_t n) override { return PortByteSource().Read(dest, n); }
+    explicit TBusyPollSource(TSerialLink& link) : link_(link) {}
+    std::uint16_t BytesWaiting() override { return link_.BytesWaiting(); }
+    std::uint16_t Read(std::uint8_t* dest, std::uint16_t n) override { return link_.Read(dest, n); }
     void WaitForBytes(std::uint32_t) override { HandleEvents(0); }
     void HandleEvents(std::uint32_t) override
     {
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
             dispatcher->processEvents(QEventLoop::AllEvents);
     }
-    std::uint32_t FrameGapLimitMs() override { return PortByteSource().FrameGapLimitMs(); }
+    std::uint32_t FrameGapLimitMs() override { return link_.FrameGapLimitMs(); }
+
+private:
+    TSerialLink& link_;
 };
 
 constexpr std::uint32_t WaitSeconds = 3;
 
-void Measure(const char* name, TByteSource& source)
+void Measure(const char* name, TSerialLink& link, TByteSource& source)
 {
     TSystemClock clock;
-    ResetRxBuffer();
-    SendGetParams();
+    link.RxBuffer.Reset();
+    SendGetParams(link);
     const double cpu0 = CpuSeconds();
     const std::int64_t wall0 = NowNs();
-    const TReplyFrame reply = WaitReply(RxBuffer, source, clock, CmdGetParams, WaitSeconds);
+    const TReplyFrame reply = WaitReply(link.RxBuffer, source, clock, CmdGetParams, WaitSeconds);
     const double wall = static_cast<double>(NowNs() - wall0) / 1e9;
     const double cpu = CpuSeconds() - cpu0;
     std::printf("%-22s wall %.3f s  cpu %.4f s  = %6.2f%% of one core%s\n", name, wall, cpu, 100.0 * cpu / wall,
@@ -52,8 +55,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     TBenchUnit unit(115200, {"--mute"});
     std::printf("WaitReply of %u s that times out (goal: sleeping wait under 1%% of one core)\n", WaitSeconds);
-    Measure("sleeping wait (link)", PortByteSource());
-    TBusyPollSource busy;
-    Measure("busy-polling wait", busy);
+    Measure("sleeping wait (link)", unit.Link(), unit.Link());
+    TBusyPollSource busy(unit.Link());
+    Measure("busy-polling wait", unit.Link(), busy);
     return 0;
 }

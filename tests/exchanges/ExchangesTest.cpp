@@ -4,7 +4,7 @@
 #include "WindowOnSim.h"
 
 #include "ErrorBox.h"
-#include "link/SerialLine.h"
+#include "link/ProgramLink.h"
 #include "params/FieldText.h"
 
 #include <QApplication>
@@ -76,6 +76,27 @@ private slots:
     void init() { errorBoxes_.clear(); }
     void cleanupTestCase() { SetErrorBoxHook({}); }
 
+    // A window made on its own brings the program's link to its start values
+    // and lists the link's line speeds.
+    void windowOnItsOwnStartsTheProgramLink()
+    {
+        PortOpen() = 1;
+        MaxFrameLen() = 100;
+        RxBuffer().RxCount = 3;
+        TForm1 form;
+        form.show();
+        QCOMPARE(PortOpen(), std::uint8_t{0});
+        QCOMPARE(MaxFrameLen(), DefaultMaxFrameLen);
+        QCOMPARE(RxBuffer().RxCount, std::uint16_t{0});
+        QVERIFY(!hComm().isOpen());
+        auto* baudList = form.findChild<QComboBox*>(QStringLiteral("cbbaudrate"));
+        QVERIFY(baudList != nullptr);
+        QStringList rates;
+        for (int i = 0; i < baudList->count(); ++i)
+            rates << baudList->itemText(i);
+        QCOMPARE(rates, QStringList({"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200", "600", "300"}));
+    }
+
     void connectShowsVersionAndSwitchesButtons_data()
     {
         QTest::addColumn<QString>("versionText");
@@ -96,7 +117,7 @@ private slots:
         QCOMPARE(w.StatusTexts(), QStringList({"Serial has opened", "Connecting DTU...", "Connected DTU"}));
         QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), shown);
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(PortOpen, 1);
+        QCOMPARE(PortOpen(), std::uint8_t{1});
         QVERIFY(PointerIsDefault());
         QCOMPARE(w.Received(6), kSwitch);
     }
@@ -112,7 +133,7 @@ private slots:
         const qint64 waited = w.Statuses()[2].AtMs - w.Statuses()[1].AtMs;
         QVERIFY2(waited >= 2000 && waited < 3000, qPrintable(QString::number(waited)));
         QVERIFY(!hComm().isOpen());
-        QCOMPARE(PortOpen, 0);
+        QCOMPARE(PortOpen(), std::uint8_t{0});
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
         QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), QStringLiteral("old"));
         QVERIFY(PointerIsDefault());
@@ -143,7 +164,7 @@ private slots:
 
         QCOMPARE(w.Status(), QStringLiteral("Serial closed"));
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
-        QCOMPARE(PortOpen, 0);
+        QCOMPARE(PortOpen(), std::uint8_t{0});
         QVERIFY(!hComm().isOpen());
         QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), QStringLiteral("kept"));
         QCOMPARE(w.Received(12), kSwitch + kCloseFrame);
@@ -193,7 +214,7 @@ private slots:
         QCOMPARE(w.ParamFieldsDiffering(SimFactoryRecord()), QStringList());
         QCOMPARE(VersionPageTexts(w), versionPageBefore);
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(PortOpen, 1);
+        QCOMPARE(PortOpen(), std::uint8_t{1});
         QVERIFY(PointerIsDefault());
     }
 
@@ -240,7 +261,7 @@ private slots:
         const qint64 waited = w.Statuses()[4].AtMs - w.Statuses()[3].AtMs;
         QVERIFY2(waited >= 3000 && waited < 4000, qPrintable(QString::number(waited)));
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(PortOpen, 1);
+        QCOMPARE(PortOpen(), std::uint8_t{1});
         QVERIFY(PointerIsDefault());
     }
 

@@ -5,7 +5,7 @@
 
 #include "WindowOnSim.h"
 
-#include "link/SerialLine.h"
+#include "link/ProgramLink.h"
 
 #include <QApplication>
 #include <QDir>

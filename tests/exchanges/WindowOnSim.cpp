@@ -1,6 +1,6 @@
 #include "WindowOnSim.h"
 
-#include "link/SerialLine.h"
+#include "link/ProgramLink.h"
 #include "params/FactoryDefaults.h"
 #include "params/FieldText.h"
 
@@ -44,7 +44,8 @@ TWindowOnSim::TWindowOnSim(const QStringList& simOptions, int baud) : previousDi
                      [this](const QString& text) { statuses_.push_back({text, clock_.elapsed()}); });
     auto* port = Control<QComboBox>("cb_com");
     port->setEditText(sim_->PortPath());
-    Control<QComboBox>("cbbaudrate")->setCurrentIndex(BaudIndexOf(static_cast<std::uint32_t>(baud)));
+    auto* baudList = Control<QComboBox>("cbbaudrate");
+    baudList->setCurrentIndex(baudList->findText(QString::number(baud)));
     Control<QComboBox>("cgStopbit")->setCurrentIndex(1);
     Control<QComboBox>("cbParitybit")->setCurrentIndex(0);
     window_->show();
@@ -56,7 +57,7 @@ TWindowOnSim::~TWindowOnSim()
     window_.reset();
     // A test that failed half-way leaves nothing open for the next one.
     ClosePort();
-    PortOpen = 0;
+    PortOpen() = 0;
     sim_.reset();
     QDir::setCurrent(previousDir_);
 }

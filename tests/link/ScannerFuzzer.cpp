@@ -89,7 +89,7 @@ TFound ScanAll(const std::uint8_t* data, std::size_t size, std::uint16_t splitSe
             const std::uint8_t* p = frame.Bytes;
             const std::uint16_t length = frame.Length;
             Check(p >= rx.RxData && p + length <= rx.RxData + TRxBuffer::Size);
-            Check(length >= TWireFrame::MinLength && length <= MaxFrameLen);
+            Check(length >= TWireFrame::MinLength && length <= rx.MaxFrameLen);
             Check(p[0] == TWireFrame::Head && p[length - 1] == TWireFrame::Tail);
             Check(TWireFrame::LengthAt(p) == length);
             Check(frame.Command() >= TWireFrame::FirstCommand

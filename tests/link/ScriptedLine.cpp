@@ -42,6 +42,11 @@ void TScriptedLine::AdvanceTo(std::uint64_t atMs)
 
 bool TScriptedLine::AllRead() const { return readPos_ == stream_.size(); }
 
+void TScriptedLine::DropArrived()
+{
+    readPos_ = std::max(readPos_, Arrived());
+}
+
 std::size_t TScriptedLine::Arrived() const
 {
     return static_cast<std::size_t>(std::upper_bound(times_.begin(), times_.end(), now_) - times_.begin());

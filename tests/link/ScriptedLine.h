@@ -26,6 +26,10 @@ public:
     void At(std::uint64_t atMs, std::function<void()> handler);
     // From now on nothing is waiting and reads give nothing, as on a closed port.
     void Close() { closed_ = true; }
+    // Bytes flow again (a port opened anew).
+    void Reopen() { closed_ = false; }
+    // Drops every byte that has arrived and is not yet read.
+    void DropArrived();
     // Moves the clock on, as time passing between calls.
     void AdvanceTo(std::uint64_t atMs);
 

@@ -1,6 +1,9 @@
-#include "link/SerialLine.h"
+#include "link/Exchanges.h"
+#include "link/SerialLink.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,26 +43,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortDeviceNameTest,
 
 TEST(BaudRates, ListAndIndexAgree)
 {
-    ASSERT_EQ(BaudRateTexts().size(), 10);
-    EXPECT_EQ(BaudRateTexts().front(), "115200");
-    EXPECT_EQ(BaudRateTexts().back(), "300");
-    EXPECT_EQ(BaudIndexOf(9600), 4);
-    EXPECT_EQ(BaudIndexOf(300), 9);
-    EXPECT_EQ(BaudIndexOf(14400), -1);
+    const std::vector<std::uint32_t>& rates = BaudRates();
+    ASSERT_EQ(rates.size(), 10u);
+    EXPECT_EQ(rates.front(), 115200u);
+    EXPECT_EQ(rates.back(), 300u);
+    EXPECT_EQ(rates[4], 9600u);
+    EXPECT_EQ(rates[9], 300u);
+    EXPECT_EQ(std::count(rates.begin(), rates.end(), 14400u), 0);
 }
 
 // Without an open port every operation is harmless: nothing waiting, reads
 // give nothing, writes go nowhere.
 TEST(ClosedPort, TakesWritesAndGivesNothing)
 {
-    ClosePort();
+    TSerialLink link;
+    link.Close();
     const std::uint8_t frame[] = {0xAA, 0x03, 0x06, 0x00, 0xB3, 0xBB};
-    WritePort(frame, sizeof frame);
-    SendSwitchCommand(QStringLiteral("++++++"));
+    link.Write(frame, sizeof frame);
+    SendSwitchCommand(link, QStringLiteral("++++++"));
     std::uint8_t buffer[8] = {};
-    EXPECT_EQ(RxBytesWaiting(), 0);
-    EXPECT_EQ(ReadPort(buffer, sizeof buffer), 0);
-    DiscardWaitingBytes();
+    EXPECT_EQ(link.BytesWaiting(), 0);
+    EXPECT_EQ(link.Read(buffer, sizeof buffer), 0);
+    link.DiscardWaiting();
 }
 
 TEST(OpenPortRefusals, NoBaudRateOrMissingPortLeavesNothingOpen)
@@ -67,12 +72,15 @@ TEST(OpenPortRefusals, NoBaudRateOrMissingPortLeavesNothingOpen)
     TLineSettings noBaud;
     noBaud.PortText = QStringLiteral("/dev/kestro-no-such-port");
     TLineSettings missing = noBaud;
-    missing.BaudIndex = 0;
+    missing.Baud = BaudRates()[0];
+    TSerialLink link;
     for (const TLineSettings& line : {noBaud, missing}) {
         QString status;
-        EXPECT_FALSE(OpenPort(line, [&status](const QString& text) { status = text; }));
+        EXPECT_FALSE(OpenPort(link, line, [&status](const QString& text) { status = text; }));
         EXPECT_EQ(status, StatusOpenFailed);
     }
+    EXPECT_EQ(link.Open(noBaud).Outcome, TOpenOutcome::Other);
+    EXPECT_EQ(link.Open(missing).Outcome, TOpenOutcome::NoSuchPort);
 }
 
 } // namespace

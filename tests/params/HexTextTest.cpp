@@ -72,6 +72,12 @@ TEST(HexText, ReadingCases)
     }
 }
 
+TEST(HexText, LowerCaseSecondDigitsReadLikeUpperCaseOnes)
+{
+    EXPECT_EQ(HexTextToBytes(QByteArray("1a 2b 3c 4d 5e 6f")), Bytes({0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0x6F}));
+    EXPECT_EQ(HexTextToBytes(QByteArray("aa fa")), Bytes({0xAA, 0xFA}));
+}
+
 TEST(HexText, TextOfAWindowReadsThroughLatin1)
 {
     EXPECT_EQ(HexTextToBytes(QStringLiteral("01 ab ")), Bytes({0x01, 0xAB}));

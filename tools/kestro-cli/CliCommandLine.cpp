@@ -2,6 +2,8 @@
 
 #include "CliError.h"
 
+#include "link/WireFrame.h"
+
 #include <vector>
 
 namespace {
@@ -87,38 +89,40 @@ const TCommandEntry* FindCommand(const QString& name)
     Fail(ExitBadInput, message + QStringLiteral(" (see kestro-cli --help)"));
 }
 
-int StopBitIndexOf(const QString& value)
+TStopBits StopBitsOf(const QString& value)
 {
-    // The window's list holds "2" (index 0) and "1" (index 1).
     if (value == QLatin1String("1"))
-        return 1;
+        return TStopBits::One;
     if (value == QLatin1String("2"))
-        return 0;
+        return TStopBits::Two;
     UsageError(QStringLiteral("--stopbits takes 1 or 2, not '%1'").arg(value));
 }
 
-int ParityIndexOf(const QString& value)
+TParity ParityOf(const QString& value)
 {
     static const QStringList names = {"none", "odd", "even"};
+    static const TParity parities[] = {TParity::None, TParity::Odd, TParity::Even};
     const auto index = names.indexOf(value.toLower());
     if (index < 0)
         UsageError(QStringLiteral("--parity takes none, odd or even, not '%1'").arg(value));
-    return static_cast<int>(index);
+    return parities[index];
 }
 
-int BaudIndexOfText(const QString& value)
+std::uint32_t BaudOf(const QString& value)
 {
-    const auto index = BaudRateTexts().indexOf(value);
-    if (index < 0)
-        UsageError(QStringLiteral("--baud takes one of %1, not '%2'").arg(BaudRateTexts().join(", "), value));
-    return static_cast<int>(index);
+    QStringList texts;
+    for (const std::uint32_t baud : BaudRates()) {
+        texts << QString::number(baud);
+        if (value == texts.back())
+            return baud;
+    }
+    UsageError(QStringLiteral("--baud takes one of %1, not '%2'").arg(texts.join(", "), value));
 }
 
 QString SwitchTextOf(const QString& value)
 {
-    constexpr int SwitchLength = 6;
-    if (value.size() > SwitchLength)
-        UsageError(QStringLiteral("--switch takes at most %1 characters, not %2").arg(SwitchLength).arg(value.size()));
+    if (value.size() > SwitchCommandLength)
+        UsageError(QStringLiteral("--switch takes at most %1 characters, not %2").arg(SwitchCommandLength).arg(value.size()));
     for (const QChar c : value)
         if (c.unicode() > 0xFF)
             UsageError(QStringLiteral("--switch takes only single-byte characters"));
@@ -140,9 +144,9 @@ const std::vector<TValueOption>& ValueOptions()
                  UsageError(QStringLiteral("port %1 is given twice").arg(v));
              a.ports << v;
          }},
-        {"--baud", [](TCliArgs& a, const QString& v) { a.line.BaudIndex = BaudIndexOfText(v); }},
-        {"--stopbits", [](TCliArgs& a, const QString& v) { a.line.StopBitIndex = StopBitIndexOf(v); }},
-        {"--parity", [](TCliArgs& a, const QString& v) { a.line.ParityIndex = ParityIndexOf(v); }},
+        {"--baud", [](TCliArgs& a, const QString& v) { a.line.Baud = BaudOf(v); }},
+        {"--stopbits", [](TCliArgs& a, const QString& v) { a.line.StopBits = StopBitsOf(v); }},
+        {"--parity", [](TCliArgs& a, const QString& v) { a.line.Parity = ParityOf(v); }},
         {"--switch", [](TCliArgs& a, const QString& v) { a.line.SwitchText = SwitchTextOf(v); }},
     };
     return options;
@@ -170,9 +174,9 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
 {
     TCliArgs args;
     // The window's designed serial panel: 115200, one stop bit, no parity.
-    args.line.BaudIndex = BaudIndexOf(115200);
-    args.line.StopBitIndex = 1;
-    args.line.ParityIndex = 0;
+    args.line.Baud = 115200;
+    args.line.StopBits = TStopBits::One;
+    args.line.Parity = TParity::None;
     bool lineOptionGiven = false;
     QStringList flagsGiven;
     QStringList positional;

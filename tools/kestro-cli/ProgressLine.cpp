@@ -33,11 +33,11 @@ void WriteToTerminal(const std::string& text)
 
 double TransferSeconds(std::size_t bytes, const TLineSettings& line)
 {
-    if (line.BaudIndex < 0 || line.BaudIndex >= BaudRateTexts().size())
+    if (line.Baud == 0)
         return 0;
-    const double baud = BaudRateTexts().at(line.BaudIndex).toDouble();
-    const int parityBits = line.ParityIndex == 1 || line.ParityIndex == 2 ? 1 : 0;
-    const int stopBits = line.StopBitIndex == 1 ? 1 : 2;
+    const double baud = line.Baud;
+    const int parityBits = line.Parity == TParity::Odd || line.Parity == TParity::Even ? 1 : 0;
+    const int stopBits = line.StopBits == TStopBits::One ? 1 : 2;
     return static_cast<double>(bytes) * (1 + 8 + parityBits + stopBits) / baud;
 }
 

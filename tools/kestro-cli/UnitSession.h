@@ -6,7 +6,7 @@
 // unit goes back to transmit mode whatever happened in between.
 
 #include "link/Exchanges.h"
-#include "link/SerialLine.h"
+#include "link/SerialLink.h"
 #include "params/ParamRecord.h"
 
 #include <QString>
@@ -41,6 +41,7 @@ private:
 
     QString portText_;
     TLineSettings line_;
+    TSerialLink link_;
     QString version_;
     std::unique_ptr<TInterruptGuard> interruptGuard_;
 };

@@ -1,5 +1,6 @@
 #include "SimUnit.h"
 
+#include "link/RxBuffer.h"
 #include "link/WireFrame.h"
 
 #include "SimClock.h"
@@ -13,8 +14,7 @@
 namespace {
 
 // The longest request frame the unit takes, as long as the tool's receiver does.
-constexpr std::size_t kMaxFrameLength = 1500;
-constexpr std::size_t kSwitchLength = 6;
+constexpr std::size_t kSwitchLength = SwitchCommandLength;
 constexpr std::size_t kVersionBodyLength = 8;
 constexpr std::uint8_t kVerdictRefused = 0;
 
@@ -153,7 +153,7 @@ TSimUnit::TStep TSimUnit::TryFrame(std::int64_t nowNs)
         return TStep::NeedMore;
     const std::uint8_t command = pending_[1];
     const std::size_t length = TWireFrame::LengthAt(pending_.data());
-    if (length < TWireFrame::MinLength || length > kMaxFrameLength || command < TWireFrame::FirstCommand
+    if (length < TWireFrame::MinLength || length > DefaultMaxFrameLen || command < TWireFrame::FirstCommand
         || command > TWireFrame::LastCommand)
         return TStep::Drop;
     if (pending_.size() < length)

@@ -3,7 +3,8 @@
 
 #include "SimProcess.h"
 
-#include "link/SerialLine.h"
+#include "link/Exchanges.h"
+#include "link/SerialLink.h"
 #include "link/WireFrame.h"
 #include "params/FactoryDefaults.h"
 
@@ -21,40 +22,45 @@ namespace {
 class SerialLineOnSim : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(sim_.Started()) << qPrintable(SimExecutablePath()); }
-    void TearDown() override { ClosePort(); }
+    void TearDown() override { link_.Close(); }
 
-    TLineSettings Line(std::uint32_t baud = 115200, int stopBitIndex = 1, int parityIndex = 0) const
+    TLineSettings Line(std::uint32_t baud = 115200, TStopBits stopBits = TStopBits::One,
+                       TParity parity = TParity::None) const
     {
         TLineSettings line;
         line.PortText = sim_.PortPath();
-        line.BaudIndex = BaudIndexOf(baud);
-        line.StopBitIndex = stopBitIndex;
-        line.ParityIndex = parityIndex;
+        line.Baud = baud;
+        line.StopBits = stopBits;
+        line.Parity = parity;
         return line;
     }
 
     bool Open(const TLineSettings& line)
     {
         status_.clear();
-        return OpenPort(line, [this](const QString& text) { status_ = text; });
+        opened_ = OpenPort(link_, line, [this](const QString& text) { status_ = text; });
+        return static_cast<bool>(opened_);
     }
 
     QString rxLog_ = TempFilePath("rx.bin");
     TSimProcess sim_ {{"--mute", "--rx-log", rxLog_}};
+    TSerialLink link_;
     QString status_;
+    TOpenResult opened_;
 };
 
 struct TSettingsCase {
     std::uint32_t baud;
-    int stopBitIndex;
-    int parityIndex;
+    TStopBits stopBits;
+    TParity parity;
     speed_t expectedSpeed;
     bool expectTwoStopBits;
 };
 
 void PrintTo(const TSettingsCase& c, std::ostream* os)
 {
-    *os << c.baud << " baud, stop bit index " << c.stopBitIndex << ", parity index " << c.parityIndex;
+    *os << c.baud << " baud, " << (c.stopBits == TStopBits::One ? 1 : 2) << " stop bits, parity "
+        << static_cast<int>(c.parity);
 }
 
 class LineSettingsOnSim : public SerialLineOnSim, public ::testing::WithParamInterface<TSettingsCase> {};
@@ -62,10 +68,10 @@ class LineSettingsOnSim : public SerialLineOnSim, public ::testing::WithParamInt
 TEST_P(LineSettingsOnSim, AppliesTheChosenSettings)
 {
     const TSettingsCase& c = GetParam();
-    ASSERT_TRUE(Open(Line(c.baud, c.stopBitIndex, c.parityIndex)));
+    ASSERT_TRUE(Open(Line(c.baud, c.stopBits, c.parity)));
     EXPECT_EQ(status_, StatusSerialOpened);
     termios tio {};
-    ASSERT_EQ(tcgetattr(hComm().handle(), &tio), 0);
+    ASSERT_EQ(tcgetattr(link_.Port().handle(), &tio), 0);
     EXPECT_EQ(cfgetospeed(&tio), c.expectedSpeed);
     EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.expectTwoStopBits);
@@ -73,31 +79,33 @@ TEST_P(LineSettingsOnSim, AppliesTheChosenSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineSettingsOnSim,
-                         ::testing::Values(TSettingsCase {115200, 1, 0, B115200, false},
-                                           TSettingsCase {9600, 0, 0, B9600, true},
-                                           TSettingsCase {300, -1, 0, B300, true},
-                                           TSettingsCase {2400, 1, -1, B2400, false}));
+                         ::testing::Values(TSettingsCase {115200, TStopBits::One, TParity::None, B115200, false},
+                                           TSettingsCase {9600, TStopBits::Two, TParity::None, B9600, true},
+                                           TSettingsCase {300, TStopBits::Two, TParity::None, B300, true},
+                                           TSettingsCase {2400, TStopBits::One, TParity::AsThePortHasIt, B2400, false}));
 
 TEST_F(SerialLineOnSim, SettingsThePortRefusesShowTheErrorNumberAndLeaveItClosed)
 {
     // A Linux pseudo-terminal refuses even parity.
-    EXPECT_FALSE(Open(Line(9600, 0, 2)));
+    EXPECT_FALSE(Open(Line(9600, TStopBits::Two, TParity::Even)));
     EXPECT_FALSE(status_.isEmpty());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(status_).hasMatch()) << qPrintable(status_);
-    EXPECT_FALSE(hComm().isOpen());
+    EXPECT_EQ(opened_.Outcome, TOpenOutcome::SettingRefused);
+    EXPECT_EQ(QString::number(opened_.SystemError), status_);
+    EXPECT_FALSE(link_.Port().isOpen());
     EXPECT_TRUE(Open(Line()));
 }
 
 TEST_F(SerialLineOnSim, OpenFailures)
 {
     TLineSettings noBaud = Line();
-    noBaud.BaudIndex = -1;
+    noBaud.Baud = 0;
     TLineSettings missing = Line();
     missing.PortText = sim_.PortPath() + QStringLiteral("-missing");
     for (const TLineSettings& line : {noBaud, missing}) {
         EXPECT_FALSE(Open(line)) << qPrintable(line.PortText);
         EXPECT_EQ(status_, StatusOpenFailed);
-        EXPECT_FALSE(hComm().isOpen());
+        EXPECT_FALSE(link_.Port().isOpen());
     }
 }
 
@@ -106,15 +114,16 @@ TEST_F(SerialLineOnSim, OpenWhileOpenKeepsThePort)
     ASSERT_TRUE(Open(Line()));
     EXPECT_FALSE(Open(Line()));
     EXPECT_EQ(status_, StatusOpenFailed);
-    EXPECT_TRUE(hComm().isOpen());
+    EXPECT_EQ(opened_.Outcome, TOpenOutcome::Busy);
+    EXPECT_TRUE(link_.Port().isOpen());
 }
 
 TEST_F(SerialLineOnSim, ReopensAfterClose)
 {
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(Open(Line())) << round;
-        ClosePort();
-        EXPECT_FALSE(hComm().isOpen());
+        link_.Close();
+        EXPECT_FALSE(link_.Port().isOpen());
     }
 }
 
@@ -131,12 +140,13 @@ TEST_F(SerialLineOnSim, PortHeldByAnotherProgramIsNotOpened)
     ASSERT_TRUE(other.open(QIODevice::ReadWrite));
     EXPECT_FALSE(Open(Line()));
     EXPECT_EQ(status_, StatusOpenFailed);
-    EXPECT_FALSE(hComm().isOpen());
+    EXPECT_NE(opened_.Outcome, TOpenOutcome::Opened);
+    EXPECT_FALSE(link_.Port().isOpen());
 }
 
 struct TWireCase {
     const char* name;
-    std::function<void()> send;
+    std::function<void(TLink&)> send;
     QByteArray expected;
 };
 
@@ -167,7 +177,7 @@ class RequestBytesOnSim : public SerialLineOnSim, public ::testing::WithParamInt
 TEST_P(RequestBytesOnSim, GoOutExactly)
 {
     ASSERT_TRUE(Open(Line()));
-    GetParam().send();
+    GetParam().send(link_);
     const QByteArray expected = GetParam().expected;
     const QByteArray received = WaitForFileSize(rxLog_, expected.size());
     EXPECT_EQ(received.toHex(' '), expected.toHex(' '));
@@ -178,18 +188,18 @@ TEST_P(RequestBytesOnSim, GoOutExactly)
 INSTANTIATE_TEST_SUITE_P(
     Table, RequestBytesOnSim,
     ::testing::Values(
-        TWireCase {"Close", [] { SendCloseRequest(); }, QByteArray::fromHex("AA020600B2BB")},
-        TWireCase {"GetParams", [] { SendGetParams(); }, QByteArray::fromHex("AA030600B3BB")},
-        TWireCase {"GetInfo", [] { SendGetInfo(); }, QByteArray::fromHex("AA070600B7BB")},
-        TWireCase {"SetParams", [] { SendSetParams(RecordWithFrameBytesInside()); },
+        TWireCase {"Close", [](TLink& link) { SendCloseRequest(link); }, QByteArray::fromHex("AA020600B2BB")},
+        TWireCase {"GetParams", [](TLink& link) { SendGetParams(link); }, QByteArray::fromHex("AA030600B3BB")},
+        TWireCase {"GetInfo", [](TLink& link) { SendGetInfo(link); }, QByteArray::fromHex("AA070600B7BB")},
+        TWireCase {"SetParams", [](TLink& link) { SendSetParams(link, RecordWithFrameBytesInside()); },
                    ExpectedSetFrame(RecordWithFrameBytesInside())},
-        TWireCase {"SwitchDefault", [] { SendSwitchCommand(QStringLiteral("++++++")); }, QByteArray("++++++")},
-        TWireCase {"SwitchShortIsZeroPadded", [] { SendSwitchCommand(QStringLiteral("AB")); },
+        TWireCase {"SwitchDefault", [](TLink& link) { SendSwitchCommand(link, QStringLiteral("++++++")); }, QByteArray("++++++")},
+        TWireCase {"SwitchShortIsZeroPadded", [](TLink& link) { SendSwitchCommand(link, QStringLiteral("AB")); },
                    QByteArray::fromHex("414200000000")},
-        TWireCase {"SwitchLongIsCut", [] { SendSwitchCommand(QStringLiteral("1234567")); }, QByteArray("123456")},
-        TWireCase {"SwitchLatin1", [] { SendSwitchCommand(QStringLiteral("\u00e9+")); },
+        TWireCase {"SwitchLongIsCut", [](TLink& link) { SendSwitchCommand(link, QStringLiteral("1234567")); }, QByteArray("123456")},
+        TWireCase {"SwitchLatin1", [](TLink& link) { SendSwitchCommand(link, QStringLiteral("\u00e9+")); },
                    QByteArray::fromHex("E92B00000000")},
-        TWireCase {"SwitchEmpty", [] { SendSwitchCommand(QString()); }, QByteArray(6, '\0')}),
+        TWireCase {"SwitchEmpty", [](TLink& link) { SendSwitchCommand(link, QString()); }, QByteArray(6, '\0')}),
     [](const ::testing::TestParamInfo<TWireCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+// A link on a scripted line and a fake clock: the unit's answers are scripted
+// per request, every byte written is recorded, and the line can be lost at
+// any byte position in either direction. Waits move the clock on at once.
+
+#include "ScriptedLine.h"
+
+#include "link/Link.h"
+
+#include <deque>
+
+class TFakeLink : public TLink {
+public:
+    explicit TFakeLink(std::uint32_t gapLimitMs = 50);
+
+    // The unit's answer to the next write: these bytes arrive, starting
+    // delayMs after it, one every perByteMs (0: all at once). An empty
+    // answer is silence.
+    void Answer(const TBytes& bytes, std::uint64_t delayMs = 5, double perByteMs = 0);
+
+    // What the next Open gives.
+    TOpenResult OpenResult{TOpenOutcome::Opened};
+    // The line is lost once this many bytes have been written, or read, in
+    // all (-1: never): the rest of that write or read goes nowhere, and the
+    // port is closed from then on.
+    long LoseAtWrittenByte = -1;
+    long LoseAtReadByte = -1;
+
+    // Every byte written while the port was open, in order.
+    TBytes Written;
+    TScriptedLine& Line() { return line_; }
+
+    TOpenResult Open(const TLineSettings& settings) override;
+    void Close() override;
+    bool IsOpen() override { return open_; }
+    void Write(const std::uint8_t* bytes, std::uint16_t n) override;
+    void DiscardWaiting() override;
+    std::uint16_t BytesWaiting() override;
+    std::uint16_t Read(std::uint8_t* dest, std::uint16_t n) override;
+    void WaitForBytes(std::uint32_t ms) override { line_.WaitForBytes(ms); }
+    void HandleEvents(std::uint32_t ms) override { line_.HandleEvents(ms); }
+    std::uint32_t FrameGapLimitMs() override { return line_.FrameGapLimitMs(); }
+    std::uint32_t NowMs() override { return line_.NowMs(); }
+
+private:
+    struct TAnswer {
+        TBytes Bytes;
+        std::uint64_t DelayMs;
+        double PerByteMs;
+    };
+    void Lose();
+
+    TScriptedLine line_;
+    std::deque<TAnswer> answers_;
+    bool open_ = false;
+    long read_ = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+// Runs the window's exchanges with the unit on one link: Connect, Close
+// serial, Get and Set, each under the exchange lock, with the link's steps
+// and the outcome texts on the status line. What the window shows besides
+// the status line goes through the view's functions.
+
+#include "ExchangeLock.h"
+#include "link/Link.h"
+
+#include <QObject>
+
+#include <functional>
+
+struct TParamRecord;
+struct TDeviceInfo;
+
+class TExchangeController : public QObject {
+public:
+    struct TView {
+        std::function<void(const QString&)> ShowStatus;
+        std::function<void(const QString&)> ShowVersion;          // the firmware version after Connect
+        std::function<void(const TParamRecord&)> ShowRecord;      // Get's record, into the fields
+        std::function<void(const TDeviceInfo&)> ShowInfo;         // Get's device information
+        std::function<bool(TParamRecord&)> BuildRecord;           // Set's record from the fields; false: nothing to send
+    };
+
+    TExchangeController(TLink& link, const TExchangeButtons& buttons, TView view, QObject* parent);
+
+    void Connect(const TLineSettings& settings);
+    void CloseSerial();
+    void Get();
+    void Set();
+    // The link's start values: empty buffer, not connected, frames up to 1500 bytes.
+    void SetStartValues();
+    // At close: the port, if connected or an exchange is under way; nothing sent.
+    void ClosePortOnExit();
+
+
+private:
+    TLink& link_;
+    TExchangeButtons buttons_;
+    TView view_;
+    int running_ = 0;   // exchanges under way: a handler run inside a wait (the window's close) can tell
+};
