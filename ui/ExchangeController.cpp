@@ -54,7 +54,12 @@ void TExchangeController::Set()
     // A refused or unconvertible field has been reported already; nothing is sent.
     if (!view_.BuildRecord(record))
         return;
-    view_.ShowStatus(StatusText(SetParamsStep(link_, record, view_.ShowStatus)));
+    if (view_.BeforeSet && !view_.BeforeSet(record))
+        return;
+    const QString outcome = StatusText(SetParamsStep(link_, record, view_.ShowStatus));
+    view_.ShowStatus(outcome);
+    if (view_.AfterSet)
+        view_.AfterSet(record, outcome);
 }
 
 void TExchangeController::SetStartValues()

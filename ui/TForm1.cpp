@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "ChangeMarks.h"
+#include "SetJournal.h"
 #include "ConvertError.h"
 #include "ErrorBox.h"
 #include "ExitCheckGuard.h"
@@ -46,8 +47,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
     WireHandlers();
     AboutBox::AddButtonTo(ui->Panel8);
-    FormCreate(this);
+    // Before the link's start values: the exchanges lock the Compare button too.
     SetUpChangeTracking();
+    FormCreate(this);
 }
 
 TForm1::~TForm1() = default;

@@ -61,13 +61,24 @@ TExchangeController& TForm1::Exchanges()
         buttons.CloseSerial = ui->sb_com_close;
         buttons.Get = ui->sb_getpar;
         buttons.Set = ui->sb_setpar;
-        buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default};
+        buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default, findChild<QWidget*>(QStringLiteral("sb_compare"))};
         TExchangeController::TView view;
         view.ShowStatus = [this](const QString& text) { ShowStatus(text); };
-        view.ShowVersion = [this](const QString& version) { ui->ed_ver->SetText(version); };
-        view.ShowRecord = [this](const TParamRecord& record) { ShowParamRecord(record); };
-        view.ShowInfo = [this](const TDeviceInfo& info) { ShowDeviceInfo(info); };
+        view.ShowVersion = [this](const QString& version) {
+            ui->ed_ver->SetText(version);
+            UnitConnected(version);
+        };
+        view.ShowRecord = [this](const TParamRecord& record) {
+            ShowParamRecord(record);
+            RecordFromUnit(record);
+        };
+        view.ShowInfo = [this](const TDeviceInfo& info) {
+            ShowDeviceInfo(info);
+            InfoFromUnit(info);
+        };
         view.BuildRecord = [this](TParamRecord& record) { return BuildParamRecord(record); };
+        view.BeforeSet = [this](const TParamRecord&) { return BackUpBeforeSet(); };
+        view.AfterSet = [this](const TParamRecord& record, const QString& outcome) { LogSet(record, outcome); };
         exchanges_ = new TExchangeController(ProgramLink(), buttons, view, this);
     }
     return *exchanges_;
