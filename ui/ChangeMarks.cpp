@@ -42,11 +42,16 @@ QWidget* MarkCarrier(QWidget* control)
 
 QString MarkStyle(const QWidget* carrier)
 {
-    // Labels and check boxes: bold with the bar; a memo keeps its text and gets the bar on its frame.
-    const QString bar = QStringLiteral("border-left: 4px solid %1;").arg(kMarkColour.name());
+    // Labels and check boxes: bold with the bar at their left; a memo keeps
+    // its text and gets the bar on its frame's left side.
+    const QString mark = kMarkColour.name();
     if (qobject_cast<const QLabel*>(carrier) || carrier->inherits("QCheckBox"))
-        return QStringLiteral("#%1 { font-weight: bold; padding-left: 3px; %2 }").arg(carrier->objectName(), bar);
-    return QStringLiteral("#%1 { border: 1px solid #7A7A7A; %2 }").arg(carrier->objectName(), bar);
+        return QStringLiteral("#%1 { font-weight: bold; padding-left: 3px; border-style: solid; "
+                              "border-color: %2; border-width: 0px 0px 0px 4px; }")
+            .arg(carrier->objectName(), mark);
+    return QStringLiteral("#%1 { border-style: solid; border-color: #7A7A7A #7A7A7A #7A7A7A %2; "
+                          "border-width: 1px 1px 1px 4px; }")
+        .arg(carrier->objectName(), mark);
 }
 
 QIcon Dot()

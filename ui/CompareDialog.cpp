@@ -67,8 +67,10 @@ TCompareDialog::TCompareDialog(QWidget& window, QTabWidget& pages, TChangeTracke
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->verticalHeader()->hide();
+    // The values take the room that is left; the rest fits its contents.
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setSectionResizeMode(kLeft, QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(kRight, QHeaderView::Stretch);
 
     revertAll_ = new QPushButton(QStringLiteral("Revert all"), this);
     revertAll_->setObjectName(QStringLiteral("pb_revert_all"));
