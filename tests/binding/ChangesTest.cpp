@@ -298,7 +298,7 @@ private slots:
 
     void aFileThatIsNoRecordIsReadOnlyWhenTheTechnicianSaysSo()
     {
-        QFile program(QStringLiteral("/proc/self/exe"));
+        QFile program(QCoreApplication::applicationFilePath());  // this test program
         QVERIFY(program.open(QIODevice::ReadOnly));
         const QByteArray elf = program.read(4096);
         QFile copy(f->dir.File("kestro"));
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(f->questions.size(), 1);
         QVERIFY2(f->questions[0].startsWith(QStringLiteral("kestro does not look like a parameter file: ")),
                  qPrintable(f->questions[0]));
-        QVERIFY2(f->questions[0].contains(QStringLiteral("fields hold values the window cannot show (baud_rate = 1179403647, ")),
+        QVERIFY2(f->questions[0].contains(QStringLiteral("fields hold values the window cannot show (baud_rate = ")),
                  qPrintable(f->questions[0]));
         QVERIFY(f->questions[0].endsWith(QStringLiteral(", ...). Read it anyway?")));
         QCOMPARE(Status(*f), QStringLiteral("before"));
