@@ -72,17 +72,14 @@ private slots:
         QVERIFY2(unit.match(label->text()).hasMatch(), qPrintable(label->text()));
 
         w.Control<QLineEdit>("ed_apn")->setText(QStringLiteral("kestro.test"));
-        // While the unit takes its time to answer, the frame is out and the backup is there.
+        // While the unit takes its time to answer, the backup is there (that it
+        // is written before the frame goes out is SetHooksTest's on the fake link).
         bool backupWhileWaiting = false;
-        bool frameWhileWaiting = false;
-        QTimer::singleShot(150, [&] {
-            backupWhileWaiting = Backups(w).size() == 1;
-            frameWhileWaiting = w.Received(18 + 696, 100).mid(18).startsWith(kSetFrameHead);
-        });
+        QTimer::singleShot(150, [&] { backupWhileWaiting = Backups(w).size() == 1; });
         w.PressSet();
         QCOMPARE(w.Status(), status);
-        QVERIFY(frameWhileWaiting);
         QVERIFY(backupWhileWaiting);
+        QVERIFY(w.Received(18 + 696).mid(18).startsWith(kSetFrameHead));
         QVERIFY(errorBoxes_.isEmpty());
 
         const QStringList backups = Backups(w);
