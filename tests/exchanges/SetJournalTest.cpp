@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
+#include <QStatusBar>
 
 namespace {
 
@@ -61,7 +61,7 @@ private slots:
     {
         QFETCH(QString, verdict);
         QFETCH(QString, status);
-        TWindowOnSim w({"--set-verdict", verdict, "--late", "300"});
+        TWindowOnSim w({"--set-verdict", verdict});
         QVERIFY(w.Ready());
         w.PressConnect();
         w.PressGet();
@@ -72,13 +72,18 @@ private slots:
         QVERIFY2(unit.match(label->text()).hasMatch(), qPrintable(label->text()));
 
         w.Control<QLineEdit>("ed_apn")->setText(QStringLiteral("kestro.test"));
-        // While the unit takes its time to answer, the backup is there (that it
-        // is written before the frame goes out is SetHooksTest's on the fake link).
-        bool backupWhileWaiting = false;
-        QTimer::singleShot(150, [&] { backupWhileWaiting = Backups(w).size() == 1; });
+        // "Set parameter..." is shown right after the set frame has been
+        // written: by then the backup is there (that it is written before the
+        // frame is SetHooksTest's, on the fake link).
+        int backupsWhenFrameWasOut = -1;
+        QObject watching;  // gone before the count it writes
+        QObject::connect(w.Control<QStatusBar>("StatusBar1"), &QStatusBar::messageChanged, &watching, [&](const QString& text) {
+            if (text == QLatin1String("Set parameter..."))
+                backupsWhenFrameWasOut = static_cast<int>(Backups(w).size());
+        });
         w.PressSet();
         QCOMPARE(w.Status(), status);
-        QVERIFY(backupWhileWaiting);
+        QCOMPARE(backupsWhenFrameWasOut, 1);
         QVERIFY(w.Received(18 + 696).mid(18).startsWith(kSetFrameHead));
         QVERIFY(errorBoxes_.isEmpty());
 
