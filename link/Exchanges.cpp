@@ -81,6 +81,8 @@ TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus)
     Show(showStatus, StatusGetting);
     const TReplyFrame reply = WaitReply(link, CmdGetParams, ReplySeconds);
     TGetParamsResult result;
+    if (reply)
+        result.ReplyBodyLength = static_cast<int>(reply.BodyLength());
     if (!reply || reply.BodyLength() < kParamRecordSize)
         return result;
     std::memcpy(BlockBytes(result.Record), reply.Body(), kParamRecordSize);

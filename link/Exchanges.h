@@ -65,6 +65,9 @@ void CloseSerial(TLink& link);
 struct TGetParamsResult {
     bool Ok = false;
     TParamRecord Record{};
+    // The body length of the reply that came (short of a record when !Ok);
+    // -1 when none came.
+    int ReplyBodyLength = -1;
 };
 TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus);
 

@@ -189,6 +189,23 @@ TEST(CliEdit, AcceptsValuesTheWindowTakesAndChangesOnlyThoseFields)
     }
 }
 
+// The edits of one command make one new record: their order does not
+// matter, and a field whose check reads an edited one is judged anew.
+TEST(CliEdit, EditsAreJudgedAsOneRecord)
+{
+    const QString file = WriteRecord(SampleRecord());
+    const TCliRun run = RunCli({"edit", file, "dns2=1.2.3.4", "dns1=8.8.8.8"});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
+    EXPECT_EQ(run.OutLines(), (QStringList {"dns1: 0.0.0.0 -> 8.8.8.8", "dns2: 0.0.0.0 -> 1.2.3.4"}));
+
+    const QByteArray edited = FileBytes(file);
+    const TCliRun primaryGone = RunCli({"edit", file, "dns1=0.0.0.0"});
+    EXPECT_EQ(primaryGone.status, 2);
+    EXPECT_EQ(primaryGone.ErrLines(), QStringList {"kestro-cli: dns2: must be 0.0.0.0 while dns1 is 0.0.0.0; nothing was changed"});
+    EXPECT_EQ(FileBytes(file), edited);
+    EXPECT_EQ(RunCli({"edit", file, "dns1=0.0.0.0", "dns2=0.0.0.0"}).status, 0);
+}
+
 TEST(CliEdit, LaterAssignmentsSeeEarlierOnes)
 {
     const QString file = WriteRecord(SampleRecord());
@@ -222,6 +239,14 @@ TEST(CliEdit, RefusedValueChangesNothingAndSaysWhichAndWhy)
         {{"apn=" + QString(64, 'a')}, "apn: the window takes at most 63 characters, this text has 64"},
         {{"sim_pin=12a4"}, "sim_pin: the window takes only digits and '+'"},
         {{"parity=MARK"}, "parity: 'MARK' is none of NONE, ODD, EVEN"},
+        // What the window's key filters and fields would not let be typed.
+        {{"heart_data=0x41"}, "heart_data: the window takes only hex digits and blanks here"},
+        {{"heart_data=zz"}, "heart_data: the window takes only hex digits and blanks here"},
+        {{"center1_port=+5"}, "center1_port: the window takes only digits here"},
+        {{"center1_ip=1.2.3.4 "}, "center1_ip: the window takes only digits and '.' here"},
+        {{"switch_command=\n\n\n\n\n\n"}, "switch_command: the window's field takes no control characters (\\x0A)"},
+        {{"apn=a\x1b[31mb"}, "apn: the window's field takes no control characters (\\x1B)"},
+        {{"device_id=1\t2"}, "device_id: the window's field takes no control characters (\\x09)"},
         {{"heart_data=" + QString(50, '1')}, "heart_data: a pattern holds at most 24 bytes"},
         {{"no_such_field=1"}, "no parameter field is named 'no_such_field'"},
         {{"sn=X"}, "sn is device information"},

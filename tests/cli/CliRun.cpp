@@ -1,5 +1,6 @@
 #include "CliRun.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
@@ -51,7 +52,16 @@ void Drain(std::vector<std::pair<int, QByteArray*>> sources, const std::function
         close(source.first);
 }
 
-TCliRun Run(const QStringList& arguments, bool terminalStderr, int interruptAfterMs = -1)
+struct TRunWay {
+    bool terminalStderr = false;
+    int signal = 0;              // sent once the run has been quiet signalAfterMs in all,
+    int signalAfterMs = -1;
+    std::function<bool()> signalWhen;   // or once this holds (checked while it is quiet)
+    bool closedStdout = false;   // standard output a pipe nobody reads
+    QByteArray stdoutFile;       // standard output this file instead of a pipe
+};
+
+TCliRun Run(const QStringList& arguments, const TRunWay& way)
 {
     std::vector<std::string> args = {CliExecutablePath().toStdString()};
     for (const QString& argument : arguments)
@@ -66,7 +76,7 @@ TCliRun Run(const QStringList& arguments, bool terminalStderr, int interruptAfte
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         return run;
-    if (terminalStderr) {
+    if (way.terminalStderr) {
         if (openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0)
             return run;
         fcntl(err[0], F_SETFD, FD_CLOEXEC);
@@ -74,10 +84,17 @@ TCliRun Run(const QStringList& arguments, bool terminalStderr, int interruptAfte
     } else if (pipe2(err, O_CLOEXEC) != 0) {
         return run;
     }
+    const QByteArray workFolder = QFile::encodeName(CliWorkFolder());
     const pid_t pid = fork();
     if (pid == 0) {
+        if (chdir(workFolder.constData()) != 0)
+            _exit(126);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
+        if (!way.stdoutFile.isEmpty()) {
+            const int file = open(way.stdoutFile.constData(), O_WRONLY);
+            dup2(file, STDOUT_FILENO);
+        }
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, STDIN_FILENO);
         execv(argv[0], argv.data());
@@ -85,16 +102,24 @@ TCliRun Run(const QStringList& arguments, bool terminalStderr, int interruptAfte
     }
     close(out[1]);
     close(err[1]);
-    bool interrupted = false;
-    Drain({{out[0], &run.out}, {err[0], &run.err}}, [&](int waitedMs) {
-        if (interruptAfterMs >= 0 && waitedMs >= interruptAfterMs && !interrupted) {
-            kill(pid, SIGINT);
-            interrupted = true;
+    std::vector<std::pair<int, QByteArray*>> sources = {{err[0], &run.err}};
+    if (way.closedStdout || !way.stdoutFile.isEmpty())
+        close(out[0]);
+    else
+        sources.insert(sources.begin(), {out[0], &run.out});
+    bool signalled = false;
+    Drain(sources, [&](int waitedMs) {
+        const bool due = way.signalWhen ? way.signalWhen()
+                                        : way.signalAfterMs >= 0 && waitedMs >= way.signalAfterMs;
+        if (due && !signalled) {
+            kill(pid, way.signal);
+            signalled = true;
         }
     });
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
 }
 
@@ -137,17 +162,50 @@ QByteArray FileBytes(const QString& path)
 
 TCliRun RunCli(const QStringList& arguments)
 {
-    return Run(arguments, false);
+    return Run(arguments, {});
 }
 
 TCliRun RunCliOnTerminal(const QStringList& arguments)
 {
-    return Run(arguments, true);
+    TRunWay way;
+    way.terminalStderr = true;
+    return Run(arguments, way);
 }
 
-TCliRun RunCliInterrupted(const QStringList& arguments, int afterQuietMs)
+TCliRun RunCliInterrupted(const QStringList& arguments, int afterQuietMs, int signal)
 {
-    return Run(arguments, false, afterQuietMs);
+    TRunWay way;
+    way.signal = signal;
+    way.signalAfterMs = afterQuietMs;
+    return Run(arguments, way);
+}
+
+
+TCliRun RunCliIntoFile(const QString& path, const QStringList& arguments)
+{
+    TRunWay way;
+    way.stdoutFile = QFile::encodeName(path);
+    return Run(arguments, way);
+}
+
+TCliRun RunCliSignalledWhen(const QStringList& arguments, int signal, const std::function<bool()>& when,
+                            bool closedStdout)
+{
+    TRunWay way;
+    way.closedStdout = closedStdout;
+    way.signal = signal;
+    way.signalWhen = when;
+    return Run(arguments, way);
+}
+
+QString CliWorkFolder()
+{
+    static const QString folder = [] {
+        const QString path = QDir::temp().filePath(QStringLiteral("kestro-cli-work-%1").arg(getpid()));
+        QDir().mkpath(path);
+        return path;
+    }();
+    return folder;
 }
 
 QString CliExecutablePath()

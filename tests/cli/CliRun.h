@@ -7,10 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
+#include <functional>
 #include <ostream>
 
 struct TCliRun {
     int status = -1;   // exit status; -1 when it did not exit normally
+    int signal = 0;    // the signal that ended it, if one did
     QByteArray out;
     QByteArray err;
     // The lines of standard output and error (a trailing newline ends the
@@ -25,9 +28,20 @@ struct TCliRun {
 TCliRun RunCli(const QStringList& arguments);
 // The same with standard error on a pseudo-terminal, as in a shell window.
 TCliRun RunCliOnTerminal(const QStringList& arguments);
-// The same, with Ctrl-C (SIGINT) sent once it has written nothing for
-// afterQuietMs milliseconds in all.
-TCliRun RunCliInterrupted(const QStringList& arguments, int afterQuietMs);
+// The same, with a signal (Ctrl-C's SIGINT by default) sent once it has
+// written nothing for afterQuietMs milliseconds in all.
+TCliRun RunCliInterrupted(const QStringList& arguments, int afterQuietMs, int signal = SIGINT);
+// The same with the signal sent once `when` holds (checked every 50 ms while
+// the run is quiet), and standard output, if closedStdout, a pipe whose
+// reader has gone, as in "kestro-cli info | true".
+TCliRun RunCliSignalledWhen(const QStringList& arguments, int signal, const std::function<bool()>& when,
+                            bool closedStdout = false);
+// The same with standard output the file (/dev/full: a full disk).
+TCliRun RunCliIntoFile(const QString& path, const QStringList& arguments);
+
+// The folder every run starts in (one per test program), where the set log
+// and the backups go by default.
+QString CliWorkFolder();
 
 QString CliExecutablePath();
 

@@ -2,7 +2,7 @@
 // a unit, the exact bytes they put on the wire, their verdicts and failures.
 
 #include "CliRun.h"
-#include "SimProcess.h"
+#include "CliSimUnit.h"
 
 #include "link/WireFrame.h"
 #include "params/FactoryDefaults.h"
@@ -11,59 +11,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-#include <memory>
-
-namespace {
-
-const QByteArray SwitchCommand("++++++");
-
-TParamRecord SampleRecord()
-{
-    TParamRecord record = FactoryDefaultRecord();
-    SetText(record, Field("device_id"), QByteArray("86000000001"));
-    SetText(record, Field("apn"), QByteArray("fleet.example"));
-    SetUnsigned(record, Field("center1_port"), 6001);
-    return record;
-}
-
-QByteArray Frame(std::uint8_t command, const QByteArray& body = QByteArray())
-{
-    return BuildWireFrame(command, body);
-}
-
-// One simulated unit with a log of every byte it received.
-struct TUnit {
-    explicit TUnit(const QStringList& options = {})
-        : rxLog(TempFilePath(QStringLiteral("rx.log"))),
-          sim(std::make_unique<TSimProcess>(options + QStringList {"--rx-log", rxLog}))
-    {
-    }
-    const QString& Port() const { return sim->PortPath(); }
-    // What the unit received once it holds at least `size` bytes.
-    QByteArray Received(qint64 size) const { return WaitForFileSize(rxLog, size); }
-
-    QString rxLog;
-    std::unique_ptr<TSimProcess> sim;
-};
-
-// A state file for a unit: the record it starts from, rewritten by the unit
-// after each set it accepts.
-QString StateFile(const TParamRecord& record)
-{
-    const QString path = TempFilePath(QStringLiteral("state.bin"));
-    EXPECT_TRUE(WriteParamFile(path, record));
-    return path;
-}
-
-QString RecordFile(const TParamRecord& record)
-{
-    const QString path = TempFilePath(QStringLiteral("send.bin"));
-    EXPECT_TRUE(WriteParamFile(path, record));
-    return path;
-}
-
-} // namespace
 
 TEST(CliOnSim, InfoPrintsVersionAndDeviceInformationThenClosesTheUnit)
 {
@@ -139,7 +86,7 @@ TEST(CliOnSim, SetSendsTheFileAsItIsAndPrintsTheVerdict)
         } else {
             EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.Err());
         }
-        const QByteArray wire = SwitchCommand + Frame(CmdSetParams, RecordToBytes(SampleRecord()))
+        const QByteArray wire = SwitchCommand + BackupReads() + Frame(CmdSetParams, RecordToBytes(SampleRecord()))
             + (c.unitHearsClose ? Frame(CmdClose) : QByteArray());
         EXPECT_EQ(unit.Received(wire.size()), wire);
         const QByteArray stored = c.status == 0 ? RecordToBytes(SampleRecord()) : RecordToBytes(FactoryDefaultRecord());
@@ -164,8 +111,7 @@ TEST(CliOnSim, PortThatCannotBeOpenedIsOneLineAndStatusOne)
     const TCliRun run = RunCli({"--port", "/dev/kestro-no-such-port", "info"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: /dev/kestro-no-such-port: Open serial failed "
-                                           "(no such port, or another program holds it)"});
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: /dev/kestro-no-such-port: Open serial failed (no such port)"});
 }
 
 TEST(CliOnSim, VerifyCatchesAUnitThatStoresSomethingElse)
@@ -181,7 +127,7 @@ TEST(CliOnSim, VerifyCatchesAUnitThatStoresSomethingElse)
         EXPECT_TRUE(line.startsWith("verify: ") && line.contains(" -> ")) << qPrintable(line);
     ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
     EXPECT_TRUE(run.ErrLines().front().contains("verify: the unit holds"));
-    const QByteArray wire = SwitchCommand + Frame(CmdSetParams, RecordToBytes(SampleRecord()))
+    const QByteArray wire = SwitchCommand + BackupReads() + Frame(CmdSetParams, RecordToBytes(SampleRecord()))
         + Frame(CmdGetParams) + Frame(CmdClose);
     EXPECT_EQ(unit.Received(wire.size()), wire);
 }
@@ -195,7 +141,7 @@ TEST(CliOnSim, VerifyPassesWhenTheUnitHoldsTheRecordAsSent)
     EXPECT_EQ(run.OutLines(), (QStringList {"Set parameter success", "verify: the unit holds the record as sent"}));
 }
 
-TEST(CliOnSim, SetOnSeveralPortsRunsEachInTurnAndEndsWithASummary)
+TEST(CliOnSim, SetOnSeveralPortsEndsWithASummary)
 {
     const QString stateA = StateFile(FactoryDefaultRecord());
     const QString stateC = StateFile(FactoryDefaultRecord());

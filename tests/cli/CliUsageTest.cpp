@@ -79,6 +79,14 @@ TEST(CliUsage, BadUsageAndBadInputGiveStatusTwoAndOneLine)
         {{"--port", "/dev/kestro-no-such-port", "set", ShortFile()}, "100 bytes"},
         {{"--port", "/dev/kestro-no-such-port", "set", MissingFile()}, "no such file"},
         {{"--port", "/dev/kestro-no-such-port", "get", QDir::tempPath() + "/no-such-folder/x.bin"}, "does not exist"},
+        {{"--port", "/dev/kestro-no-such-port", "info", "--report", QDir::tempPath()}, "is a folder"},
+        {{"--jobs", "0", "info"}, "--jobs takes a number of units from 1 up, not '0'"},
+        {{"show", GoodFile(), "--report", "r.json"}, "show does not take --report"},
+        {{"info", "--force"}, "info does not take --force"},
+        {{"info", "--backup-dir", "b"}, "info does not take --backup-dir"},
+        {{"provision", GoodFile()}, "provision needs --units FILE"},
+        {{"provision", GoodFile(), "--units", MissingFile(), "--port", "com1"}, "takes its ports from the units file"},
+        {{"provision", GoodFile(), "--units", MissingFile()}, "no such file"},
     };
     for (const TBadCase& bad : cases) {
         SCOPED_TRACE(qPrintable(bad.arguments.join(' ')));

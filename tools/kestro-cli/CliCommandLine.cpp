@@ -3,6 +3,8 @@
 #include "CliError.h"
 
 #include "link/WireFrame.h"
+#include "params/ParamBackup.h"
+#include "params/SetLog.h"
 
 #include <vector>
 
@@ -12,6 +14,10 @@ enum TFlag : unsigned {
     FlagVerify = 1,
     FlagJson = 2,
     FlagShowSecrets = 4,
+    FlagForce = 8,
+    FlagReport = 16,     // --report FILE
+    FlagSetFiles = 32,   // --backup-dir DIR, --log FILE
+    FlagUnits = 64,      // --units FILE
 };
 
 struct TCommandEntry {
@@ -21,7 +27,7 @@ struct TCommandEntry {
     int maxOperands;        // -1: no upper bound
     unsigned flags;         // TFlag values the command takes
     bool talksToUnit;
-    bool manyPorts;         // runs on each of several --port in turn
+    bool manyPorts;         // runs on several --port at once
     const char* summary;
     const char* details;
 };
@@ -29,34 +35,48 @@ struct TCommandEntry {
 const std::vector<TCommandEntry>& Commands()
 {
     static const std::vector<TCommandEntry> commands = {
-        {"info", "", 0, 0, 0, true, true,
+        {"info", "[--report FILE]", 0, 0, FlagReport, true, true,
          "connect, print the firmware version and the device information, close",
          "Connects to the unit (switch command, connect reply), asks for its device\n"
          "information and prints one 'name = value' line each for the firmware version\n"
          "and the device information fields, then sends the close request so the unit\n"
-         "goes back to transmit mode. With several --port options every unit is asked in\n"
-         "turn and a one-line summary per port ends the output.\n"},
-        {"get", "FILE", 1, 1, 0, true, false,
+         "goes back to transmit mode. With several --port options the units are asked\n"
+         "at the same time and a one-line summary per port ends the output.\n"},
+        {"get", "FILE [--report FILE]", 1, 1, FlagReport, true, false,
          "read the unit's parameter record into a parameter file",
          "Connects, reads the unit's 690-byte parameter record and its device information\n"
          "(the window's Get), closes, and writes the record to FILE: 690 bytes, the whole\n"
-         "file or nothing (an existing FILE is only replaced once the new one is complete).\n"
-         "Takes one --port.\n"},
-        {"set", "FILE [--verify] [--show-secrets]", 1, 1, FlagVerify | FlagShowSecrets, true, true,
+         "file or nothing (an existing FILE is only replaced once the new one is complete;\n"
+         "anything but a regular file there is refused). Takes one --port.\n"},
+        {"set", "FILE [--verify] [--force] [--report FILE] [--show-secrets]", 1, 1,
+         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles, true, true,
          "write a parameter file into the unit and print its verdict",
-         "Reads FILE (its first 690 bytes; a shorter file is refused before anything is\n"
-         "sent), connects, sends the record as it stands in the file (the window's Set),\n"
-         "prints the unit's verdict and closes. With --verify the record is read back\n"
-         "after an accepted set and every field that differs is printed as\n"
-         "'name: sent -> unit'. With several --port options every unit gets the file in\n"
-         "turn and a one-line summary per port ends the output.\n"},
+         "Reads FILE (its first 690 bytes; a shorter file, or one with values the\n"
+         "window cannot hold, is refused before anything is sent unless --force),\n"
+         "connects, reads the unit's record into a backup file (--backup-dir, default\n"
+         "backups/), sends the record as it stands in the file (the window's Set),\n"
+         "prints the unit's verdict, adds a line to the set log (--log, default\n"
+         "kestro-log.csv) and closes. With --verify the record is read back after an\n"
+         "accepted set and every field that differs is printed as 'name: sent -> unit'.\n"
+         "With several --port options the units get the file at the same time and a\n"
+         "one-line summary per port ends the output.\n"},
+        {"provision", "BASE --units UNITS.csv [--verify] [--force] [--report FILE]", 1, 1,
+         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagUnits, true, true,
+         "set many units at once, each with BASE plus its own values",
+         "UNITS.csv has a header line: a column 'port' and columns named after fields\n"
+         "(device_id, sms_number, center1_port, ...); each further line is one unit: its\n"
+         "port and its own values (an empty cell keeps BASE's value). Every unit gets\n"
+         "BASE with its values applied with the checks of edit; a refused value fails\n"
+         "that unit before anything is sent. Then, for all units at the same time, as\n"
+         "set does: connect, back up the unit's record, set, verify if asked, close.\n"},
         {"show", "FILE [--json] [--show-secrets]", 1, 1, FlagJson | FlagShowSecrets, false, false,
          "print a parameter file, one 'name = value' line per field",
          "Prints every field of the record in record order, as the window shows it:\n"
          "numbers in decimal, addresses dotted, list choices by their item text, flags\n"
          "as 1 or 0, patterns as hex text. ppp_password and sim_pin are shown as\n"
          "asterisks unless --show-secrets is given. Control characters in texts are\n"
-         "written as \\xNN. --json prints one JSON object instead.\n"},
+         "written as \\xNN. --json prints one JSON object instead. Values the window\n"
+         "cannot hold are named in a warning on standard error.\n"},
         {"diff", "A B [--show-secrets]", 2, 2, FlagShowSecrets, false, false,
          "print the fields that differ between two parameter files",
          "Prints 'name: value-in-A -> value-in-B' for every field whose bytes differ;\n"
@@ -131,23 +151,45 @@ QString SwitchTextOf(const QString& value)
 
 struct TValueOption {
     const char* name;
+    TFlag flag;   // 0: a line option
     void (*apply)(TCliArgs&, const QString&);
 };
+
+int JobsOf(const QString& value)
+{
+    bool ok = false;
+    const int jobs = value.toInt(&ok);
+    if (!ok || jobs < 1)
+        UsageError(QStringLiteral("--jobs takes a number of units from 1 up, not '%1'").arg(value));
+    return jobs;
+}
+
+QString FileNameOf(const char* option, const QString& value)
+{
+    if (value.isEmpty())
+        UsageError(QStringLiteral("%1 needs a file name").arg(QLatin1String(option)));
+    return value;
+}
 
 const std::vector<TValueOption>& ValueOptions()
 {
     static const std::vector<TValueOption> options = {
-        {"--port", [](TCliArgs& a, const QString& v) {
+        {"--port", TFlag{}, [](TCliArgs& a, const QString& v) {
              if (v.isEmpty())
                  UsageError(QStringLiteral("--port needs a port name"));
              if (a.ports.contains(v))
                  UsageError(QStringLiteral("port %1 is given twice").arg(v));
              a.ports << v;
          }},
-        {"--baud", [](TCliArgs& a, const QString& v) { a.line.Baud = BaudOf(v); }},
-        {"--stopbits", [](TCliArgs& a, const QString& v) { a.line.StopBits = StopBitsOf(v); }},
-        {"--parity", [](TCliArgs& a, const QString& v) { a.line.Parity = ParityOf(v); }},
-        {"--switch", [](TCliArgs& a, const QString& v) { a.line.SwitchText = SwitchTextOf(v); }},
+        {"--baud", TFlag{}, [](TCliArgs& a, const QString& v) { a.line.Baud = BaudOf(v); }},
+        {"--stopbits", TFlag{}, [](TCliArgs& a, const QString& v) { a.line.StopBits = StopBitsOf(v); }},
+        {"--parity", TFlag{}, [](TCliArgs& a, const QString& v) { a.line.Parity = ParityOf(v); }},
+        {"--switch", TFlag{}, [](TCliArgs& a, const QString& v) { a.line.SwitchText = SwitchTextOf(v); }},
+        {"--jobs", TFlag{}, [](TCliArgs& a, const QString& v) { a.jobs = JobsOf(v); }},
+        {"--report", FlagReport, [](TCliArgs& a, const QString& v) { a.reportFile = FileNameOf("--report", v); }},
+        {"--backup-dir", FlagSetFiles, [](TCliArgs& a, const QString& v) { a.backupDir = FileNameOf("--backup-dir", v); }},
+        {"--log", FlagSetFiles, [](TCliArgs& a, const QString& v) { a.logFile = FileNameOf("--log", v); }},
+        {"--units", FlagUnits, [](TCliArgs& a, const QString& v) { a.unitsFile = FileNameOf("--units", v); }},
     };
     return options;
 }
@@ -164,6 +206,7 @@ const std::vector<TFlagOption>& FlagOptions()
         {"--verify", FlagVerify, &TCliArgs::verify},
         {"--json", FlagJson, &TCliArgs::json},
         {"--show-secrets", FlagShowSecrets, &TCliArgs::showSecrets},
+        {"--force", FlagForce, &TCliArgs::force},
     };
     return options;
 }
@@ -177,8 +220,11 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
     args.line.Baud = 115200;
     args.line.StopBits = TStopBits::One;
     args.line.Parity = TParity::None;
+    args.backupDir = QString::fromLatin1(kBackupFolderName);
+    args.logFile = QString::fromLatin1(kSetLogFileName);
     bool lineOptionGiven = false;
     QStringList flagsGiven;
+    QStringList valueOptionsGiven;
     QStringList positional;
     bool optionsEnded = false;
 
@@ -214,7 +260,10 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
             else
                 UsageError(QStringLiteral("%1 needs a value").arg(name));
             option.apply(args, value);
-            lineOptionGiven = true;
+            if (option.flag == TFlag{})
+                lineOptionGiven = true;
+            else
+                valueOptionsGiven << name;
             known = true;
         }
         for (const TFlagOption& option : FlagOptions()) {
@@ -256,9 +305,16 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
     for (const TFlagOption& option : FlagOptions())
         if (args.*option.member && !(entry->flags & option.flag))
             UsageError(QStringLiteral("%1 does not take %2").arg(args.command, QLatin1String(option.name)));
+    for (const TValueOption& option : ValueOptions())
+        if (valueOptionsGiven.contains(QLatin1String(option.name)) && !(entry->flags & option.flag))
+            UsageError(QStringLiteral("%1 does not take %2").arg(args.command, QLatin1String(option.name)));
+    if ((entry->flags & FlagUnits) && args.unitsFile.isEmpty())
+        UsageError(QStringLiteral("%1 needs --units FILE").arg(args.command));
+    if ((entry->flags & FlagUnits) && !args.ports.isEmpty())
+        UsageError(QStringLiteral("%1 takes its ports from the units file, not from --port").arg(args.command));
     if (!entry->talksToUnit && lineOptionGiven)
         UsageError(QStringLiteral("%1 works on files and takes no port or line options").arg(args.command));
-    if (entry->talksToUnit && args.ports.isEmpty())
+    if (entry->talksToUnit && !(entry->flags & FlagUnits) && args.ports.isEmpty())
         args.ports << QString::fromLatin1(DefaultPortText);
     if (entry->talksToUnit && !entry->manyPorts && args.ports.size() > 1)
         UsageError(QStringLiteral("%1 takes one --port").arg(args.command));
@@ -280,22 +336,38 @@ QString ProgramHelp()
         "link and parameter files as the Kestro window.\n\n"
         "Commands:\n");
     for (const TCommandEntry& entry : Commands()) {
-        const QString synopsis = QString::fromLatin1(entry.synopsis).remove(QStringLiteral(" [--show-secrets]"));
+        // The options each command takes are in its own help.
+        const QString synopsis = QString::fromLatin1(entry.synopsis).section(QStringLiteral("[--"), 0, 0).trimmed();
         const QString left = QStringLiteral("%1 %2").arg(QLatin1String(entry.name), synopsis).trimmed();
-        text += QStringLiteral("  %1%2\n").arg(left.leftJustified(28), QLatin1String(entry.summary));
+        if (left.size() >= 28)
+            text += QStringLiteral("  %1\n  %2%3\n").arg(left, QString(28, QLatin1Char(' ')), QLatin1String(entry.summary));
+        else
+            text += QStringLiteral("  %1%2\n").arg(left.leftJustified(28), QLatin1String(entry.summary));
     }
     text += QStringLiteral(
-        "\nLine options for info, get and set, as the window's serial panel (no settings file is read):\n"
+        "\nLine options for info, get, set and provision, as the window's serial panel (no settings file is read):\n"
         "  --port NAME           port to use: com1..com4 name the first four serial ports,\n"
         "                        anything else is the port's own name or path (default com1);\n"
-        "                        give it several times to run info or set on each unit in turn\n"
+        "                        give it several times to run info or set on several units\n"
+        "                        at the same time\n"
+        "  --jobs N              work on at most N units at the same time (default: all)\n"
         "  --baud N              115200 (default), 57600, 38400, 19200, 9600, 4800, 2400, 1200,\n"
         "                        600 or 300\n"
         "  --stopbits 1|2        stop bits (default 1)\n"
         "  --parity none|odd|even  parity (default none)\n"
         "  --switch TEXT         switch command, at most 6 characters (default ++++++)\n"
         "\nOther options:\n"
-        "  --verify              set: read the record back and list the fields that differ\n"
+        "  --verify              set, provision: read the record back and list the fields\n"
+        "                        that differ\n"
+        "  --force               set, provision: send a record with values the window cannot\n"
+        "                        hold\n"
+        "  --report FILE         info, get, set, provision: write a JSON report, one object\n"
+        "                        per unit\n"
+        "  --backup-dir DIR      set, provision: where each unit's record is kept before the\n"
+        "                        set (default backups)\n"
+        "  --log FILE            set, provision: the CSV log a line per set is added to\n"
+        "                        (default kestro-log.csv)\n"
+        "  --units FILE          provision: the units, one CSV line each\n"
         "  --json                show: print one JSON object\n"
         "  --show-secrets        show ppp_password and sim_pin in clear (show, diff, edit, set\n"
         "                        --verify); otherwise they read ********\n"
@@ -303,8 +375,9 @@ QString ProgramHelp()
         "                        'kestro-cli COMMAND --help' shows a command's\n"
         "  --version             show the version\n\n"
         "Exit status: 0 success; 1 a port cannot be opened, a unit does not answer or refuses,\n"
-        "--verify or diff find a difference; 2 bad usage or bad input (unreadable or short\n"
-        "file, refused value). Errors are one line on standard error.\n");
+        "--verify or diff find a difference, the output cannot be written; 2 bad usage or bad\n"
+        "input (unreadable, short or unfit file, refused value, a target that is no regular\n"
+        "file). Errors are one line on standard error.\n");
     return text;
 }
 
@@ -321,6 +394,6 @@ QString CommandHelp(const QString& command)
                             QLatin1String(entry->details));
     if (entry->talksToUnit)
         text += QStringLiteral("\nLine options: --port NAME, --baud N, --stopbits 1|2, --parity none|odd|even,\n"
-                               "--switch TEXT (see kestro-cli --help).\n");
+                               "--switch TEXT, --jobs N (see kestro-cli --help).\n");
     return text.trimmed() + QLatin1Char('\n');
 }

@@ -18,6 +18,12 @@ struct TCliArgs {
     bool verify = false;
     bool json = false;
     bool showSecrets = false;
+    bool force = false;       // send a record the window cannot hold
+    int jobs = 0;             // units worked on at once; 0: all
+    QString reportFile;       // --report; empty: none
+    QString backupDir;        // --backup-dir; the backups' folder by default
+    QString logFile;          // --log; the set log by default
+    QString unitsFile;        // provision's --units
     bool help = false;        // --help, or the help command
     bool version = false;     // --version
 };

@@ -2,75 +2,159 @@
 
 #include "CliError.h"
 #include "FieldEdit.h"
+#include "Output.h"
 #include "RecordFile.h"
 #include "RecordText.h"
+#include "UnitReport.h"
 #include "UnitSession.h"
+#include "UnitsFile.h"
 
+#include "params/ParamBackup.h"
+#include "params/RecordCheck.h"
+#include "params/SetLog.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace {
 
-void Print(const QString& line)
+// What the run knows of one unit while it works on it.
+struct TUnitWork {
+    QString port;
+    QString prefix;       // before each output line: nothing with one unit, "PORT: " with several
+    bool showProgress;    // only one unit is worked on at a time
+    TUnitReport report;
+};
+
+// The work on one unit. It prints its lines with the unit's prefix, fills in
+// the report, and returns what the summary line says of a success; it throws
+// TCliError (naming the port) for a failure.
+using TUnitJob = std::function<QString(TUnitWork& unit)>;
+
+// The reason of an error without its port, which the summary line names.
+QString ReasonOf(const TCliError& error, const QString& port)
 {
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    QString reason = TerminalSafe(error.message);
+    const QString head = TerminalSafe(port) + QStringLiteral(": ");
+    return reason.startsWith(head) ? reason.mid(head.size()) : reason;
 }
 
-// The work on one unit. Its output lines start with prefix: nothing with one
-// port, "PORT: " with several. It returns what the summary line says of a
-// success, and throws TCliError (naming the port) for a failure.
-using TUnitJob = std::function<QString(const QString& port, const QString& prefix)>;
-
-// Runs the job on each port in turn. With one port its failure is the
-// command's error; with several every port is tried, a summary line per port
-// ends the output and the failures are counted in one error line.
-int RunOnEachPort(const TCliArgs& args, const TUnitJob& job)
+void WriteReport(const TCliArgs& args, const std::vector<TUnitWork>& units)
 {
-    if (args.ports.size() == 1) {
-        job(args.ports.front(), QString());
+    if (args.reportFile.isEmpty())
+        return;
+    std::vector<TUnitReport> reports;
+    for (const TUnitWork& unit : units)
+        reports.push_back(unit.report);
+    WriteFileOrFail(args.reportFile, UnitReportJson(args.command, reports));
+}
+
+// Runs the job on each port, at most args.jobs (all by default) at the same
+// time, each unit on its own link in its own thread. With one port its
+// failure is the command's error; with several every port is tried, a
+// summary line per port ends the output and the failures are counted in one
+// error line. The report is written before the summary.
+int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TUnitJob& job)
+{
+    // A report that could not be written is known before any unit is asked.
+    if (!args.reportFile.isEmpty())
+        CheckWritable(args.reportFile);
+    const bool several = ports.size() > 1;
+    const int threads = std::min<int>(args.jobs > 0 ? args.jobs : static_cast<int>(ports.size()),
+                                      static_cast<int>(ports.size()));
+    std::vector<TUnitWork> units;
+    for (const QString& port : ports)
+        units.push_back({port, several ? TerminalSafe(port) + QStringLiteral(": ") : QString(), threads == 1, {}});
+    std::vector<QString> summary(units.size());
+    std::vector<std::unique_ptr<TCliError>> errors(units.size());
+
+    // Nothing may leave a unit's thread but its result.
+    const auto guardedJob = [&](TUnitWork& unit) {
+        try {
+            return job(unit);
+        } catch (const std::exception& error) {
+            Fail(ExitFailed, QStringLiteral("%1: %2").arg(unit.port, QString::fromLocal8Bit(error.what())));
+        }
+    };
+    const auto runOne = [&](std::size_t i) {
+        TUnitWork& unit = units[i];
+        unit.report.port = unit.port;
+        unit.report.start = QDateTime::currentDateTime();
+        try {
+            summary[i] = unit.prefix + QStringLiteral("ok, ") + guardedJob(unit);
+            unit.report.ok = true;
+        } catch (const TCliError& error) {
+            errors[i] = std::make_unique<TCliError>(error);
+            unit.report.reason = ReasonOf(error, unit.port);
+            summary[i] = unit.prefix + QStringLiteral("FAILED, ") + unit.report.reason;
+            // Seen as it happens, not only at the end of a long row of units;
+            // a failing output fails the run at the summary.
+            if (several) {
+                try {
+                    PrintLine(summary[i]);
+                } catch (const TCliError&) {
+                }
+            }
+        }
+        unit.report.end = QDateTime::currentDateTime();
+    };
+
+    if (threads == 1) {
+        for (std::size_t i = 0; i < units.size(); ++i)
+            runOne(i);
+    } else {
+        std::atomic<std::size_t> next{0};
+        std::vector<std::unique_ptr<QThread>> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back(QThread::create([&] {
+                for (std::size_t i = next++; i < units.size(); i = next++)
+                    runOne(i);
+            }));
+            workers.back()->start();
+        }
+        for (const auto& worker : workers)
+            worker->wait();
+    }
+
+    WriteReport(args, units);
+    if (!several) {
+        if (errors.front())
+            throw *errors.front();
         return ExitOk;
     }
-    QStringList summary;
-    int failed = 0;
-    for (const QString& port : args.ports) {
-        const QString prefix = TerminalSafe(port) + QStringLiteral(": ");
-        try {
-            summary << prefix + QStringLiteral("ok, ") + job(port, prefix);
-        } catch (const TCliError& error) {
-            ++failed;
-            // Errors name their port; the summary line names it already.
-            QString reason = TerminalSafe(error.message);
-            if (reason.startsWith(prefix))
-                reason = reason.mid(prefix.size());
-            summary << prefix + QStringLiteral("FAILED, ") + reason;
-            // Seen as it happens, not only at the end of a long row of units.
-            Print(summary.back());
-        }
-    }
-    Print(QStringLiteral("Summary:"));
+    PrintLine(QStringLiteral("Summary:"));
     for (const QString& line : summary)
-        Print(QStringLiteral("  ") + line);
+        PrintLine(QStringLiteral("  ") + line);
+    const auto failed = std::count_if(errors.begin(), errors.end(), [](const auto& e) { return e != nullptr; });
     if (failed > 0)
-        Fail(ExitFailed, QStringLiteral("%1 of %2 units failed (see the summary)").arg(failed).arg(args.ports.size()));
+        Fail(ExitFailed, QStringLiteral("%1 of %2 units failed (see the summary)").arg(failed).arg(units.size()));
     return ExitOk;
 }
 
 int Info(const TCliArgs& args)
 {
-    const bool several = args.ports.size() > 1;
-    return RunOnEachPort(args, [&](const QString& port, const QString&) {
-        TUnitSession session(port, args.line);
+    return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) {
+        TUnitSession session(unit.port, args.line, unit.showProgress);
+        unit.report.firmware = session.Version();
         const TDeviceInfo info = session.GetInfo();
-        if (several)
-            Print(QStringLiteral("[%1]").arg(TerminalSafe(port)));
-        Print(QStringLiteral("firmware_version = %1").arg(TerminalSafe(session.Version())));
+        unit.report.serial = ShownValue(info, Field("sn"));
+        // One unit's lines stay together among those of the others.
+        QStringList lines;
+        if (!unit.prefix.isEmpty())
+            lines << QStringLiteral("[%1]").arg(TerminalSafe(unit.port));
+        lines << QStringLiteral("firmware_version = %1").arg(TerminalSafe(session.Version()));
         for (const TFieldInfo& field : AllFields())
             if (field.block == TFieldBlock::DeviceInfo && field.kind != TFieldKind::Reserved)
-                Print(QStringLiteral("%1 = %2").arg(QLatin1String(field.name), ShownValue(info, field)));
-        return QStringLiteral("firmware %1, sn %2")
-            .arg(TerminalSafe(session.Version()), ShownValue(info, Field("sn")));
+                lines << QStringLiteral("%1 = %2").arg(QLatin1String(field.name), ShownValue(info, field));
+        PrintText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        return QStringLiteral("firmware %1, sn %2").arg(TerminalSafe(session.Version()), unit.report.serial);
     });
 }
 
@@ -78,58 +162,159 @@ int Get(const TCliArgs& args)
 {
     const QString& file = args.operands.at(0);
     CheckWritable(file);
-    TParamRecord record{};
+    return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) {
+        TParamRecord record{};
+        {
+            TUnitSession session(unit.port, args.line, unit.showProgress);
+            unit.report.firmware = session.Version();
+            record = session.GetRecord();
+            unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
+        }
+        WriteRecordFile(file, record);
+        PrintLine(QStringLiteral("%1 (%2 bytes written to %3)")
+                      .arg(QLatin1String(StatusGetSuccess)).arg(kParamRecordSize).arg(TerminalSafe(file)));
+        return QString::fromLatin1(StatusGetSuccess);
+    });
+}
+
+// Refuses a record with values the window cannot hold (a file that is no
+// parameter record sets a unit's line speed and switch command to garbage)
+// unless --force.
+void CheckFitToSend(const TCliArgs& args, const TParamRecord& record, const QString& what)
+{
+    const std::vector<TUnfitValue> unfit = UnfitValues(record);
+    if (unfit.empty() || args.force)
+        return;
+    Fail(ExitBadInput, QStringLiteral("%1 holds values the window cannot hold (%2); nothing was sent "
+                                      "(--force sends it anyway)")
+                           .arg(what, UnfitValuesText(unfit)));
+}
+
+// The set log is one file for all units of the run, and two units of one
+// serial number backed up in the same second must get two free names.
+std::mutex& SetFilesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Connects, keeps the unit's record in a backup file, sets the record,
+// logs the set, verifies when asked, closes.
+QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& record)
+{
+    const QString& prefix = unit.prefix;
+    TUnitSession session(unit.port, args.line, unit.showProgress);
+    unit.report.firmware = session.Version();
+    const TParamRecord before = session.GetRecord();
+    unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
+    TBackupResult backup;
     {
-        TUnitSession session(args.ports.front(), args.line);
-        record = session.GetRecord();
-        session.GetInfoAfterRecord();
+        const std::lock_guard<std::mutex> lock(SetFilesMutex());
+        backup = WriteBackup(args.backupDir, unit.report.serial, unit.port, before, QDateTime::currentDateTime());
     }
-    WriteRecordFile(file, record);
-    Print(QStringLiteral("%1 (%2 bytes written to %3)")
-              .arg(QLatin1String(StatusGetSuccess)).arg(kParamRecordSize).arg(TerminalSafe(file)));
-    return ExitOk;
+    if (!backup.ok)
+        Fail(ExitFailed, QStringLiteral("%1: the unit's record cannot be kept in %2 (%3); nothing was sent")
+                             .arg(unit.port, backup.path, backup.error));
+    unit.report.backup = backup.path;
+
+    const TSetVerdict verdict = session.Set(record);
+    unit.report.verdict = StatusText(verdict);
+    TSetLogEntry entry;
+    entry.time = QDateTime::currentDateTime();
+    entry.program = QString::fromLatin1(kSetLogCommandLine);
+    entry.port = unit.port;
+    entry.serial = unit.report.serial;
+    entry.firmware = unit.report.firmware;
+    entry.outcome = unit.report.verdict;
+    entry.backup = backup.path;
+    entry.changes = DiffLines(before, record, false);
+    QString logError;
+    bool logged = false;
+    {
+        const std::lock_guard<std::mutex> lock(SetFilesMutex());
+        logged = AppendSetLog(args.logFile, entry, &logError);
+    }
+    if (verdict != TSetVerdict::Accepted)
+        Fail(ExitFailed, QStringLiteral("%1: %2").arg(unit.port, StatusText(verdict)));
+    if (!logged)
+        Fail(ExitFailed, QStringLiteral("%1: %2, but the set log %3 cannot be written (%4)")
+                             .arg(unit.port, StatusText(verdict), args.logFile, logError));
+    PrintLine(prefix + StatusText(verdict));
+    if (!args.verify)
+        return StatusText(verdict);
+    unit.report.verifyAsked = true;
+    TParamRecord readBack{};
+    try {
+        readBack = session.GetRecord();
+    } catch (const TCliError& error) {
+        unit.report.verifyResult = QStringLiteral("not read");
+        const QString head = unit.port + QStringLiteral(": ");
+        QString message = error.message;
+        if (message.startsWith(head))
+            message.insert(head.size(), QStringLiteral("verify: "));
+        Fail(error.status, message);
+    }
+    const QStringList differences = DiffLines(record, readBack, args.showSecrets);
+    unit.report.differences = differences;
+    unit.report.verifyResult = differences.isEmpty() ? QStringLiteral("same") : QStringLiteral("differs");
+    QStringList lines;
+    for (const QString& line : differences)
+        lines << prefix + QStringLiteral("verify: ") + line;
+    if (!lines.isEmpty())
+        PrintText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (!differences.isEmpty())
+        Fail(ExitFailed, QStringLiteral("%1: verify: the unit holds %2 field%3 other than sent (sent -> unit)")
+                             .arg(unit.port).arg(differences.size()).arg(differences.size() == 1 ? "" : "s"));
+    PrintLine(prefix + QStringLiteral("verify: the unit holds the record as sent"));
+    return StatusText(verdict) + QStringLiteral(", verified");
 }
 
 int Set(const TCliArgs& args)
 {
-    const TParamRecord record = ReadRecordFile(args.operands.at(0));
-    return RunOnEachPort(args, [&](const QString& port, const QString& prefix) {
-        TUnitSession session(port, args.line);
-        const TSetVerdict verdict = session.Set(record);
-        if (verdict != TSetVerdict::Accepted)
-            Fail(ExitFailed, QStringLiteral("%1: %2").arg(port, StatusText(verdict)));
-        Print(prefix + StatusText(verdict));
-        if (!args.verify)
-            return StatusText(verdict);
-        TParamRecord readBack{};
+    const QString& file = args.operands.at(0);
+    const TParamRecord record = ReadRecordFile(file);
+    CheckFitToSend(args, record, file);
+    return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) { return SetUnit(args, unit, record); });
+}
+
+int Provision(const TCliArgs& args)
+{
+    const QString& file = args.operands.at(0);
+    const TParamRecord base = ReadRecordFile(file);
+    const std::vector<TUnitRow> rows = ReadUnitsFile(args.unitsFile);
+    QStringList ports;
+    for (const TUnitRow& row : rows)
+        ports << row.port;
+    return RunOnEachPort(args, ports, [&](TUnitWork& unit) {
+        const TUnitRow& row = rows.at(static_cast<std::size_t>(ports.indexOf(unit.port)));
+        TParamRecord record = base;
+        // Judged before the port is opened: nothing goes to the unit.
         try {
-            readBack = session.GetRecord();
+            ApplyEdits(record, row.assignments, args.showSecrets);
         } catch (const TCliError& error) {
-            const QString head = port + QStringLiteral(": ");
-            QString message = error.message;
-            if (message.startsWith(head))
-                message.insert(head.size(), QStringLiteral("verify: "));
-            Fail(error.status, message);
+            Fail(error.status, QStringLiteral("%1: %2; nothing was sent").arg(unit.port, error.message));
         }
-        const QStringList differences = DiffLines(record, readBack, args.showSecrets);
-        for (const QString& line : differences)
-            Print(prefix + QStringLiteral("verify: ") + line);
-        if (!differences.isEmpty())
-            Fail(ExitFailed, QStringLiteral("%1: verify: the unit holds %2 field%3 other than sent (sent -> unit)")
-                                 .arg(port).arg(differences.size()).arg(differences.size() == 1 ? "" : "s"));
-        Print(prefix + QStringLiteral("verify: the unit holds the record as sent"));
-        return StatusText(verdict) + QStringLiteral(", verified");
+        try {
+            CheckFitToSend(args, record, QStringLiteral("the record for this unit"));
+        } catch (const TCliError& error) {
+            Fail(error.status, QStringLiteral("%1: %2").arg(unit.port, error.message));
+        }
+        return SetUnit(args, unit, record);
     });
 }
 
 int Show(const TCliArgs& args)
 {
-    const TParamRecord record = ReadRecordFile(args.operands.at(0));
+    const QString& file = args.operands.at(0);
+    const TParamRecord record = ReadRecordFile(file);
+    const std::vector<TUnfitValue> unfit = UnfitValues(record);
+    if (!unfit.empty())
+        std::fprintf(stderr, "kestro-cli: warning: %s holds values the window cannot hold: %s\n",
+                     TerminalSafe(file).toUtf8().constData(), UnfitValuesText(unfit).toUtf8().constData());
     if (args.json)
-        Print(ShowJson(record, args.showSecrets));
+        PrintLine(ShowJson(record, args.showSecrets));
     else
-        for (const QString& line : ShowLines(record, args.showSecrets))
-            Print(line);
+        PrintText(ShowLines(record, args.showSecrets).join(QLatin1Char('\n')) + QLatin1Char('\n'));
     return ExitOk;
 }
 
@@ -139,23 +324,29 @@ int Diff(const TCliArgs& args)
     const TParamRecord b = ReadRecordFile(args.operands.at(1));
     const QStringList lines = DiffLines(a, b, args.showSecrets);
     for (const QString& line : lines)
-        Print(line);
+        PrintLine(line);
     return lines.isEmpty() ? ExitOk : ExitFailed;
 }
 
 int Edit(const TCliArgs& args)
 {
     const QString& file = args.operands.at(0);
+    CheckWritable(file);
     TParamRecord record = ReadRecordFile(file);
     const QByteArray tail = ReadFileTail(file);
-    const QStringList changes = ApplyEdits(record, args.operands.mid(1), args.showSecrets);
+    QStringList changes;
+    try {
+        changes = ApplyEdits(record, args.operands.mid(1), args.showSecrets);
+    } catch (const TCliError& error) {
+        Fail(error.status, error.message + QStringLiteral("; nothing was changed"));
+    }
     if (changes.isEmpty()) {
-        Print(QStringLiteral("%1: no field changed; the file is as it was").arg(TerminalSafe(file)));
+        PrintLine(QStringLiteral("%1: no field changed; the file is as it was").arg(TerminalSafe(file)));
         return ExitOk;
     }
     WriteRecordFile(file, record, tail);
     for (const QString& line : changes)
-        Print(line);
+        PrintLine(line);
     return ExitOk;
 }
 
@@ -164,7 +355,8 @@ int Edit(const TCliArgs& args)
 int RunCommand(const TCliArgs& args)
 {
     static const std::vector<std::pair<const char*, int (*)(const TCliArgs&)>> commands = {
-        {"info", Info}, {"get", Get}, {"set", Set}, {"show", Show}, {"diff", Diff}, {"edit", Edit},
+        {"info", Info}, {"get", Get},   {"set", Set},   {"provision", Provision},
+        {"show", Show}, {"diff", Diff}, {"edit", Edit},
     };
     for (const auto& [name, run] : commands)
         if (args.command == QLatin1String(name))

@@ -6,6 +6,7 @@
 #include "params/FieldChecks.h"
 #include "params/FieldText.h"
 #include "params/InetAddr.h"
+#include "params/KeyFilters.h"
 
 #include <cstring>
 #include <optional>
@@ -13,39 +14,73 @@
 
 namespace {
 
-// What the window's text fields take from the keyboard: at most so many
-// characters, and for the key-filtered ones only these characters.
-struct TTypingRule {
+// How many characters the window's text fields take from the keyboard.
+struct TLengthRule {
     const char* field;
     int maxLength;
-    const char* allowed;   // nullptr: any character
 };
 
-const char PhoneCharacters[] = "+0123456789";
-
-const std::vector<TTypingRule>& TypingRules()
+const std::vector<TLengthRule>& LengthRules()
 {
-    static const std::vector<TTypingRule> rules = {
-        {"apn", 63, nullptr},
-        {"ppp_user", 63, nullptr},
-        {"ppp_password", 63, nullptr},
-        {"ping_host", 63, nullptr},
-        {"center1_host", 63, nullptr},
-        {"center2_host", 63, nullptr},
-        {"center3_host", 63, nullptr},
-        {"remote_host", 63, nullptr},
-        {"sms_number", 31, PhoneCharacters},
-        {"sim_pin", 4, PhoneCharacters},
+    static const std::vector<TLengthRule> rules = {
+        {"apn", 63},          {"ppp_user", 63},     {"ppp_password", 63}, {"ping_host", 63},
+        {"center1_host", 63}, {"center2_host", 63}, {"center3_host", 63}, {"remote_host", 63},
+        {"sms_number", 31},   {"sim_pin", 4},
     };
     return rules;
 }
 
-const TTypingRule* FindTypingRule(const TFieldInfo& field)
+const TLengthRule* FindLengthRule(const TFieldInfo& field)
 {
-    for (const TTypingRule& rule : TypingRules())
+    for (const TLengthRule& rule : LengthRules())
         if (std::strcmp(rule.field, field.name) == 0)
             return &rule;
     return nullptr;
+}
+
+// The characters each key filter takes, as the refusal names them.
+struct TFilterWords {
+    TKeyFilter filter;
+    const char* words;
+};
+
+const std::vector<TFilterWords>& FilterWords()
+{
+    static const std::vector<TFilterWords> words = {
+        {TKeyFilter::Digits, "digits"},
+        {TKeyFilter::Address, "digits and '.'"},
+        {TKeyFilter::PhoneNumber, "digits and '+'"},
+        {TKeyFilter::HexPattern, "hex digits and blanks"},
+    };
+    return words;
+}
+
+// The key filter of the control that shows the field: a pattern is typed
+// into the memo of its count field.
+TKeyFilter KeysOf(const TFieldInfo& field)
+{
+    return field.kind == TFieldKind::PatternBytes ? PatternCountField(field).keys : field.keys;
+}
+
+// Why typing could not put the text into the field's control: a control
+// character (a line break, an escape sequence), or a key its filter swallows.
+std::optional<QString> TypingRefusal(const TFieldInfo& field, const QString& text)
+{
+    const TKeyFilter filter = KeysOf(field);
+    for (const QChar c : text) {
+        QChar key = c;
+        ApplyKeyFilter(filter, key);
+        if (IsControlChar(c.unicode()) && key == c)
+            return QStringLiteral("%1: the window's field takes no control characters (%2)")
+                .arg(QLatin1String(field.name), TerminalSafe(QString(c)));
+        if (key == c)
+            continue;
+        for (const TFilterWords& entry : FilterWords())
+            if (entry.filter == filter)
+                return QStringLiteral("%1: the window takes only %2 here")
+                    .arg(QLatin1String(field.name), QLatin1String(entry.words));
+    }
+    return std::nullopt;
 }
 
 QString Name(const TFieldInfo& field)
@@ -88,15 +123,15 @@ QString AllowedText(const TExitCheck& check, const TFieldInfo& field)
 // takes it; what only the record can judge is left to SetFieldFromText.
 std::optional<QString> WindowRefusal(const TParamRecord& record, const TFieldInfo& field, const QString& text)
 {
-    if (const TTypingRule* rule = FindTypingRule(field)) {
+    if (const TLengthRule* rule = FindLengthRule(field)) {
         if (text.size() > rule->maxLength)
             return QStringLiteral("%1: the window takes at most %2 characters, this text has %3")
                 .arg(Name(field)).arg(rule->maxLength).arg(text.size());
-        if (rule->allowed)
-            for (const QChar c : text)
-                if (c.unicode() == 0 || c.unicode() > 0x7F || !std::strchr(rule->allowed, c.toLatin1()))
-                    return QStringLiteral("%1: the window takes only digits and '+' here").arg(Name(field));
     }
+    // A number that is none at all is named as such before its characters.
+    if (field.kind != TFieldKind::Number || StrToIntStrict(text))
+        if (std::optional<QString> refusal = TypingRefusal(field, text))
+            return refusal;
     const TExitCheck* check = FindExitCheck(field.name);
     if (field.kind == TFieldKind::Number) {
         const std::optional<std::int32_t> value = StrToIntStrict(text);
@@ -148,36 +183,65 @@ const TFieldInfo& RecordField(const QString& name)
 
 QStringList ApplyEdits(TParamRecord& record, const QStringList& assignments, bool showSecrets)
 {
-    TParamRecord work = record;
+    struct TEdit {
+        const TFieldInfo* field;
+        QString value;
+        std::optional<QString> refusal;
+    };
+    std::vector<TEdit> edits;
     QStringList seen;
-    QString firstRefusal;
-    QStringList alsoRefused;
     for (const QString& assignment : assignments) {
         const int eq = static_cast<int>(assignment.indexOf(QLatin1Char('=')));
         if (eq <= 0)
             Fail(ExitBadInput, QStringLiteral("expected NAME=VALUE, not '%1'").arg(assignment));
         const QString name = assignment.left(eq);
-        const QString value = assignment.mid(eq + 1);
         const TFieldInfo& field = RecordField(name);
         if (seen.contains(name))
             Fail(ExitBadInput, QStringLiteral("%1 is given twice").arg(name));
         seen << name;
+        edits.push_back({&field, assignment.mid(eq + 1), std::nullopt});
+    }
 
-        std::optional<QString> refusal = WindowRefusal(work, field, value);
-        QString reason;
-        if (!refusal && !SetFieldFromText(work, field, value, &reason))
-            refusal = reason;
-        if (!refusal)
+    // The edits make one new record, whatever their order: every value goes
+    // in first (a check that reads another field, as the secondary DNS reads
+    // the primary, last), then each is judged against the record they make.
+    TParamRecord work = record;
+    auto readsOtherFields = [](const TFieldInfo& field) {
+        const TExitCheck* check = FindExitCheck(field.name);
+        return check && check->kind == TCheckKind::SecondaryDns;
+    };
+    for (const bool dependent : {false, true})
+        for (TEdit& edit : edits) {
+            QString reason;
+            if (readsOtherFields(*edit.field) == dependent && !SetFieldFromText(work, *edit.field, edit.value, &reason))
+                edit.refusal = reason;
+        }
+    // The window's own words come first; what only the record can judge
+    // (the fit of a text or a pattern) follows.
+    for (TEdit& edit : edits)
+        if (std::optional<QString> refusal = WindowRefusal(work, *edit.field, edit.value))
+            edit.refusal = refusal;
+    // A field the edits leave alone is judged anew when its check reads one
+    // they change (the secondary DNS reads the primary).
+    for (const TFieldInfo* field : RecordFields())
+        if (readsOtherFields(*field) && seen.contains(QLatin1String("dns1")) && !seen.contains(QLatin1String(field->name)))
+            if (std::optional<QString> refusal = WindowRefusal(work, *field, FieldValueText(work, *field)))
+                edits.push_back({field, QString(), refusal});
+
+    QString firstRefusal;
+    QStringList alsoRefused;
+    for (const TEdit& edit : edits) {
+        if (!edit.refusal)
             continue;
         if (firstRefusal.isEmpty())
-            firstRefusal = *refusal;
+            firstRefusal = *edit.refusal;
         else
-            alsoRefused << name;
+            alsoRefused << QLatin1String(edit.field->name);
     }
     if (!firstRefusal.isEmpty()) {
         if (!alsoRefused.isEmpty())
             firstRefusal += QStringLiteral("; also refused: %1").arg(alsoRefused.join(QStringLiteral(", ")));
-        Fail(ExitBadInput, firstRefusal + QStringLiteral("; nothing was changed"));
+        Fail(ExitBadInput, firstRefusal);
     }
     const QStringList changes = DiffLines(record, work, showSecrets);
     record = work;

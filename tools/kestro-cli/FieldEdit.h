@@ -9,8 +9,13 @@
 #include <QString>
 #include <QStringList>
 
-// Applies the assignments in order (a later check sees the earlier edits, as
-// the secondary DNS sees the primary). When any is refused the record is left
-// as it was and TCliError (ExitBadInput) names the first refused field and why,
-// and how many more were refused. Returns "name: old -> new" per changed field.
+// Applies the assignments as one new record: each value is judged, with the
+// window's typing rules (its key filters, control characters, lengths) and
+// its checks, against the record all of them make, so their order does not
+// matter (dns2=... dns1=... is the same as dns1=... dns2=...), and a field
+// whose check reads an edited one (dns2 reads dns1) is judged anew too. When
+// any is refused the record is left as it was and TCliError (ExitBadInput)
+// names the first refused field and why, and which others were refused
+// (the caller says what was left undone).
+// Returns "name: old -> new" per changed field.
 QStringList ApplyEdits(TParamRecord& record, const QStringList& assignments, bool showSecrets);

@@ -1,24 +1,68 @@
 #include "RecordFile.h"
 
 #include "CliError.h"
+#include "ReplaceFile.h"
 
 #include "params/ParamFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// What stands at the path, when it is something a file of records cannot
+// be: a loop of symbolic links, a link to nothing, a device, a FIFO, a
+// socket. Empty for a regular file, a link to one, or nothing at all.
+QString NotAFileReason(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry {};
+    if (lstat(name.constData(), &entry) != 0)
+        return QString();
+    struct stat target {};
+    if (stat(name.constData(), &target) != 0)
+        return errno == ELOOP ? QStringLiteral("a loop of symbolic links")
+                              : QStringLiteral("a symbolic link to a missing file");
+    if (S_ISDIR(target.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode))
+        return QStringLiteral("a device, not a regular file");
+    if (S_ISFIFO(target.st_mode))
+        return QStringLiteral("a FIFO, not a regular file");
+    if (!S_ISREG(target.st_mode))
+        return QStringLiteral("not a regular file");
+#else
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("a folder");
+#endif
+    return QString();
+}
+
+} // namespace
 
 TParamRecord ReadRecordFile(const QString& path)
 {
+    if (path.isEmpty())
+        Fail(ExitBadInput, QStringLiteral("no file name given"));
     TParamRecord record{};
     switch (ReadParamFile(path, record)) {
     case TReadResult::Ok:
         return record;
     case TReadResult::NotFound:
-        Fail(ExitBadInput, QStringLiteral("%1: no such file").arg(path));
-    case TReadResult::OpenFailed:
-        Fail(ExitBadInput, QStringLiteral("%1: cannot be read%2")
-                               .arg(path, QFileInfo(path).isDir() ? QStringLiteral(" (a folder)") : QString()));
+    case TReadResult::OpenFailed: {
+        const QString reason = NotAFileReason(path);
+        if (!reason.isEmpty())
+            Fail(ExitBadInput, QStringLiteral("%1: cannot be read (%2)").arg(path, reason));
+        if (!QFileInfo::exists(path))
+            Fail(ExitBadInput, QStringLiteral("%1: no such file").arg(path));
+        Fail(ExitBadInput, QStringLiteral("%1: cannot be read").arg(path));
+    }
     case TReadResult::TooShort:
         break;
     }
@@ -37,24 +81,26 @@ QByteArray ReadFileTail(const QString& path)
     return tail;
 }
 
+void WriteFileOrFail(const QString& path, const QByteArray& bytes)
+{
+    QString error;
+    if (!ReplaceFileWhole(path, bytes, &error))
+        Fail(ExitBadInput, QStringLiteral("%1: cannot be written (%2); the file is as it was").arg(path, error));
+}
+
 void WriteRecordFile(const QString& path, const TParamRecord& record, const QByteArray& tail)
 {
-    if (tail.isEmpty()) {
-        if (!WriteParamFile(path, record))
-            Fail(ExitBadInput, QStringLiteral("%1: cannot be written; the file is as it was").arg(path));
-        return;
-    }
-    QSaveFile file(path);
-    const QByteArray bytes = RecordToBytes(record) + tail;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        Fail(ExitBadInput, QStringLiteral("%1: cannot be written; the file is as it was").arg(path));
+    WriteFileOrFail(path, RecordToBytes(record) + tail);
 }
 
 void CheckWritable(const QString& path)
 {
+    if (path.isEmpty())
+        Fail(ExitBadInput, QStringLiteral("no file name given"));
+    const QString reason = NotAFileReason(path);
+    if (!reason.isEmpty())
+        Fail(ExitBadInput, QStringLiteral("%1: is %2; nothing was written").arg(path, reason));
     const QFileInfo info(path);
-    if (info.isDir())
-        Fail(ExitBadInput, QStringLiteral("%1: is a folder").arg(path));
     if (info.exists() && !info.isWritable())
         Fail(ExitBadInput, QStringLiteral("%1: is read-only").arg(path));
     const QFileInfo folder(info.absolutePath());

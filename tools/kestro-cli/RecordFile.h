@@ -13,10 +13,14 @@
 TParamRecord ReadRecordFile(const QString& path);
 // The bytes after the first 690 (a file the window saved over a longer one).
 QByteArray ReadFileTail(const QString& path);
-// Writes the record, followed by tail, whole or not at all; throws on failure
-// with the old file as it was.
+// Writes the record, followed by tail, whole or not at all (ReplaceFile.h);
+// throws on failure with the old file as it was.
 void WriteRecordFile(const QString& path, const TParamRecord& record, const QByteArray& tail = {});
-// Throws when the file cannot be written where it is named (its folder is
-// missing, it is a folder, or it is read-only): checked before a unit is
-// asked for a record that would then be lost.
+// The same for any bytes (a report).
+void WriteFileOrFail(const QString& path, const QByteArray& bytes);
+// Throws when the file cannot be written where it is named (no name, its
+// folder is missing, it is read-only, or something other than a regular file
+// stands there: a folder, a device, a FIFO, a loop of symbolic links):
+// checked before a unit is asked for a record that would then be lost, and
+// so that nothing but a regular file is ever replaced.
 void CheckWritable(const QString& path);

@@ -14,12 +14,15 @@
 #include <memory>
 
 class TInterruptGuard;
+class TProgressLine;
 
 class TUnitSession {
 public:
     // Opens the port and connects. A port that cannot be opened or a unit
     // that does not answer throws TCliError (ExitFailed), the port closed.
-    TUnitSession(const QString& portText, const TLineSettings& line);
+    // A signal from the switch command on still sends the close request.
+    // showProgress: a progress line on a slow line (one unit at a time only).
+    TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress);
     TUnitSession(const TUnitSession&) = delete;
     TUnitSession& operator=(const TUnitSession&) = delete;
     ~TUnitSession();
@@ -38,9 +41,11 @@ public:
 
 private:
     [[noreturn]] void FailHere(const QString& message) const;
+    std::unique_ptr<TProgressLine> Progress(const QString& what, std::size_t lineBytes) const;
 
     QString portText_;
     TLineSettings line_;
+    bool showProgress_;
     TSerialLink link_;
     QString version_;
     std::unique_ptr<TInterruptGuard> interruptGuard_;

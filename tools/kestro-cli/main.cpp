@@ -5,6 +5,8 @@
 #include "CliCommandLine.h"
 #include "CliError.h"
 #include "Commands.h"
+#include "InterruptGuard.h"
+#include "Output.h"
 #include "RecordText.h"
 #include "dist/BuildRevision.h"
 
@@ -17,20 +19,20 @@ int main(int argc, char** argv)
 {
     // The serial port needs an event dispatcher; no display is used.
     QCoreApplication app(argc, argv);
+    TInterruptGuard::InstallHandlers();
     try {
         const TCliArgs args = ParseCommandLine(QCoreApplication::arguments().mid(1));
         if (args.version) {
-            std::fputs(VersionText("kestro-cli").c_str(), stdout);
+            PrintText(QString::fromStdString(VersionText("kestro-cli")));
             return ExitOk;
         }
         if (args.help) {
             const QString help = args.command.isEmpty() ? ProgramHelp() : CommandHelp(args.command);
-            std::fputs(help.toUtf8().constData(), stdout);
+            PrintText(help);
             return ExitOk;
         }
         return RunCommand(args);
     } catch (const TCliError& error) {
-        std::fflush(stdout);
         std::fprintf(stderr, "kestro-cli: %s\n", TerminalSafe(error.message).toUtf8().constData());
         return error.status;
     } catch (const std::exception& error) {

@@ -71,6 +71,7 @@ const std::vector<TSimOption>& OptionTable()
         Flag("--stop-mid-reply", &O::stopMidReply, "send only the first half of every reply; the rest never comes"),
         Number("--late", &O::lateMs, 0, 600000, "MS  start every reply MS milliseconds after the request (e.g. after the tool's wait)"),
         Number("--unplug-on", &O::unplugOnCommand, 1, 255, "CMD  when request CMD arrives (1 = the switch command), close the port instead of answering"),
+        Number("--record-bytes", &O::recordBytes, 0, 690, "N  answer get-parameters with a whole frame holding only the record's first N bytes"),
         Text("--rx-log", &O::rxLogPath, kAnyLength, "FILE  append every byte received from the tool, raw, to FILE"),
         Text("--timing-log", &O::timingLogPath, kAnyLength, "FILE  append a line per reply: command, length, request end, queued, first and last byte written (monotonic ns)"),
         Flag("--quiet", &O::quiet, "do not report what the unit does on standard error"),

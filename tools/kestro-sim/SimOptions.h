@@ -38,6 +38,7 @@ struct TSimOptions {
     int lateMs = 0;
     bool storeOther = false;
     int unplugOnCommand = 0;
+    int recordBytes = 690;   // body length of the get-parameters reply
 };
 
 enum class TParseOutcome { Run, ShowHelp, ShowVersion, Error };

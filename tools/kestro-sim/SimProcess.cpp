@@ -1,6 +1,7 @@
 #include "SimProcess.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,7 +52,11 @@ QString SimExecutablePath()
 QString TempFilePath(const QString& name)
 {
     static int counter = 0;
-    return QDir::temp().filePath(QStringLiteral("kestro-tools-%1-%2-%3").arg(getpid()).arg(++counter).arg(name));
+    // The start time too: process ids come round again, and a file left by
+    // an earlier process of the same id would not be fresh.
+    static const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    return QDir::temp().filePath(
+        QStringLiteral("kestro-tools-%1-%2-%3-%4").arg(getpid()).arg(started).arg(++counter).arg(name));
 }
 
 QByteArray WaitForFileSize(const QString& path, qint64 size, int timeoutMs)

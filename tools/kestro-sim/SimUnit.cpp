@@ -180,7 +180,7 @@ void TSimUnit::OnFrame(std::uint8_t command, const std::uint8_t* body, std::size
         break;
     case CmdGetParams:
         Report("get-parameters request");
-        Reply(CmdGetParams, BlockBytes(state_.record), kParamRecordSize, nowNs);
+        Reply(CmdGetParams, BlockBytes(state_.record), static_cast<std::size_t>(options_.recordBytes), nowNs);
         break;
     case CmdSetParams:
         OnSetParams(body, bodyLength, nowNs);

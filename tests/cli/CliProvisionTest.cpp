@@ -1,0 +1,227 @@
+// kestro-cli on several kestro-sim units at once: parallel sets, a
+// provisioning run from a units file, the JSON report, the backups and the
+// set log, checked against what the units hold afterwards.
+
+#include "CliRun.h"
+#include "CliSimUnit.h"
+
+#include "link/WireFrame.h"
+#include "params/FactoryDefaults.h"
+#include "params/ParamFile.h"
+#include "params/SetLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Where one run keeps its report, backups and log.
+struct TRunFiles {
+    TRunFiles()
+        : report(TempFilePath(QStringLiteral("report.json"))),
+          backups(TempFilePath(QStringLiteral("backups"))),
+          log(TempFilePath(QStringLiteral("log.csv")))
+    {
+    }
+    QStringList Options() const { return {"--report", report, "--backup-dir", backups, "--log", log}; }
+    QJsonArray ReportUnits() const
+    {
+        const QJsonDocument document = QJsonDocument::fromJson(FileBytes(report));
+        return document.object().value("units").toArray();
+    }
+    QStringList LogLines() const
+    {
+        return QString::fromUtf8(FileBytes(log)).split("\r\n", Qt::SkipEmptyParts);
+    }
+
+    QString report;
+    QString backups;
+    QString log;
+};
+
+QDateTime TimeOf(const QJsonObject& unit, const char* key)
+{
+    return QDateTime::fromString(unit.value(key).toString(), Qt::ISODateWithMs);
+}
+
+// Every line of the output is one whole line of one unit, or the summary.
+void ExpectWholeLines(const QStringList& out, const QStringList& ports)
+{
+    for (const QString& line : out) {
+        bool known = line == "Summary:" || line.startsWith("  ");
+        for (const QString& port : ports)
+            known = known || line.startsWith(port + ": ") || line == "[" + port + "]";
+        EXPECT_TRUE(known) << qPrintable(line);
+    }
+}
+
+} // namespace
+
+TEST(CliParallel, SetOnFourUnitsAtOnceWithOneMuteAndOneRefusing)
+{
+    const QString stateA = StateFile(FactoryDefaultRecord());
+    const QString stateD = StateFile(FactoryDefaultRecord());
+    const TUnit a({"--state", stateA, "--sn", "SN-A"});
+    const TUnit b({"--mute"});
+    const TUnit c({"--set-verdict", "0", "--sn", "SN-C", "--state", StateFile(FactoryDefaultRecord())});
+    const TUnit d({"--state", stateD, "--sn", "SN-D"});
+    ASSERT_TRUE(a.sim->Started() && b.sim->Started() && c.sim->Started() && d.sim->Started());
+    const QStringList ports = {a.Port(), b.Port(), c.Port(), d.Port()};
+    const TRunFiles files;
+    QStringList arguments = {"set", RecordFile(SampleRecord())};
+    for (const QString& port : ports)
+        arguments << "--port" << port;
+    const TCliRun run = RunCli(arguments + files.Options());
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: 2 of 4 units failed (see the summary)"});
+    const QStringList out = run.OutLines();
+    ExpectWholeLines(out, ports);
+    ASSERT_GE(out.size(), 5);
+    EXPECT_EQ(out.mid(out.size() - 5), (QStringList {
+        "Summary:",
+        "  " + a.Port() + ": ok, Set parameter success",
+        "  " + b.Port() + ": FAILED, connect DTU failed (no answer to the switch command within 2 s)",
+        "  " + c.Port() + ": FAILED, Set parameter failed cause by device checksum",
+        "  " + d.Port() + ": ok, Set parameter success"}));
+    EXPECT_EQ(WaitForFileSize(stateA, 690), RecordToBytes(SampleRecord()));
+    EXPECT_EQ(WaitForFileSize(stateD, 690), RecordToBytes(SampleRecord()));
+
+    const QJsonArray units = files.ReportUnits();
+    ASSERT_EQ(units.size(), 4);
+    const char* outcomes[] = {"ok", "failed", "failed", "ok"};
+    const char* serials[] = {"SN-A", nullptr, "SN-C", "SN-D"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject unit = units.at(i).toObject();
+        EXPECT_EQ(unit.value("port").toString(), ports.at(i));
+        EXPECT_EQ(unit.value("outcome").toString(), QLatin1String(outcomes[i]));
+        EXPECT_EQ(unit.value("serial").toString(), QLatin1String(serials[i]));
+        // A backup of what the unit held, written before the set frame.
+        const QString backup = unit.value("backup").toString();
+        EXPECT_EQ(backup.isEmpty(), i == 1);
+        if (!backup.isEmpty())
+            EXPECT_EQ(FileBytes(backup), RecordToBytes(FactoryDefaultRecord()));
+        // All four ran at the same time: each began before any other ended.
+        for (int j = 0; j < 4; ++j)
+            EXPECT_LT(TimeOf(unit, "start"), TimeOf(units.at(j).toObject(), "end"));
+    }
+    EXPECT_TRUE(units.at(1).toObject().value("verdict").isNull());
+    EXPECT_EQ(units.at(2).toObject().value("verdict").toString(), "Set parameter failed cause by device checksum");
+    EXPECT_EQ(units.at(2).toObject().value("reason").toString(), "Set parameter failed cause by device checksum");
+
+    // One log line per set frame sent, after the header.
+    const QStringList log = files.LogLines();
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log.front().toUtf8() + "\r\n", SetLogHeader());
+    EXPECT_EQ(log.filter("Set parameter success").size(), 2);
+    EXPECT_EQ(log.filter(c.Port() + ",SN-C,").size(), 1);
+}
+
+TEST(CliParallel, JobsOneWorksOnTheUnitsOneAfterAnother)
+{
+    const TUnit a;
+    const TUnit b;
+    ASSERT_TRUE(a.sim->Started() && b.sim->Started());
+    const TRunFiles files;
+    const TCliRun run = RunCli({"info", "--jobs", "1", "--port", a.Port(), "--port", b.Port(), "--report", files.report});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
+    const QJsonArray units = files.ReportUnits();
+    ASSERT_EQ(units.size(), 2);
+    EXPECT_LE(TimeOf(units.at(0).toObject(), "end"), TimeOf(units.at(1).toObject(), "start"));
+    EXPECT_EQ(units.at(1).toObject().value("firmware").toString(), "V2.6.3");
+    EXPECT_EQ(units.at(1).toObject().value("serial").toString(), "KS20260001234");
+}
+
+TEST(CliProvision, EachUnitGetsTheBaseWithItsOwnValues)
+{
+    const QString stateA = StateFile(FactoryDefaultRecord());
+    const QString stateC = StateFile(FactoryDefaultRecord());
+    const TUnit a({"--state", stateA, "--sn", "SN-A"});
+    const TUnit b;
+    const TUnit c({"--state", stateC, "--sn", "SN-C", "--version-text", "V3.0"});
+    ASSERT_TRUE(a.sim->Started() && b.sim->Started() && c.sim->Started());
+    const QString unitsFile = TempFilePath(QStringLiteral("units.csv"));
+    {
+        QFile file(unitsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("port,device_id,center1_port,sms_number\r\n"
+                                  "%1,86000000011,7001,+8613800000001\r\n"
+                                  "%2,86000000012,70000,+8613800000002\r\n"
+                                  "\"%3\",\"86000000013\",7003,\r\n")
+                       .arg(a.Port(), b.Port(), c.Port()).toUtf8());
+    }
+    const TRunFiles files;
+    const TCliRun run = RunCli(QStringList {"provision", RecordFile(SampleRecord()), "--units", unitsFile, "--verify"}
+                               + files.Options());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: 1 of 3 units failed (see the summary)"});
+    ExpectWholeLines(run.OutLines(), {a.Port(), b.Port(), c.Port()});
+    EXPECT_TRUE(b.ReceivedAfterRun().isEmpty()) << "a refused value fails its unit before anything is sent";
+
+    TParamRecord expectedA = SampleRecord();
+    SetText(expectedA, Field("device_id"), QByteArray("86000000011"));
+    SetUnsigned(expectedA, Field("center1_port"), 7001);
+    SetText(expectedA, Field("sms_number"), QByteArray("+8613800000001"));
+    TParamRecord expectedC = SampleRecord();
+    SetText(expectedC, Field("device_id"), QByteArray("86000000013"));
+    SetUnsigned(expectedC, Field("center1_port"), 7003);
+    EXPECT_EQ(WaitForFileSize(stateA, 690), RecordToBytes(expectedA));
+    EXPECT_EQ(WaitForFileSize(stateC, 690), RecordToBytes(expectedC));
+
+    const QJsonArray units = files.ReportUnits();
+    ASSERT_EQ(units.size(), 3);
+    const QJsonObject ua = units.at(0).toObject();
+    const QJsonObject ub = units.at(1).toObject();
+    const QJsonObject uc = units.at(2).toObject();
+    EXPECT_EQ(ua.value("outcome").toString(), "ok");
+    EXPECT_EQ(ua.value("serial").toString(), "SN-A");
+    EXPECT_EQ(ua.value("verify").toObject().value("result").toString(), "same");
+    EXPECT_EQ(ua.value("verify").toObject().value("asked").toBool(), true);
+    EXPECT_EQ(uc.value("firmware").toString(), "V3.0");
+    EXPECT_EQ(uc.value("verdict").toString(), "Set parameter success");
+    EXPECT_EQ(FileBytes(uc.value("backup").toString()), RecordToBytes(FactoryDefaultRecord()));
+    EXPECT_EQ(ub.value("outcome").toString(), "failed");
+    EXPECT_TRUE(ub.value("reason").toString().startsWith("center1_port: 70000 is out of the window's range"))
+        << qPrintable(ub.value("reason").toString());
+    EXPECT_TRUE(ub.value("verdict").isNull());
+    EXPECT_TRUE(ub.value("backup").isNull());
+    EXPECT_EQ(files.LogLines().size(), 3);
+}
+
+struct TUnitsFileCase {
+    const char* name;
+    const char* content;
+    const char* error;   // part of the one error line
+};
+
+TEST(CliProvision, UnitsFileThatCannotBeUsedIsRefusedBeforeAnyUnit)
+{
+    const TUnitsFileCase cases[] = {
+        {"no port column", "device_id\r\n1\r\n", "the header has no column 'port'"},
+        {"cells missing", "port,device_id\r\n/dev/x\r\n", "unit 1 has 1 cells, the header 2"},
+        {"port twice", "port\r\n/dev/x\r\n/dev/x\r\n", "unit 2: port /dev/x is given twice"},
+        {"open quote", "port\r\n\"/dev/x\r\n", "a quoted cell is not closed"},
+        {"no units", "port,device_id\r\n", "no units below the header"},
+    };
+    for (const TUnitsFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = TempFilePath(QStringLiteral("units.csv"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        const TCliRun run = RunCli({"provision", RecordFile(SampleRecord()), "--units", path});
+        EXPECT_EQ(run.status, 2);
+        ASSERT_EQ(run.ErrLines().size(), 1);
+        EXPECT_TRUE(run.ErrLines().front().contains(QLatin1String(c.error))) << qPrintable(run.Err());
+    }
+}

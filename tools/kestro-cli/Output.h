@@ -1,0 +1,14 @@
+#pragma once
+
+// Standard output of every command: whole lines, written one at a time from
+// any thread, so lines of units worked on at once never mix. A write that
+// fails (a full disk, a closed pipe) is an error, never silence: it throws
+// TCliError (ExitFailed), and the work in hand ends as after any failure,
+// its unit closed.
+
+#include <QString>
+
+// Writes the text and a line break, and flushes.
+void PrintLine(const QString& line);
+// Writes the text as it is, and flushes.
+void PrintText(const QString& text);
