@@ -61,7 +61,8 @@ TExchangeController& TForm1::Exchanges()
         buttons.CloseSerial = ui->sb_com_close;
         buttons.Get = ui->sb_getpar;
         buttons.Set = ui->sb_setpar;
-        buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default, findChild<QWidget*>(QStringLiteral("sb_compare"))};
+        buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default,
+                          findChild<QWidget*>(QStringLiteral("sb_compare"))};
         TExchangeController::TView view;
         view.ShowStatus = [this](const QString& text) { ShowStatus(text); };
         view.ShowVersion = [this](const QString& version) {
