@@ -1,53 +1,58 @@
 #include "SetJournal.h"
 
+#include "ChangeTracker.h"
+#include "ErrorBox.h"
+
+#include "link/Exchanges.h"
+#include "params/RecordDiff.h"
 #include "params/SetLog.h"
+
+#include <QDir>
+
+TSetJournal::TSetJournal(TChangeTracker& changes, std::function<void(const QString&)> showNote)
+    : changes_(changes), showNote_(std::move(showNote))
+{
+}
 
 void TSetJournal::Connected(const QString& port, const QString& firmware)
 {
     port_ = port;
     firmware_ = firmware;
     serial_.clear();
-    lastRead_.reset();
+    held_.reset();
 }
 
 void TSetJournal::RecordRead(const TParamRecord& record)
 {
-    lastRead_ = record;
+    held_ = record;
+    TakeAsBaseline(record);
 }
 
 void TSetJournal::InfoRead(const TDeviceInfo& info)
 {
     serial_ = QString::fromLatin1(GetText(info, Field("sn")));
+    changes_.SetDescription(UnitDescription());
 }
 
-void TSetJournal::SetAccepted(const TParamRecord& record)
+bool TSetJournal::BackUpBeforeSet()
 {
-    lastRead_ = record;
-}
-
-TBackupResult TSetJournal::Backup()
-{
-    lastBackup_.clear();
-    note_ = lastRead_ ? QString() : QStringLiteral("no backup: no Get since Connect");
-    if (!lastRead_) {
-        TBackupResult nothing;
-        nothing.ok = true;
-        return nothing;
+    backup_.clear();
+    if (!held_)
+        return true;
+    const TBackupResult result =
+        WriteBackup(QString::fromLatin1(kBackupFolderName), serial_, port_, *held_, Now());
+    if (!result.ok) {
+        ShowErrorBox(QStringLiteral("The unit's parameters could not be backed up to %1 (%2). Nothing was sent.")
+                         .arg(QDir::toNativeSeparators(result.path), result.error));
+        return false;
     }
-    TBackupResult result =
-        WriteBackup(QString::fromLatin1(kBackupFolderName), serial_, port_, *lastRead_, Now());
-    if (result.ok)
-        lastBackup_ = result.path;
-    return result;
+    backup_ = result.path;
+    return true;
 }
 
-QString TSetJournal::BackupNote() const
+void TSetJournal::SetDone(const TParamRecord& record, const QString& outcome)
 {
-    return note_;
-}
-
-bool TSetJournal::Log(const QString& outcome, const QStringList& changes, QString* error)
-{
+    const bool backedUp = held_.has_value();
     TSetLogEntry entry;
     entry.time = Now();
     entry.program = QString::fromLatin1(kSetLogWindow);
@@ -55,7 +60,28 @@ bool TSetJournal::Log(const QString& outcome, const QStringList& changes, QStrin
     entry.serial = serial_;
     entry.firmware = firmware_;
     entry.outcome = outcome;
-    entry.backup = lastBackup_;
-    entry.changes = changes;
-    return AppendSetLog(QString::fromLatin1(kSetLogFileName), entry, error);
+    entry.backup = backup_;
+    if (changes_.HasBaseline())
+        entry.changes = DiffLines(changes_.Baseline(), record, false);
+    QString error;
+    if (!AppendSetLog(QString::fromLatin1(kSetLogFileName), entry, &error))
+        ShowErrorBox(QStringLiteral("Unable to write to %1: %2").arg(QLatin1String(kSetLogFileName), error));
+    if (outcome == QLatin1String(StatusSetSuccess)) {
+        held_ = record;
+        TakeAsBaseline(record);
+    }
+    if (!backedUp)
+        showNote_(QStringLiteral("no backup: no Get since Connect"));
+}
+
+void TSetJournal::TakeAsBaseline(const TParamRecord& record)
+{
+    takenAt_ = Now().toString(QStringLiteral("HH:mm"));
+    changes_.SetBaseline(record, UnitDescription());
+}
+
+QString TSetJournal::UnitDescription() const
+{
+    const QString unit = serial_.isEmpty() ? QStringLiteral("unit") : QStringLiteral("unit SN %1").arg(serial_);
+    return QStringLiteral("%1 on %2, %3").arg(unit, port_, takenAt_);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
-// What a Set leaves behind: before the set frame goes out, a backup of the
-// record last read from the unit in this connection; after the unit's
-// verdict, one line in the log of what was set. Both go beside the settings
-// file (the current folder): the folder "backups" and "kestro-log.csv".
+// What the window knows of the unit of this connection and what a Set
+// leaves behind. Get's record becomes the window's baseline, named after the
+// unit ("unit SN KS20260001234 on /dev/ttyUSB0, 14:02"). Before the set frame
+// goes out, the record last read from the unit in this connection (or the
+// one it last accepted) is backed up whole; after the unit's verdict, one
+// line goes to the log of what was set. Both go beside the settings file
+// (the current folder): the folder "backups" and "kestro-log.csv".
 
 #include "params/ParamBackup.h"
 #include "params/ParamRecord.h"
@@ -15,38 +18,39 @@
 #include <functional>
 #include <optional>
 
+class TChangeTracker;
+
 class TSetJournal {
 public:
+    // showNote shows a note about the Set just made ("no backup: no Get since Connect").
+    TSetJournal(TChangeTracker& changes, std::function<void(const QString&)> showNote);
+
     // A new connection: nothing has been read from the unit in it yet.
     void Connected(const QString& port, const QString& firmware);
-    // Get's record and device information.
+    // Get's record (the baseline from now on) and device information.
     void RecordRead(const TParamRecord& record);
     void InfoRead(const TDeviceInfo& info);
-    // The unit took the record: it holds it now, and the next backup is of it.
-    void SetAccepted(const TParamRecord& record);
 
-    QString Port() const { return port_; }
-    QString Serial() const { return serial_; }  // empty until Get has read the device information
+    // Right before the set frame: the backup. False when it cannot be
+    // written (the error box says so): nothing may be sent.
+    bool BackUpBeforeSet();
+    // After the unit's verdict (its status text): the log line; a record the
+    // unit accepted is what it holds from now on, and the new baseline.
+    void SetDone(const TParamRecord& record, const QString& outcome);
 
-    // Writes the backup of the record last read in this connection, when
-    // there is one. A backup that cannot be written gives !ok: the Set must
-    // not go on. With nothing read there is nothing to back up: ok, no path.
-    TBackupResult Backup();
-    // "no backup: no Get since Connect" after a Set without a backup; empty otherwise.
-    QString BackupNote() const;
-
-    // The log line of a Set whose frame went out. False (and *error says
-    // why) when the log cannot be written.
-    bool Log(const QString& outcome, const QStringList& changes, QString* error);
-
-    // The time backups and log lines are stamped with.
+    // The time backups, log lines and the baseline's name are stamped with.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
 private:
+    void TakeAsBaseline(const TParamRecord& record);
+    QString UnitDescription() const;
+
+    TChangeTracker& changes_;
+    std::function<void(const QString&)> showNote_;
     QString port_;
     QString firmware_;
-    QString serial_;
-    std::optional<TParamRecord> lastRead_;
-    QString lastBackup_;  // the backup of the Set under way; empty: none
-    QString note_;        // why the Set under way has no backup
+    QString serial_;                      // empty until Get has read the device information
+    QString takenAt_;                     // when the baseline was taken from the unit, "14:02"
+    std::optional<TParamRecord> held_;    // what the unit holds, as last read or accepted
+    QString backup_;                      // the backup of the Set under way; empty: none
 };

@@ -153,16 +153,8 @@ private:
     std::unique_ptr<TChangeMarks> marks_;
     QLabel* baselineLabel_ = nullptr;
 
-    // --- what a Set leaves behind: the backup before it, the log line after it (TForm1Changes.cpp)
-    void UnitConnected(const QString& firmware);
-    void RecordFromUnit(const TParamRecord& record);
-    void InfoFromUnit(const TDeviceInfo& info);
-    QString UnitDescription() const;
-    // False when the backup cannot be written (the error box says so): nothing is sent.
-    bool BackUpBeforeSet();
-    void LogSet(const TParamRecord& record, const QString& outcome);
+    // --- the unit of this connection, the backup before a Set and the log line after it (SetJournal.h)
     std::unique_ptr<TSetJournal> journal_;
-    QString unitTakenAt_;  // when the baseline was taken from the unit, "14:02"
 
     // ===== exchange controller: the lock, the steps and the outcome texts on the program's link =====
     void FillBaudRateList();                     // cbbaudrate: the link's line speeds, the first chosen

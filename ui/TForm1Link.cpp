@@ -4,6 +4,7 @@
 
 #include "ExchangeController.h"
 #include "PortListFiller.h"
+#include "SetJournal.h"
 #include "SerialPanelSettings.h"
 #include "TEdit.h"
 #include "link/ProgramLink.h"
@@ -67,19 +68,19 @@ TExchangeController& TForm1::Exchanges()
         view.ShowStatus = [this](const QString& text) { ShowStatus(text); };
         view.ShowVersion = [this](const QString& version) {
             ui->ed_ver->SetText(version);
-            UnitConnected(version);
+            journal_->Connected(LineSettings().PortText, version);
         };
         view.ShowRecord = [this](const TParamRecord& record) {
             ShowParamRecord(record);
-            RecordFromUnit(record);
+            journal_->RecordRead(record);
         };
         view.ShowInfo = [this](const TDeviceInfo& info) {
             ShowDeviceInfo(info);
-            InfoFromUnit(info);
+            journal_->InfoRead(info);
         };
         view.BuildRecord = [this](TParamRecord& record) { return BuildParamRecord(record); };
-        view.BeforeSet = [this](const TParamRecord&) { return BackUpBeforeSet(); };
-        view.AfterSet = [this](const TParamRecord& record, const QString& outcome) { LogSet(record, outcome); };
+        view.BeforeSet = [this](const TParamRecord&) { return journal_->BackUpBeforeSet(); };
+        view.AfterSet = [this](const TParamRecord& record, const QString& outcome) { journal_->SetDone(record, outcome); };
         exchanges_ = new TExchangeController(ProgramLink(), buttons, view, this);
     }
     return *exchanges_;
