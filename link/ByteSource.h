@@ -7,9 +7,14 @@
 
 #include <cstdint>
 
+class TLinkTap;
+
 class TByteSource {
 public:
     virtual ~TByteSource() = default;
+
+    // Watches the bytes, frames and waits that pass; none by default.
+    TLinkTap* Tap = nullptr;
 
     // Received bytes waiting to be read; 0 when none or when asking fails.
     virtual std::uint16_t BytesWaiting() = 0;

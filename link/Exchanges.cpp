@@ -1,5 +1,6 @@
 #include "link/Exchanges.h"
 
+#include "link/LinkTap.h"
 #include "link/WireFrame.h"
 #include "params/Latin1Text.h"
 
@@ -21,10 +22,17 @@ void Show(const TStatusSink& showStatus, const char* text)
     showStatus(QString::fromLatin1(text));
 }
 
+// Every request goes out here, so the link's tap sees each write.
+void Send(TLink& link, const std::uint8_t* bytes, std::uint16_t n)
+{
+    if (link.Tap) link.Tap->Written(link.NowMs(), bytes, n);
+    link.Write(bytes, n);
+}
+
 void SendEmptyRequest(TLink& link, std::uint8_t command)
 {
     std::uint8_t frame[TWireFrame::Overhead];
-    link.Write(frame, BuildWireFrameInto(frame, command, nullptr, 0));
+    Send(link, frame, BuildWireFrameInto(frame, command, nullptr, 0));
 }
 
 } // namespace
@@ -154,7 +162,7 @@ void SendGetInfo(TLink& link) { SendEmptyRequest(link, CmdGetInfo); }
 void SendSetParams(TLink& link, const TParamRecord& record)
 {
     std::uint8_t frame[kParamRecordSize + TWireFrame::Overhead];
-    link.Write(frame, BuildWireFrameInto(frame, CmdSetParams, BlockBytes(record),
+    Send(link, frame, BuildWireFrameInto(frame, CmdSetParams, BlockBytes(record),
                                          static_cast<std::uint16_t>(kParamRecordSize)));
 }
 
@@ -162,5 +170,5 @@ void SendSwitchCommand(TLink& link, const QString& switchText)
 {
     QByteArray command = TextToLatin1(switchText, SwitchCommandLength);
     command.append(QByteArray(SwitchCommandLength - command.size() + 1, '\0'));
-    link.Write(reinterpret_cast<const std::uint8_t*>(command.constData()), SwitchCommandLength);
+    Send(link, reinterpret_cast<const std::uint8_t*>(command.constData()), SwitchCommandLength);
 }

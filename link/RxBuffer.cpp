@@ -1,5 +1,7 @@
 #include "link/RxBuffer.h"
 
+#include "link/LinkTap.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -31,7 +33,16 @@ void TRxBuffer::Skip(std::uint16_t k)
 
 namespace {
 
-enum class TCandidate { Drop, Moved, NeedMore, Take };
+// What becomes of a candidate: one of the drops, each for its reason (in the
+// order of TDropReason), or it is moved, waits for more bytes or is taken.
+enum class TCandidate { NoHead, BadLength, UnknownCommand, BadChecksum, BadTail, Moved, NeedMore, Take, TooFew };
+
+static_assert(static_cast<int>(TCandidate::BadTail) == static_cast<int>(TDropReason::BadTail));
+
+TDropReason DropReason(TCandidate candidate)
+{
+    return static_cast<TDropReason>(candidate);
+}
 
 // Moves waiting bytes into the free space behind the unread ones; the count moved.
 std::uint16_t ReadWaitingBytes(TRxBuffer& rx, TByteSource& source)
@@ -55,15 +66,16 @@ std::uint16_t ReadWaitingBytes(TRxBuffer& rx, TByteSource& source)
 }
 
 // The tests on the candidate at the front of the unread bytes (at least six),
-// in this order. Sets length for a frame to take.
-TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
+// in this order. Sets length for a frame to take. Inline: in the scan
+// without a tap as in the scan with one, the counters stay in registers.
+inline TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
 {
     const std::uint8_t* p = rx.RxData + rx.RxStart;
     if (p[0] != TWireFrame::Head)
-        return TCandidate::Drop;
+        return TCandidate::NoHead;
     const std::uint16_t L = TWireFrame::LengthAt(p);
     if (L < TWireFrame::MinLength || L > rx.MaxFrameLen)
-        return TCandidate::Drop;
+        return TCandidate::BadLength;
     if (L > rx.RxFree + rx.RxCount) {
         // At the front already, it can never fit (a length above 1024): only
         // a reset of the buffer ends the wait for it.
@@ -74,16 +86,16 @@ TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
     }
     const std::uint8_t command = p[TWireFrame::CommandOffset];
     if (command < TWireFrame::FirstCommand || command > TWireFrame::LastCommand)
-        return TCandidate::Drop;
+        return TCandidate::UnknownCommand;
     // The checksum is judged as soon as it is in, before the tail byte.
     if (rx.RxCount < L - 1)
         return TCandidate::NeedMore;
     if (FrameChecksum(p, static_cast<std::uint16_t>(L - 2)) != p[L - 2])
-        return TCandidate::Drop;
+        return TCandidate::BadChecksum;
     if (rx.RxCount < L)
         return TCandidate::NeedMore;
     if (p[L - 1] != TWireFrame::Tail)
-        return TCandidate::Drop;
+        return TCandidate::BadTail;
     length = L;
     return TCandidate::Take;
 }
@@ -99,6 +111,38 @@ TReplyFrame TakeFrame(TRxBuffer& rx, std::uint16_t length)
     return frame;
 }
 
+// Drops head bytes one at a time, telling the tap when Traced, until a
+// candidate is to be taken, moved or waited for, or fewer than six bytes are
+// left (TooFew). Apart for a tap, so that a scan without one keeps the
+// buffer's counters in registers over a run of noise.
+template <bool Traced>
+TCandidate DropToCandidate(TRxBuffer& rx, std::uint16_t& length, TLinkTap* tap, TClock& clock)
+{
+    while (rx.RxCount >= TWireFrame::MinLength) {
+        const TCandidate candidate = ExamineCandidate(rx, length);
+        if (candidate == TCandidate::Take || candidate == TCandidate::Moved || candidate == TCandidate::NeedMore)
+            return candidate;
+        if constexpr (Traced)
+            tap->Dropped(clock.NowMs(), rx.RxData + rx.RxStart, 1, rx.RxCount, DropReason(candidate));
+        rx.Skip(1);
+    }
+    return TCandidate::TooFew;
+}
+
+// Ends a wait with its frame or with nothing. Bytes left unread by a wait
+// that timed out are dropped by the next exchange: the tap learns it now.
+TReplyFrame EndWait(TRxBuffer& rx, TByteSource& source, TClock& clock, std::uint8_t command,
+                    const TReplyFrame& frame)
+{
+    if (source.Tap == nullptr)
+        return frame;
+    const std::uint32_t now = clock.NowMs();
+    if (!frame && rx.RxCount > 0)
+        source.Tap->Dropped(now, rx.RxData + rx.RxStart, rx.RxCount, rx.RxCount, TDropReason::Silence);
+    source.Tap->WaitEnded(now, command, static_cast<bool>(frame));
+    return frame;
+}
+
 } // namespace
 
 TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
@@ -109,8 +153,12 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
     std::uint16_t pendingStart = 0;
     std::uint16_t pendingCount = 0;
     for (;;) {
-        if (ReadWaitingBytes(rx, source) > 0)
+        // Read anew after every sleep: a handler may have taken the tap away.
+        TLinkTap* const tap = source.Tap;
+        if (const std::uint16_t got = ReadWaitingBytes(rx, source)) {
             rx.RxLastByteMs = clock.NowMs();
+            if (tap) tap->Received(rx.RxLastByteMs, rx.RxData + rx.RxWritePos - got, got);
+        }
         if (rx.RxCount < TWireFrame::MinLength)
             return {};
         // A handler that runs while the scan sleeps may have changed the
@@ -126,9 +174,13 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
         pending = false;
         while (rx.RxCount >= TWireFrame::MinLength) {
             std::uint16_t length = 0;
-            const TCandidate candidate = ExamineCandidate(rx, length);
-            if (candidate == TCandidate::Take)
-                return TakeFrame(rx, length);
+            const TCandidate candidate = tap ? DropToCandidate<true>(rx, length, tap, clock)
+                                             : DropToCandidate<false>(rx, length, tap, clock);
+            if (candidate == TCandidate::Take) {
+                const TReplyFrame frame = TakeFrame(rx, length);
+                if (tap) tap->FrameTaken(clock.NowMs(), frame.Bytes, frame.Length);
+                return frame;
+            }
             if (candidate == TCandidate::Moved)
                 break;   // read into the room made behind it, then examine again
             if (candidate == TCandidate::NeedMore) {
@@ -140,7 +192,6 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock)
                 pendingCount = rx.RxCount;
                 break;
             }
-            rx.Skip(1);
         }
     }
 }
@@ -151,14 +202,15 @@ TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
     const std::uint32_t start = clock.NowMs();
     const std::uint32_t limit = seconds * 1000;
     std::uint32_t sleepMs = 0;   // the first pass only handles pending events
+    if (source.Tap) source.Tap->WaitStarted(start, command, seconds);
     for (;;) {
         source.HandleEvents(sleepMs);
         const TReplyFrame frame = ScanReply(rx, source, clock);
         if (frame && frame.Command() == command)
-            return frame;
+            return EndWait(rx, source, clock, command, frame);
         const std::uint32_t elapsed = clock.NowMs() - start;
         if (elapsed > limit)
-            return {};
+            return EndWait(rx, source, clock, command, {});
         // After a frame of another command more may be buffered already: scan
         // again at once. Otherwise nothing is left to scan until a byte or an
         // event arrives, or until just past the limit.

@@ -140,6 +140,11 @@ const TFieldInfo& Field(const char* name)
     return *field;
 }
 
+bool IsSecretField(const TFieldInfo& field)
+{
+    return std::strcmp(field.name, "ppp_password") == 0 || std::strcmp(field.name, "sim_pin") == 0;
+}
+
 const std::uint8_t* BlockBytes(const TParamRecord& record)
 {
     return record.bytes;

@@ -50,6 +50,9 @@ std::vector<const TFieldInfo*> FieldsInOrder(TFieldOrder order);
 // std::invalid_argument.
 const TFieldInfo& Field(const char* name);
 
+// The dial-up password and the SIM PIN: shown to no one by default.
+bool IsSecretField(const TFieldInfo& field);
+
 // Whole-block byte views.
 const std::uint8_t* BlockBytes(const TParamRecord& record);
 std::uint8_t* BlockBytes(TParamRecord& record);

@@ -3,12 +3,7 @@
 #include "params/FieldText.h"
 #include "params/HexText.h"
 
-#include <cstring>
-
 namespace {
-
-// The fields whose values the window masks.
-constexpr const char* kSecretFields[] = {"ppp_password", "sim_pin"};
 
 QByteArray FieldBytes(const TParamRecord& record, const TFieldInfo& field)
 {
@@ -25,14 +20,6 @@ QString OrEmptyMark(const QString& value)
 bool IsControlChar(char16_t code)
 {
     return code < 0x20 || (code >= 0x7F && code <= 0x9F);
-}
-
-bool IsSecretField(const TFieldInfo& field)
-{
-    for (const char* name : kSecretFields)
-        if (std::strcmp(field.name, name) == 0)
-            return true;
-    return false;
 }
 
 QString TerminalSafe(const QString& text)

@@ -18,9 +18,6 @@
 QString TerminalSafe(const QString& text);
 bool IsControlChar(char16_t code);
 
-// The dial-up password and the SIM PIN: the window masks them.
-bool IsSecretField(const TFieldInfo& field);
-
 // What a masked secret shows.
 inline constexpr char kSecretMask[] = "********";
 

@@ -8,7 +8,9 @@
 #include "ExitCheckGuard.h"
 #include "TEdit.h"
 #include "TMemo.h"
+#include "TracePane.h"
 #include "WindowLook.h"
+#include "link/ProgramLink.h"
 #include "params/ParamRecord.h"
 #include "ui_TForm1.h"
 
@@ -49,6 +51,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     AboutBox::AddButtonTo(ui->Panel8);
     // Before the link's start values: the exchanges lock the Compare button too.
     SetUpChangeTracking();
+    tracePane_ = TTracePane::AddTo(*this, *ui->sb_setpar, ProgramLink());
     FormCreate(this);
 }
 

@@ -18,6 +18,7 @@ class TExitCheckGuard;
 class TSetJournal;
 struct BindingRules;
 struct TFieldInfo;
+class TTracePane;
 struct TParamRecord;
 struct TDeviceInfo;
 struct TSerialPanelSettings;
@@ -155,6 +156,9 @@ private:
 
     // --- the unit of this connection, the backup before a Set and the log line after it (SetJournal.h)
     std::unique_ptr<TSetJournal> journal_;
+
+    // --- traffic trace: the pane under the pages and its Trace button (TracePane.h)
+    TTracePane* tracePane_ = nullptr;
 
     // ===== exchange controller: the lock, the steps and the outcome texts on the program's link =====
     void FillBaudRateList();                     // cbbaudrate: the link's line speeds, the first chosen

@@ -3,6 +3,7 @@
 
 #include "ErrorBox.h"
 #include "SerialPanelSettings.h"
+#include "TracePane.h"
 #include "ui_TForm1.h"
 
 namespace {
@@ -15,6 +16,7 @@ const QString kSettingsFile = QStringLiteral("kestro.ini");
 void TForm1::FormCreate(QObject* /*Sender*/)
 {
     ShowSerialPanelSettings(TSerialPanelSettings::Read(kSettingsFile));
+    tracePane_->ReadSettings(kSettingsFile);
     SetLinkStartValues();
 }
 
@@ -35,7 +37,7 @@ void TForm1::FormClose(QObject* /*Sender*/)
 
 void TForm1::SaveSettings()
 {
-    if (!SerialPanelSettings().Write(kSettingsFile))
+    if (!SerialPanelSettings().Write(kSettingsFile) || !tracePane_->WriteSettings(kSettingsFile))
         ShowErrorBox(QStringLiteral("Unable to write to .\\kestro.ini"));
 }
 

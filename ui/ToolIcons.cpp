@@ -101,6 +101,15 @@ const std::map<QString, Draw>& Pictures()
          }},
         {QStringLiteral("sb_getpar"), [](QPainter& p) { Arrow(p, true, Qt::green); }},  // Get
         {QStringLiteral("sb_setpar"), [](QPainter& p) { Arrow(p, false, Qt::cyan); }},  // Set
+        {QStringLiteral("sb_trace"),  // Trace: a sheet of lines
+         [](QPainter& p) {
+             p.setPen(QPen(Qt::black, 1));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(2.5, 1.5, 11, 13));
+             p.setPen(QPen(Qt::darkBlue, 1));
+             for (int y = 4; y <= 12; y += 2)
+                 p.drawLine(4, y, y % 4 == 0 ? 11 : 9, y);
+         }},
     };
     return pictures;
 }

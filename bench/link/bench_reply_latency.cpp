@@ -1,9 +1,13 @@
 // Latency from the simulated unit writing the last byte of a reply to
 // WaitReply returning it, on a pseudo-terminal. Goal: at most 1 ms.
+// With "trace" the link carries the traffic trace (its lines thrown away).
+//
+//     build/bench/link/bench_reply_latency [trace]
 
 #include "BenchSim.h"
 
 #include "link/Exchanges.h"
+#include "link/TraceLog.h"
 
 #include <QCoreApplication>
 
@@ -13,9 +17,13 @@ namespace {
 
 constexpr int Rounds = 100;
 
-void Measure(const char* name, std::uint8_t command, void (*send)(TLink&))
+void Measure(const char* name, std::uint8_t command, void (*send)(TLink&), bool traced)
 {
+    // Made first, so that it outlives the unit's link and all it sends.
+    TTraceLog trace(0, QTime(0, 0), [](const QStringList&) {});
     TBenchUnit unit(115200);
+    if (traced)
+        unit.Link().Tap = &trace;
     std::vector<std::int64_t> returned;
     int missing = 0;
     for (int i = 0; i < Rounds; ++i) {
@@ -44,8 +52,10 @@ void Measure(const char* name, std::uint8_t command, void (*send)(TLink&))
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("Last reply byte written by kestro-sim -> WaitReply returns (115200 baud, pseudo-terminal)\n");
-    Measure("device information (106 B)", CmdGetInfo, SendGetInfo);
-    Measure("parameters (696 B)", CmdGetParams, SendGetParams);
+    const bool traced = argc > 1 && QLatin1String(argv[1]) == QLatin1String("trace");
+    std::printf("Last reply byte written by kestro-sim -> WaitReply returns (115200 baud, pseudo-terminal%s)\n",
+                traced ? ", traced" : "");
+    Measure("device information (106 B)", CmdGetInfo, SendGetInfo, traced);
+    Measure("parameters (696 B)", CmdGetParams, SendGetParams, traced);
     return 0;
 }

@@ -1,9 +1,12 @@
 // Prints how fast the reply scanner goes through received bytes, in MB/s:
-// pure noise (dropped a byte at a time) and frames back to back.
+// pure noise (dropped a byte at a time) and frames back to back; with no tap
+// on the link (as always but while tracing), with a tap that does nothing
+// (the cost of the calls), and with the traffic trace writing its lines.
 //
 //     build/bench/scanner/bench_scanner [megabytes]
 
 #include "link/RxBuffer.h"
+#include "link/TraceLog.h"
 
 #include <chrono>
 #include <cstdio>
@@ -42,14 +45,27 @@ private:
     std::uint32_t now_ = 0;
 };
 
+// Counts the events, as a tap that costs no more than its calls.
+class TCountingTap : public TLinkTap {
+public:
+    void Written(std::uint32_t, const std::uint8_t*, std::uint16_t) override { ++events; }
+    void Received(std::uint32_t, const std::uint8_t*, std::uint16_t) override { ++events; }
+    void FrameTaken(std::uint32_t, const std::uint8_t*, std::uint16_t) override { ++events; }
+    void Dropped(std::uint32_t, const std::uint8_t*, std::uint16_t, std::uint16_t, TDropReason) override { ++events; }
+    void WaitStarted(std::uint32_t, std::uint8_t, std::uint32_t) override { ++events; }
+    void WaitEnded(std::uint32_t, std::uint8_t, bool) override { ++events; }
+    std::size_t events = 0;
+};
+
 struct TResult {
     double mbPerSecond;
     std::size_t frames;
 };
 
-TResult Measure(const std::vector<std::uint8_t>& bytes)
+TResult Measure(const std::vector<std::uint8_t>& bytes, TLinkTap* tap = nullptr)
 {
     TMemorySource source(bytes);
+    source.Tap = tap;
     TRxBuffer rx;
     std::size_t frames = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -98,8 +114,24 @@ int main(int argc, char** argv)
 
     const TResult onNoise = Measure(noise);
     const TResult onFrames = Measure(frames);
-    std::printf("scanner on noise:   %8.1f MB/s (%zu MB)\n", onNoise.mbPerSecond, megabytes);
-    std::printf("scanner on frames:  %8.1f MB/s (%zu frames of 6..1024 bytes)\n",
+    std::printf("no tap (as without tracing)\n");
+    std::printf("  scanner on noise:   %8.1f MB/s (%zu MB)\n", onNoise.mbPerSecond, megabytes);
+    std::printf("  scanner on frames:  %8.1f MB/s (%zu frames of 6..1024 bytes)\n",
                 onFrames.mbPerSecond, onFrames.frames);
+
+    TCountingTap counting;
+    std::printf("a tap that only counts its calls\n");
+    std::printf("  scanner on noise:   %8.1f MB/s\n", Measure(noise, &counting).mbPerSecond);
+    std::printf("  scanner on frames:  %8.1f MB/s (%zu events in all)\n", Measure(frames, &counting).mbPerSecond,
+                counting.events);
+
+    // The trace makes a line of every event: a sixteenth of the bytes will do.
+    std::size_t lines = 0;
+    TTraceLog trace(0, QTime(0, 0), [&lines](const QStringList& event) { lines += static_cast<std::size_t>(event.size()); });
+    const std::vector<std::uint8_t> someNoise(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(size / 16));
+    const std::vector<std::uint8_t> someFrames(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(size / 16));
+    std::printf("the traffic trace, its lines thrown away (%zu MB)\n", megabytes / 16);
+    std::printf("  scanner on noise:   %8.1f MB/s\n", Measure(someNoise, &trace).mbPerSecond);
+    std::printf("  scanner on frames:  %8.1f MB/s (%zu lines in all)\n", Measure(someFrames, &trace).mbPerSecond, lines);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Not a test: shows the window against kestro-sim, presses Connect and Get,
 // and saves the window's picture (for a look at it under a real X server,
-// e.g. xvfb-run). Usage: kestro-exchanges-shot OUT.png [STAY_MS]
+// e.g. xvfb-run). Usage: kestro-exchanges-shot OUT.png [STAY_MS [trace]]; with
+// "trace" the trace pane is shown before Connect.
 
 #include "WindowOnSim.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     TWindowOnSim w;
     if (!w.Ready())
         return 1;
+    if (argc > 3 && QLatin1String(argv[3]) == QLatin1String("trace"))
+        w.Button("sb_trace")->click();
     w.Button("sb_com_open")->click();
     w.Button("sb_getpar")->click();
     // The Version page: firmware version and device information.

@@ -190,6 +190,11 @@ const std::vector<TValueOption>& ValueOptions()
         {"--backup-dir", FlagSetFiles, [](TCliArgs& a, const QString& v) { a.backupDir = FileNameOf("--backup-dir", v); }},
         {"--log", FlagSetFiles, [](TCliArgs& a, const QString& v) { a.logFile = FileNameOf("--log", v); }},
         {"--units", FlagUnits, [](TCliArgs& a, const QString& v) { a.unitsFile = FileNameOf("--units", v); }},
+        {"--trace", TFlag{}, [](TCliArgs& a, const QString& v) {
+             if (v.isEmpty())
+                 UsageError(QStringLiteral("--trace needs a file name, or - for standard error"));
+             a.tracePath = v;
+         }},
     };
     return options;
 }
@@ -356,6 +361,10 @@ QString ProgramHelp()
         "  --stopbits 1|2        stop bits (default 1)\n"
         "  --parity none|odd|even  parity (default none)\n"
         "  --switch TEXT         switch command, at most 6 characters (default ++++++)\n"
+        "  --trace FILE          write every byte sent and received, every frame taken or\n"
+        "                        dropped and every wait into FILE (- for standard error);\n"
+        "                        with several --port, FILE.PORT each (on standard error\n"
+        "                        each line starts with the port)\n"
         "\nOther options:\n"
         "  --verify              set, provision: read the record back and list the fields\n"
         "                        that differ\n"
@@ -394,6 +403,6 @@ QString CommandHelp(const QString& command)
                             QLatin1String(entry->details));
     if (entry->talksToUnit)
         text += QStringLiteral("\nLine options: --port NAME, --baud N, --stopbits 1|2, --parity none|odd|even,\n"
-                               "--switch TEXT, --jobs N (see kestro-cli --help).\n");
+                               "--switch TEXT, --jobs N, --trace FILE (see kestro-cli --help).\n");
     return text.trimmed() + QLatin1Char('\n');
 }

@@ -24,6 +24,7 @@ struct TCliArgs {
     QString backupDir;        // --backup-dir; the backups' folder by default
     QString logFile;          // --log; the set log by default
     QString unitsFile;        // provision's --units
+    QString tracePath;        // --trace: a file, or "-" for standard error
     bool help = false;        // --help, or the help command
     bool version = false;     // --version
 };

@@ -141,7 +141,7 @@ int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TUnitJob
 int Info(const TCliArgs& args)
 {
     return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) {
-        TUnitSession session(unit.port, args.line, unit.showProgress);
+        TUnitSession session(unit.port, args.line, unit.showProgress, TraceTargetFor(args, unit.port, !unit.prefix.isEmpty()));
         unit.report.firmware = session.Version();
         const TDeviceInfo info = session.GetInfo();
         unit.report.serial = ShownValue(info, Field("sn"));
@@ -165,7 +165,7 @@ int Get(const TCliArgs& args)
     return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) {
         TParamRecord record{};
         {
-            TUnitSession session(unit.port, args.line, unit.showProgress);
+            TUnitSession session(unit.port, args.line, unit.showProgress, TraceTargetFor(args, unit.port, !unit.prefix.isEmpty()));
             unit.report.firmware = session.Version();
             record = session.GetRecord();
             unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
@@ -203,7 +203,7 @@ std::mutex& SetFilesMutex()
 QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& record)
 {
     const QString& prefix = unit.prefix;
-    TUnitSession session(unit.port, args.line, unit.showProgress);
+    TUnitSession session(unit.port, args.line, unit.showProgress, TraceTargetFor(args, unit.port, !unit.prefix.isEmpty()));
     unit.report.firmware = session.Version();
     const TParamRecord before = session.GetRecord();
     unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));

@@ -34,8 +34,9 @@ QString OpenFailureText(const TOpenResult& open, const QString& portText)
 
 } // namespace
 
-TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress)
-    : portText_(portText), line_(line), showProgress_(showProgress)
+TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress,
+                           const TTraceTarget& trace)
+    : portText_(portText), line_(line), showProgress_(showProgress), trace_(trace, link_)
 {
     line_.PortText = portText;
     const TOpenResult open = OpenPort(link_, line_, IgnoreStatus);

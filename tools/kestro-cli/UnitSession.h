@@ -5,6 +5,8 @@
 // time-outs are the window's. The destructor sends the close request, so the
 // unit goes back to transmit mode whatever happened in between.
 
+#include "CliTrace.h"
+
 #include "link/Exchanges.h"
 #include "link/SerialLink.h"
 #include "params/ParamRecord.h"
@@ -22,7 +24,9 @@ public:
     // that does not answer throws TCliError (ExitFailed), the port closed.
     // A signal from the switch command on still sends the close request.
     // showProgress: a progress line on a slow line (one unit at a time only).
-    TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress);
+    // With a trace target, the session's traffic is traced from the start.
+    TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress,
+                 const TTraceTarget& trace = {});
     TUnitSession(const TUnitSession&) = delete;
     TUnitSession& operator=(const TUnitSession&) = delete;
     ~TUnitSession();
@@ -47,6 +51,7 @@ private:
     TLineSettings line_;
     bool showProgress_;
     TSerialLink link_;
+    TCliTrace trace_;
     QString version_;
     std::unique_ptr<TInterruptGuard> interruptGuard_;
 };

@@ -73,6 +73,7 @@ const std::vector<TSimOption>& OptionTable()
         Number("--unplug-on", &O::unplugOnCommand, 1, 255, "CMD  when request CMD arrives (1 = the switch command), close the port instead of answering"),
         Number("--record-bytes", &O::recordBytes, 0, 690, "N  answer get-parameters with a whole frame holding only the record's first N bytes"),
         Text("--rx-log", &O::rxLogPath, kAnyLength, "FILE  append every byte received from the tool, raw, to FILE"),
+        Text("--trace", &O::tracePath, kAnyLength, "FILE  append the unit's side of the traffic to FILE in the trace format of kestro-cli --trace: reads, requests taken, bytes dropped (in configuration mode) and replies sent"),
         Text("--timing-log", &O::timingLogPath, kAnyLength, "FILE  append a line per reply: command, length, request end, queued, first and last byte written (monotonic ns)"),
         Flag("--quiet", &O::quiet, "do not report what the unit does on standard error"),
     };

@@ -9,6 +9,7 @@ struct TSimOptions {
     std::string linkPath;
     std::string statePath;
     std::string rxLogPath;
+    std::string tracePath;
     std::string timingLogPath;
     bool quiet = false;
 

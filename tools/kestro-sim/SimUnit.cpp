@@ -1,6 +1,7 @@
 #include "SimUnit.h"
 
 #include "link/RxBuffer.h"
+#include "link/TraceLog.h"
 #include "link/WireFrame.h"
 
 #include "SimClock.h"
@@ -47,6 +48,12 @@ std::vector<std::vector<std::uint8_t>> SplitPieces(const std::vector<std::uint8_
     return pieces;
 }
 
+// The trace's milliseconds: the monotonic clock's, wrapping at 2^32.
+std::uint32_t TraceMs(std::int64_t ns)
+{
+    return static_cast<std::uint32_t>(ns / 1000000);
+}
+
 const char* CommandName(std::uint8_t command)
 {
     switch (command) {
@@ -69,16 +76,33 @@ TSimUnit::TSimUnit(const TSimOptions& options, TUnitState& state, TPacedWriter& 
 {
     if (!options_.timingLogPath.empty())
         timingLog_ = std::fopen(options_.timingLogPath.c_str(), "ae");
+    if (!options_.tracePath.empty())
+        traceFile_ = std::fopen(options_.tracePath.c_str(), "ae");
+    if (traceFile_) {
+        std::FILE* file = traceFile_;
+        trace_ = std::make_unique<TTraceLog>(TraceMs(MonotonicNs()), QTime::currentTime(), [file](const QStringList& lines) {
+            for (const QString& line : lines)
+                std::fprintf(file, "%s\n", line.toUtf8().constData());
+            std::fflush(file);
+        });
+    }
 }
 
 TSimUnit::~TSimUnit()
 {
     if (timingLog_)
         std::fclose(timingLog_);
+    if (trace_)
+        trace_->Flush();
+    trace_.reset();
+    if (traceFile_)
+        std::fclose(traceFile_);
 }
 
 void TSimUnit::OnReceived(const std::uint8_t* data, std::size_t count, std::int64_t nowNs)
 {
+    if (trace_)
+        trace_->Received(TraceMs(nowNs), data, static_cast<std::uint16_t>(count));
     pending_.insert(pending_.end(), data, data + count);
     lastByteNs_ = nowNs;
     Process(nowNs);
@@ -96,6 +120,8 @@ void TSimUnit::OnQuietTimeout(std::int64_t nowNs)
     const std::int64_t deadline = StaleDeadlineNs();
     if (deadline < 0 || nowNs < deadline)
         return;
+    if (trace_)
+        trace_->Dropped(TraceMs(nowNs), pending_.data(), 1, static_cast<std::uint16_t>(pending_.size()), TDropReason::Silence);
     pending_.erase(pending_.begin());
     lastByteNs_ = nowNs;
     Process(nowNs);
@@ -116,6 +142,8 @@ void TSimUnit::Process(std::int64_t nowNs)
             step = TryFrame(nowNs);
         if (step == TStep::NeedMore)
             return;
+        if (step == TStep::Drop && trace_ && configMode_)
+            trace_->Dropped(TraceMs(nowNs), pending_.data(), 1, static_cast<std::uint16_t>(pending_.size()), dropReason_);
         if (step == TStep::Drop)
             pending_.erase(pending_.begin());
     }
@@ -129,6 +157,8 @@ TSimUnit::TStep TSimUnit::TrySwitchCommand(std::int64_t nowNs)
         return TStep::Drop;
     if (available < kSwitchLength)
         return TStep::NeedMore;
+    if (trace_)
+        trace_->FrameTaken(TraceMs(nowNs), pending_.data(), kSwitchLength);
     pending_.erase(pending_.begin(), pending_.begin() + kSwitchLength);
     if (options_.unplugOnCommand == CmdConnect) {
         unplugRequested_ = true;
@@ -147,20 +177,30 @@ TSimUnit::TStep TSimUnit::TrySwitchCommand(std::int64_t nowNs)
 
 TSimUnit::TStep TSimUnit::TryFrame(std::int64_t nowNs)
 {
+    dropReason_ = TDropReason::NoHead;
     if (pending_[0] != TWireFrame::Head)
         return TStep::Drop;
     if (pending_.size() < 4)
         return TStep::NeedMore;
     const std::uint8_t command = pending_[1];
     const std::size_t length = TWireFrame::LengthAt(pending_.data());
-    if (length < TWireFrame::MinLength || length > DefaultMaxFrameLen || command < TWireFrame::FirstCommand
-        || command > TWireFrame::LastCommand)
+    dropReason_ = TDropReason::BadLength;
+    if (length < TWireFrame::MinLength || length > DefaultMaxFrameLen)
+        return TStep::Drop;
+    dropReason_ = TDropReason::UnknownCommand;
+    if (command < TWireFrame::FirstCommand || command > TWireFrame::LastCommand)
         return TStep::Drop;
     if (pending_.size() < length)
         return TStep::NeedMore;
-    if (FrameChecksum(pending_.data(), static_cast<std::uint16_t>(length - 2)) != pending_[length - 2] || pending_[length - 1] != TWireFrame::Tail)
+    dropReason_ = TDropReason::BadChecksum;
+    if (FrameChecksum(pending_.data(), static_cast<std::uint16_t>(length - 2)) != pending_[length - 2])
+        return TStep::Drop;
+    dropReason_ = TDropReason::BadTail;
+    if (pending_[length - 1] != TWireFrame::Tail)
         return TStep::Drop;
     const std::vector<std::uint8_t> frame(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
+    if (trace_)
+        trace_->FrameTaken(TraceMs(nowNs), frame.data(), static_cast<std::uint16_t>(length));
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
     OnFrame(command, frame.data() + TWireFrame::BodyOffset, length - TWireFrame::Overhead, nowNs);
     return TStep::Consumed;
@@ -240,7 +280,7 @@ void TSimUnit::Reply(std::uint8_t command, const std::uint8_t* body, std::size_t
 
     const std::int64_t start = requestEndNs + static_cast<std::int64_t>(options_.lateMs) * 1000000;
     if (options_.noise)
-        writer_.Queue(kNoise, start);
+        Send(kNoise, start);
 
     std::vector<std::vector<std::uint8_t>> pieces;
     if (options_.splitMs > 0)
@@ -264,8 +304,17 @@ void TSimUnit::Reply(std::uint8_t command, const std::uint8_t* body, std::size_t
         }
         writer_.Queue(pieces[i], start, i == 0 ? 0 : pause, std::move(onSent));
     }
+    if (trace_)
+        trace_->Written(TraceMs(start), frame.data(), static_cast<std::uint16_t>(frame.size()));
     if (options_.noise)
-        writer_.Queue(kNoise, start);
+        Send(kNoise, start);
+}
+
+void TSimUnit::Send(const std::vector<std::uint8_t>& bytes, std::int64_t startNs)
+{
+    if (trace_)
+        trace_->Written(TraceMs(startNs), bytes.data(), static_cast<std::uint16_t>(bytes.size()));
+    writer_.Queue(bytes, startNs);
 }
 
 void TSimUnit::Report(const std::string& text) const

@@ -7,12 +7,16 @@
 
 #include "PacedWriter.h"
 
+#include "link/LinkTap.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct TSimOptions;
+class TTraceLog;
 class TUnitState;
 
 class TSimUnit {
@@ -37,12 +41,16 @@ public:
 
 private:
     enum class TStep { Consumed, NeedMore, Drop };
+    // Why TryFrame dropped its first byte.
+    TDropReason dropReason_ = TDropReason::NoHead;
 
     void Process(std::int64_t nowNs);
     TStep TryFrame(std::int64_t nowNs);
     TStep TrySwitchCommand(std::int64_t nowNs);
     void OnFrame(std::uint8_t command, const std::uint8_t* body, std::size_t bodyLength, std::int64_t nowNs);
     void OnSetParams(const std::uint8_t* body, std::size_t bodyLength, std::int64_t nowNs);
+    // Queues bytes that are no reply (line noise) from startNs on.
+    void Send(const std::vector<std::uint8_t>& bytes, std::int64_t startNs);
     void Reply(std::uint8_t command, const std::uint8_t* body, std::size_t bodyLength, std::int64_t requestEndNs);
     void Report(const std::string& text) const;
 
@@ -54,4 +62,7 @@ private:
     bool configMode_ = false;
     bool unplugRequested_ = false;
     std::FILE* timingLog_ = nullptr;
+    // The trace of --trace: the unit's view, "<-" what it takes, "->" what it sends.
+    std::FILE* traceFile_ = nullptr;
+    std::unique_ptr<TTraceLog> trace_;
 };

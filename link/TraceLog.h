@@ -1,0 +1,89 @@
+#pragma once
+
+// The traffic trace: the tap's events as text, one event a line (long byte
+// runs wrapped 16 bytes a line under it), for the window's trace pane, the
+// command-line tool's trace files and the simulated unit's:
+//
+//   14:02:33.512  ->  AA 03 06 00 B3 BB        get parameters
+//   14:02:33.512  ..  wait up to 3 s for parameters
+//   14:02:33.540  <   696 bytes read (25 reads, the last at 14:02:33.583)
+//   14:02:33.583  <-  AA 03 B8 02 ... (696 bytes, checksum ok)  parameters
+//                    0000  AA 03 B8 02 01 ...
+//   14:02:33.590  xx  00 FF                    2 bytes dropped: no head byte
+//   14:02:36.513  ..  wait ended: timed out, no parameters within 3 s
+//
+// "->" is a write, "<" a read, "<-" a frame taken, "xx" bytes dropped, ".."
+// a wait. The dial-up password and SIM PIN inside a record read "**" per
+// byte unless ShowSecrets is set.
+
+#include "link/LinkTap.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TTraceLog : public TLinkTap {
+public:
+    // Takes the lines of each event as it is complete.
+    using TSink = std::function<void(const QStringList& lines)>;
+
+    // The link clock's nowMs is the time of day now; later events are timed
+    // from there.
+    TTraceLog(std::uint32_t nowMs, const QTime& now, TSink sink);
+
+    bool ShowSecrets = false;
+
+    // Hands on a run of reads or dropped bytes still being gathered.
+    void Flush();
+
+    void Written(std::uint32_t ms, const std::uint8_t* bytes, std::uint16_t n) override;
+    void Received(std::uint32_t ms, const std::uint8_t* bytes, std::uint16_t n) override;
+    void FrameTaken(std::uint32_t ms, const std::uint8_t* frame, std::uint16_t length) override;
+    void Dropped(std::uint32_t ms, const std::uint8_t* bytes, std::uint16_t count, std::uint16_t available,
+                 TDropReason why) override;
+    void WaitStarted(std::uint32_t ms, std::uint8_t command, std::uint32_t seconds) override;
+    void WaitEnded(std::uint32_t ms, std::uint8_t command, bool gotFrame) override;
+
+private:
+    // Bytes sent or taken as their event's lines: a frame with what it
+    // carries, anything else (the switch command, which the simulated unit
+    // takes too) as text as well.
+    QStringList ByteEvent(std::uint32_t ms, const char* arrow, const std::uint8_t* bytes, std::uint16_t n) const;
+
+    struct TWait {
+        std::uint8_t command;
+        std::uint32_t seconds;
+    };
+    // Reads in a row, or bytes dropped in a row for want of a head byte, are
+    // shown as one event.
+    struct TRun {
+        bool reads = false;       // reads, or else dropped bytes
+        std::uint32_t firstMs = 0;
+        std::uint32_t lastMs = 0;
+        int count = 0;            // reads made, or bytes dropped
+        int bytes = 0;            // bytes read
+        QStringList hex;          // each dropped byte's text, masked where secret
+    };
+    // The run of that kind to add to, the pending one of another kind handed on.
+    TRun& RunOf(bool reads, std::uint32_t ms);
+
+    QString Stamp(std::uint32_t ms) const;
+    void Emit(const QStringList& lines);
+    // Notes where a record's secrets lie when dropped bytes begin a frame
+    // that carries a record, so they stay masked however they are dropped.
+    void NoteRecordCandidate(const std::uint8_t* bytes, std::uint16_t available);
+    bool IsSecretStreamByte(std::uint64_t position) const;
+
+    std::uint32_t startMs_;
+    QTime start_;
+    TSink sink_;
+    std::vector<TWait> waits_;
+    std::optional<TRun> run_;            // the run being gathered
+    std::uint64_t consumed_ = 0;         // bytes taken or dropped so far
+    std::uint64_t recordCandidateAt_ = 0;
+    bool recordCandidate_ = false;
+};
