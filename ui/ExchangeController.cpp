@@ -96,9 +96,18 @@ void TExchangeController::Set()
         // A refused or unconvertible field has been reported already; nothing is sent.
         if (!view_.BuildRecord(record))
             return;
+        if (view_.BeforeSet && !view_.BeforeSet(record))
+            return;
         const TSetResult result = SetParamsStep(link_, record, view_.ShowStatus);
         Fail(StatusText(result.Verdict), result.Reason);
+        if (view_.AfterSet)
+            view_.AfterSet(record, StatusText(result.Verdict));
     });
+}
+
+void TExchangeController::ShowNote(const QString& note)
+{
+    status_->AddNote(note);
 }
 
 void TExchangeController::SetStartValues()

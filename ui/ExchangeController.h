@@ -27,6 +27,10 @@ public:
         std::function<void(const TParamRecord&)> ShowRecord;      // Get's record, into the fields
         std::function<void(const TDeviceInfo&)> ShowInfo;         // Get's device information
         std::function<bool(TParamRecord&)> BuildRecord;           // Set's record from the fields; false: nothing to send
+        // Set: right before the record goes out (the backup); false: nothing is sent.
+        std::function<bool(const TParamRecord&)> BeforeSet;
+        // Set: the record sent and the status text of the unit's verdict, once shown (the log).
+        std::function<void(const TParamRecord&, const QString&)> AfterSet;
     };
 
     TExchangeController(TLink& link, const TExchangeButtons& buttons, TView view, TExchangeStatus* status,
@@ -41,6 +45,8 @@ public:
     void SetStartValues();
     // At close: the port, if connected or an exchange is under way; nothing sent.
     void ClosePortOnExit();
+    // A note beside the status text about the exchange just ended.
+    void ShowNote(const QString& note);
 
 
 private:

@@ -68,10 +68,20 @@ void TExchangeStatus::End()
 
 void TExchangeStatus::ShowReason(const TReason& reason)
 {
+    ShowText(ReasonText(reason));
+}
+
+void TExchangeStatus::AddNote(const QString& note)
+{
+    const QString reason = reason_->toolTip();
+    ShowText(reason.isEmpty() ? note : reason + QStringLiteral("; ") + note);
+}
+
+void TExchangeStatus::ShowText(const QString& text)
+{
     // Never wider than leaves the status text its room at the window's
-    // designed width; the tool tip holds the whole reason.
+    // designed width; the tool tip holds the whole text.
     constexpr int MaxWidth = 520;
-    const QString text = ReasonText(reason);
     reason_->setText(reason_->fontMetrics().elidedText(text, Qt::ElideRight, MaxWidth));
     reason_->setToolTip(text);
     reason_->setVisible(!text.isEmpty());

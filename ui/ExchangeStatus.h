@@ -34,9 +34,12 @@ public:
 
     // The reason beside the status text; None clears it.
     void ShowReason(const TReason& reason);
+    // A note after the reason (a Set made without a backup); alone when there is no reason.
+    void AddNote(const QString& note);
 
 private:
     void ShowProgress();
+    void ShowText(const QString& text);
 
     TLink& link_;
     QLabel* reason_;

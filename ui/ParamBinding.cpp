@@ -63,13 +63,17 @@ T* ParamBinding::Control(const TFieldInfo& field) const
 
 void ParamBinding::Show(const TParamRecord& record, const BindingRules& rules) const
 {
-    for (const TFieldInfo* field : FieldsInOrder(TFieldOrder::Show)) {
-        ShowField(*field, record);
-        if (field->rule == TListRule::WorkMode)
-            rules.workMode();
-        else if (field->rule == TListRule::Protocol)
-            rules.protocol();
-    }
+    for (const TFieldInfo* field : FieldsInOrder(TFieldOrder::Show))
+        ShowOne(*field, record, rules);
+}
+
+void ParamBinding::ShowOne(const TFieldInfo& field, const TParamRecord& record, const BindingRules& rules) const
+{
+    ShowField(field, record);
+    if (field.rule == TListRule::WorkMode)
+        rules.workMode();
+    else if (field.rule == TListRule::Protocol)
+        rules.protocol();
 }
 
 void ParamBinding::ShowField(const TFieldInfo& field, const TParamRecord& record) const
@@ -117,6 +121,27 @@ std::optional<BindingRefusal> ParamBinding::Build(TParamRecord& record) const
     }
     record = work;
     return std::nullopt;
+}
+
+std::vector<const TFieldInfo*> ParamBinding::BuildEveryField(TParamRecord& record) const
+{
+    TParamRecord work{};
+    std::vector<const TFieldInfo*> unreadable;
+    for (const TFieldInfo* field : FieldsInOrder(TFieldOrder::Build)) {
+        // A field that fails has written nothing: the conversion throws
+        // before storing, the other refusals return before it.
+        bool read = false;
+        try {
+            read = BuildField(*field, work);
+        } catch (const EConvertError&) {
+        }
+        if (!read)
+            unreadable.push_back(field);
+        if (field->rule == TListRule::Protocol)
+            ApplyQwixLimits(work);
+    }
+    record = work;
+    return unreadable;
 }
 
 bool ParamBinding::BuildField(const TFieldInfo& field, TParamRecord& record) const

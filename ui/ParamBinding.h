@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -44,6 +45,15 @@ public:
     // In both cases `record` keeps its content. An empty address builds as
     // 0.0.0.0; a text longer than its field is cut to the field's width.
     std::optional<BindingRefusal> Build(TParamRecord& record) const;
+
+    // Builds like Build but never stops: a field that cannot be read (an
+    // empty number, a list by text with no selection, a text or pattern that
+    // cannot be stored unchanged) stays zero in `record` and is listed.
+    std::vector<const TFieldInfo*> BuildEveryField(TParamRecord& record) const;
+
+    // Puts one field of the record into its control, running the list's rule
+    // after a list that has one, as Show does.
+    void ShowOne(const TFieldInfo& field, const TParamRecord& record, const BindingRules& rules) const;
 
     void ShowDeviceInfo(const TDeviceInfo& info) const;
 

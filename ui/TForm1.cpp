@@ -1,12 +1,13 @@
 #include "TForm1.h"
 
 #include "AboutBox.h"
+#include "ChangeMarks.h"
+#include "SetJournal.h"
 #include "ConvertError.h"
 #include "ErrorBox.h"
 #include "ExitCheckGuard.h"
 #include "TEdit.h"
 #include "TMemo.h"
-#include "ToolIcons.h"
 #include "TracePane.h"
 #include "WindowLook.h"
 #include "link/ProgramLink.h"
@@ -49,6 +50,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
     WireHandlers();
     AboutBox::AddButtonTo(ui->Panel8);
+    // Before the link's start values: the exchanges lock the Compare button too.
+    SetUpChangeTracking();
     tracePane_ = TTracePane::AddTo(*this, *ui->sb_setpar, ProgramLink());
     FormCreate(this);
 }
@@ -76,19 +79,9 @@ void TForm1::SetUpLook()
     FillBackground(ui->Panel2, kInactiveCaption);
     FillBackground(ui->Panel8, kInactiveCaption);
 
-    QFont bold = font;
-    bold.setBold(true);
     for (QToolButton* button : {ui->sb_com_open, ui->sb_com_close, ui->SpeedButton2, ui->SpeedButton1,
-                                ui->sb_default, ui->sb_getpar, ui->sb_setpar}) {
-        button->setFont(bold);
-        QPalette p = button->palette();
-        // Black captions while usable.
-        p.setColor(QPalette::Active, QPalette::ButtonText, Qt::black);
-        p.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::black);
-        button->setPalette(p);
-        button->setIcon(ToolButtonIcon(button->objectName()));
-        UseReadableDisabledText(button);
-    }
+                                ui->sb_default, ui->sb_getpar, ui->sb_setpar})
+        UseToolButtonLook(button);
     // The Version page's fields stay disabled, their values readable.
     UseReadableDisabledText(ui->GroupBox1);
     SetUpPortField(ui->cb_com);
@@ -234,6 +227,10 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!ConfirmClose()) {
+        event->ignore();
+        return;
+    }
     RunGuarded([this] { FormClose(this); });
     event->accept();
 }

@@ -11,7 +11,13 @@ class TForm1Design;
 
 class QComboBox;
 class QFileDialog;
+class QLabel;
+class TChangeMarks;
+class TChangeTracker;
 class TExitCheckGuard;
+class TSetJournal;
+struct BindingRules;
+struct TFieldInfo;
 class TTracePane;
 struct TParamRecord;
 struct TDeviceInfo;
@@ -64,6 +70,8 @@ public:
     void SpeedButton1Click(QObject* Sender);  // Save to file
     void SpeedButton2Click(QObject* Sender);  // Read from file
     void ShowParamRecord(const TParamRecord& record);
+    // One field of the record into its control, its list rule after it.
+    void ShowParamField(const TFieldInfo& field, const TParamRecord& record);
     bool BuildParamRecord(TParamRecord& record);
     void ShowDeviceInfo(const TDeviceInfo& info);
 
@@ -89,6 +97,11 @@ public:
     void ck_enable_heartClick(QObject* Sender);
     void ck_enable_heart_ackClick(QObject* Sender);
     void Button3Click(QObject* Sender);  // Default
+
+    // --- baseline, changed fields and Compare (TForm1Changes.cpp)
+    void sb_compareClick(QObject* Sender);  // Compare
+    TChangeTracker& Changes() const { return *changes_; }
+    const TChangeMarks& ChangeMarks() const { return *marks_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -121,11 +134,30 @@ private:
     bool ChooseParamFile(QString& path);
     // Turns the dialog's watch of its folder on or off (off while it is closed).
     static void WatchDialogFolder(QFileDialog* dialog, bool watch);
+    // The list rules the binding runs while it fills the window.
+    BindingRules ListRules();
+    // A file whose values the window cannot hold is read only when the technician says so.
+    bool AcceptUnfitFile(const TParamRecord& record, const QString& path);
     QString lastParamFile_;
 
     // --- serial panel settings: the panel to and from the settings file (SerialPanelSettings.h, TForm1Startup.cpp)
     TSerialPanelSettings SerialPanelSettings() const;
     void ShowSerialPanelSettings(const TSerialPanelSettings& settings);
+
+    // --- baseline, changed fields and Compare (TForm1Changes.cpp)
+    void SetUpChangeTracking();
+    void AddCompareButton();
+    void AddBaselineLabel();
+    // Without unsent, unsaved changes, or when the technician says so: true.
+    bool ConfirmClose();
+    // The record just read from or saved to a file becomes the baseline.
+    void TakeFileAsBaseline(const TParamRecord& record, const QString& path);
+    TChangeTracker* changes_ = nullptr;
+    std::unique_ptr<TChangeMarks> marks_;
+    QLabel* baselineLabel_ = nullptr;
+
+    // --- the unit of this connection, the backup before a Set and the log line after it (SetJournal.h)
+    std::unique_ptr<TSetJournal> journal_;
 
     // --- traffic trace: the pane under the pages and its Trace button (TracePane.h)
     TTracePane* tracePane_ = nullptr;

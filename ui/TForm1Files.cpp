@@ -1,11 +1,13 @@
 // Parameter files and the binding between the window's fields and the records.
 #include "TForm1.h"
 
+#include "ChangeTracker.h"
 #include "ErrorBox.h"
 #include "ExitCheckGuard.h"
 #include "ParamBinding.h"
 #include "ParamFileBuffer.h"
 #include "params/ParamFile.h"
+#include "params/RecordCheck.h"
 #include "ui_TForm1.h"
 
 #include <QFileDialog>
@@ -27,8 +29,12 @@ void TForm1::SpeedButton1Click(QObject* /*Sender*/)
     if (target.exists() && !target.isDir()
         && !AskQuestion(QStringLiteral("%1 already exists. Replace it?").arg(target.fileName())))
         return;
-    ShowStatus(WriteParamFile(path, record) ? QStringLiteral("Current parameter has saved to file")
-                                            : QStringLiteral("Save parameter file failed"));
+    if (!WriteParamFile(path, record)) {
+        ShowStatus(QStringLiteral("Save parameter file failed"));
+        return;
+    }
+    ShowStatus(QStringLiteral("Current parameter has saved to file"));
+    TakeFileAsBaseline(record, path);
 }
 
 void TForm1::SpeedButton2Click(QObject* /*Sender*/)
@@ -36,7 +42,8 @@ void TForm1::SpeedButton2Click(QObject* /*Sender*/)
     QString path;
     if (!ChooseParamFile(path))
         return;
-    switch (ReadParamFile(path, ParamFileBuffer)) {
+    TParamRecord record{};
+    switch (ReadParamFile(path, record)) {
     case TReadResult::NotFound:
         return;
     case TReadResult::OpenFailed:
@@ -46,8 +53,12 @@ void TForm1::SpeedButton2Click(QObject* /*Sender*/)
         ShowStatus(QStringLiteral("Read parameter file failed, file too short"));
         return;
     case TReadResult::Ok:
+        if (!AcceptUnfitFile(record, path))
+            return;
+        ParamFileBuffer = record;
         ShowParamRecord(ParamFileBuffer);
         ShowStatus(QStringLiteral("Reading Parameter file has completed"));
+        TakeFileAsBaseline(ParamFileBuffer, path);
         return;
     }
 }
@@ -67,6 +78,20 @@ void TForm1::WatchDialogFolder(QFileDialog* dialog, bool watch)
         dialog->setDirectory(dialog->directory());
 }
 
+bool TForm1::AcceptUnfitFile(const TParamRecord& record, const QString& path)
+{
+    const std::vector<TUnfitValue> unfit = UnfitValues(record);
+    if (unfit.empty())
+        return true;
+    const std::size_t count = unfit.size();
+    return AskQuestion(QStringLiteral("%1 does not look like a parameter file: %2 %3 values the window cannot "
+                                      "show (%4). Read it anyway?")
+                           .arg(QFileInfo(path).fileName())
+                           .arg(count)
+                           .arg(count == 1 ? QStringLiteral("field holds") : QStringLiteral("fields hold"),
+                                UnfitValuesText(unfit)));
+}
+
 bool TForm1::ChooseParamFile(QString& path)
 {
     WatchDialogFolder(OpenDialog1, true);
@@ -82,8 +107,17 @@ bool TForm1::ChooseParamFile(QString& path)
 
 void TForm1::ShowParamRecord(const TParamRecord& record)
 {
-    ParamBinding(*this).Show(record, {[this] { cb_workmodeChange(ui->cb_workmode); },
-                                      [this] { cbPtcl_selectChange(ui->cbPtcl_select); }});
+    ParamBinding(*this).Show(record, ListRules());
+}
+
+void TForm1::ShowParamField(const TFieldInfo& field, const TParamRecord& record)
+{
+    ParamBinding(*this).ShowOne(field, record, ListRules());
+}
+
+BindingRules TForm1::ListRules()
+{
+    return {[this] { cb_workmodeChange(ui->cb_workmode); }, [this] { cbPtcl_selectChange(ui->cbPtcl_select); }};
 }
 
 bool TForm1::BuildParamRecord(TParamRecord& record)

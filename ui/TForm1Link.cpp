@@ -5,6 +5,7 @@
 #include "ExchangeController.h"
 #include "ExchangeStatus.h"
 #include "PortListFiller.h"
+#include "SetJournal.h"
 #include "SerialPanelSettings.h"
 #include "TEdit.h"
 #include "link/ProgramLink.h"
@@ -62,14 +63,26 @@ TExchangeController& TForm1::Exchanges()
         buttons.CloseSerial = ui->sb_com_close;
         buttons.Get = ui->sb_getpar;
         buttons.Set = ui->sb_setpar;
-        buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default};
+        buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default,
+                          findChild<QWidget*>(QStringLiteral("sb_compare"))};
         buttons.Window = this;
         TExchangeController::TView view;
         view.ShowStatus = [this](const QString& text) { ShowStatus(text); };
-        view.ShowVersion = [this](const QString& version) { ui->ed_ver->SetText(version); };
-        view.ShowRecord = [this](const TParamRecord& record) { ShowParamRecord(record); };
-        view.ShowInfo = [this](const TDeviceInfo& info) { ShowDeviceInfo(info); };
+        view.ShowVersion = [this](const QString& version) {
+            ui->ed_ver->SetText(version);
+            journal_->Connected(LineSettings().PortText, version);
+        };
+        view.ShowRecord = [this](const TParamRecord& record) {
+            ShowParamRecord(record);
+            journal_->RecordRead(record);
+        };
+        view.ShowInfo = [this](const TDeviceInfo& info) {
+            ShowDeviceInfo(info);
+            journal_->InfoRead(info);
+        };
         view.BuildRecord = [this](TParamRecord& record) { return BuildParamRecord(record); };
+        view.BeforeSet = [this](const TParamRecord&) { return journal_->BackUpBeforeSet(); };
+        view.AfterSet = [this](const TParamRecord& record, const QString& outcome) { journal_->SetDone(record, outcome); };
         auto* status = new TExchangeStatus(ui->StatusBar1, this, ProgramLink());
         exchanges_ = new TExchangeController(ProgramLink(), buttons, view, status, this);
     }

@@ -84,6 +84,21 @@ const std::map<QString, Draw>& Pictures()
              p.setBrush(QColor(128, 0, 128));
              p.drawPolygon(QPolygonF({QPointF(7, 0), QPointF(12, 2.5), QPointF(7, 5.5)}));
          }},
+        {QStringLiteral("sb_compare"),  // Compare: two pages side by side, the differing line marked
+         [](QPainter& p) {
+             p.setPen(QPen(Qt::black, 1));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(0.5, 1.5, 7, 12));
+             p.drawRect(QRectF(8.5, 1.5, 7, 12));
+             p.setPen(QPen(Qt::darkGray, 1));
+             for (int y : {4, 10}) {
+                 p.drawLine(2, y, 6, y);
+                 p.drawLine(10, y, 14, y);
+             }
+             p.setPen(QPen(QColor(0xE0, 0x7B, 0x00), 2));
+             p.drawLine(2, 7, 6, 7);
+             p.drawLine(10, 7, 14, 7);
+         }},
         {QStringLiteral("sb_getpar"), [](QPainter& p) { Arrow(p, true, Qt::green); }},  // Get
         {QStringLiteral("sb_setpar"), [](QPainter& p) { Arrow(p, false, Qt::cyan); }},  // Set
         {QStringLiteral("sb_trace"),  // Trace: a sheet of lines

@@ -1,9 +1,12 @@
 #include "WindowLook.h"
 
+#include "ToolIcons.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QToolButton>
 
 #include <limits>
 
@@ -31,4 +34,18 @@ void SetUpPortField(QComboBox* field)
     field->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     QObject::connect(field, &QComboBox::editTextChanged, field, &QWidget::setToolTip);
     field->setToolTip(field->currentText());
+}
+
+void UseToolButtonLook(QToolButton* button)
+{
+    QFont bold = button->window()->font();
+    bold.setBold(true);
+    button->setFont(bold);
+    QPalette p = button->palette();
+    // Black captions while usable.
+    p.setColor(QPalette::Active, QPalette::ButtonText, Qt::black);
+    p.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::black);
+    button->setPalette(p);
+    button->setIcon(ToolButtonIcon(button->objectName()));
+    UseReadableDisabledText(button);
 }

@@ -14,13 +14,24 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 
 #include <cstring>
 #include <memory>
 #include <string>
+
+// How a test answers the window's file dialog.
+enum class Answer {
+    Accept,       // as the dialog's own Open button
+    Cancel,
+    ForceAccept,  // accepted whatever the name is (the dialog would open a folder instead)
+};
 
 class WindowFixture {
 public:
@@ -62,6 +73,35 @@ public:
         emit box->activated(item);
     }
 
+    // Presses the button; the file dialog it opens is answered with `path`
+    // from inside the dialog's own event loop.
+    void Press(const char* button, const QString& path, Answer how = Answer::Accept)
+    {
+        stuck = false;
+        QTimer::singleShot(0, window.get(), [this, path, how] {
+            QFileDialog* dialog = Control<QFileDialog>("OpenDialog1");
+            offered = dialog->selectedFiles().value(0);
+            if (how == Answer::Cancel) {
+                dialog->reject();
+                return;
+            }
+            // Typed into the name field, as a technician would.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            // Through QDialog: QFileDialog keeps these two protected.
+            QDialog* asDialog = dialog;
+            if (how == Answer::ForceAccept)
+                asDialog->done(QDialog::Accepted);
+            else
+                asDialog->accept();
+            if (dialog->isVisible()) {
+                stuck = true;
+                dialog->reject();
+            }
+        });
+        Control<QToolButton>(button)->click();
+        QVERIFY(!stuck);
+    }
+
     // The record the window builds now; a conversion error fails the check.
     TParamRecord Built()
     {
@@ -75,6 +115,8 @@ public:
     QStringList errors;     // texts of the error boxes shown
     QStringList questions;  // texts of the questions asked
     bool answer = true;     // how the questions are answered
+    QString offered;        // the name the file dialog offered when it last opened
+    bool stuck = false;     // the file dialog would not take the name
 };
 
 inline QByteArray Bytes(const TParamRecord& record)

@@ -8,17 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
-
-enum class Answer {
-    Accept,       // as the dialog's own Open button
-    Cancel,
-    ForceAccept,  // accepted whatever the name is (the dialog would open a folder instead)
-};
 
 const QString kSaved = QStringLiteral("Current parameter has saved to file");
 const QString kSaveFailed = QStringLiteral("Save parameter file failed");
@@ -66,37 +58,9 @@ class FilesTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<WindowFixture> f;
-    QString offered_;    // the name the dialog offered when it opened
-    bool stuck_ = false; // the dialog would not take the name
 
     QFileDialog* Dialog() const { return f->Control<QFileDialog>("OpenDialog1"); }
-
-    // Presses the button; the dialog it opens is answered with `path`.
-    void Press(const char* button, const QString& path, Answer how = Answer::Accept)
-    {
-        QTimer::singleShot(0, f->window.get(), [this, path, how] {
-            QFileDialog* dialog = Dialog();
-            offered_ = dialog->selectedFiles().value(0);
-            if (how == Answer::Cancel) {
-                dialog->reject();
-                return;
-            }
-            // Typed into the name field, as a technician would.
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-            // Through QDialog: QFileDialog keeps these two protected.
-            QDialog* asDialog = dialog;
-            if (how == Answer::ForceAccept)
-                asDialog->done(QDialog::Accepted);
-            else
-                asDialog->accept();
-            if (dialog->isVisible()) {
-                stuck_ = true;
-                dialog->reject();
-            }
-        });
-        f->Control<QToolButton>(button)->click();
-        QVERIFY(!stuck_);
-    }
+    void Press(const char* button, const QString& path, Answer how = Answer::Accept) { f->Press(button, path, how); }
 
     void Save(const QString& path, Answer how = Answer::Accept) { Press("SpeedButton1", path, how); }
     void Read(const QString& path, Answer how = Answer::Accept) { Press("SpeedButton2", path, how); }
@@ -112,8 +76,6 @@ private slots:
     {
         f = std::make_unique<WindowFixture>();
         QVERIFY(f->Show());
-        offered_.clear();
-        stuck_ = false;
         f->window->ShowStatus(kBefore);
     }
 
@@ -131,7 +93,7 @@ private slots:
         Save(first);
         QCOMPARE(ReadAll(first).size(), 690);
         Read(f->dir.File("missing.par"), Answer::Cancel);
-        QCOMPARE(offered_, first);
+        QCOMPARE(f->offered, first);
         QCOMPARE(Dialog(), dialog);
     }
 

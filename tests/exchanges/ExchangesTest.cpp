@@ -56,16 +56,6 @@ bool PointerIsDefault()
     return QApplication::overrideCursor() == nullptr;
 }
 
-// Stops the sim for the lifetime of the object: requests wait in the line.
-class TSimPaused {
-public:
-    explicit TSimPaused(TWindowOnSim& w) : w_(w) { w_.Sim().Signal(SIGSTOP); }
-    ~TSimPaused() { w_.Sim().Signal(SIGCONT); }
-
-private:
-    TWindowOnSim& w_;
-};
-
 }  // namespace
 
 class ExchangesTest : public QObject {

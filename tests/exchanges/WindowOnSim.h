@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,16 @@ private:
     QElapsedTimer clock_;
     std::vector<TShownStatus> statuses_;
     bool exposed_ = false;
+};
+
+// Stops the sim for the lifetime of the object: requests wait in the line.
+class TSimPaused {
+public:
+    explicit TSimPaused(TWindowOnSim& w) : w_(w) { w_.Sim().Signal(SIGSTOP); }
+    ~TSimPaused() { w_.Sim().Signal(SIGCONT); }
+
+private:
+    TWindowOnSim& w_;
 };
 
 // The record a fresh kestro-sim holds.

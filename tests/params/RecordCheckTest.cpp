@@ -128,10 +128,13 @@ TEST(RecordCheck, APictureAndAProgramAreNoParameterRecords)
     // "\x89PNG" read as a little-endian number.
     EXPECT_EQ(UnfitValuesText(pictureUnfit, 1).toStdString(), "baud_rate = 1196314761, ...");
 
+#ifdef __linux__
+    // This test program, an ELF file: "\x7F" "ELF" read as a little-endian number.
     const TParamRecord program = FirstBytesOf(QStringLiteral("/proc/self/exe"));
     const std::vector<TUnfitValue> programUnfit = UnfitValues(program);
     ASSERT_GE(programUnfit.size(), 2u);
     EXPECT_EQ(UnfitValuesText(programUnfit, 1).toStdString(), "baud_rate = 1179403647, ...");
+#endif
 }
 
 TEST(RecordCheck, TheSummaryNamesTheFirstFieldsAndMarksTheRest)

@@ -1,0 +1,72 @@
+#pragma once
+
+// The Compare window: field by field, every field whose value differs
+// between two sides, with its label and page, its record name and both
+// values as the window shows them (secrets "********" unless revealed in the
+// window). The sides: the baseline and the window (as it opens), a file and
+// the window, or the baseline and a file. While the window is one side,
+// "Revert" puts the other side's value back into the window's field, one row
+// or all of them.
+
+#include "params/ParamRecord.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class TChangeTracker;
+
+class TCompareDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class TSides { BaselineAndWindow, FileAndWindow, BaselineAndFile };
+
+    // What the dialog does to the window it compares.
+    struct TWindowActions {
+        std::function<void(const TFieldInfo&, const TParamRecord&)> showField;  // one field, its list rule after it
+        std::function<void(const TParamRecord&)> showRecord;                    // the whole record, as a Read does
+    };
+
+    TCompareDialog(QWidget& window, QTabWidget& pages, TChangeTracker& tracker, TWindowActions actions);
+
+    // Chooses the sides; a file side reads the file given (or last chosen).
+    // False when the file cannot be read as a record: the sides stay as they were.
+    bool CompareSides(TSides sides, const QString& file = QString());
+
+    // The fields of the rows, first to last.
+    const std::vector<const TFieldInfo*>& Rows() const { return rows_; }
+    // Puts the other side's value of the row's field into the window.
+    void RevertRow(int row);
+    void RevertAll();
+
+private:
+    void ChooseFile();
+    void Fill();
+    QString ShownValue(const TParamRecord& record, const TFieldInfo& field) const;
+    QString WindowValue(const TFieldInfo& field) const;
+    QString FieldCaption(const TFieldInfo& field) const;
+    QString SideName(bool left) const;
+    const TParamRecord& Reference() const;  // the side the window is compared with
+    bool WindowIsASide() const { return sides_ != TSides::BaselineAndFile; }
+
+    QWidget& window_;
+    QTabWidget& pages_;
+    TChangeTracker& tracker_;
+    TWindowActions actions_;
+    TSides sides_ = TSides::BaselineAndWindow;
+    QString filePath_;
+    std::optional<TParamRecord> file_;
+    std::vector<const TFieldInfo*> rows_;
+
+    QButtonGroup* sideButtons_ = nullptr;
+    QLabel* fileName_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QPushButton* revertAll_ = nullptr;
+};

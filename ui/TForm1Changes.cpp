@@ -1,0 +1,78 @@
+// What the window's values came from and what changed since: the baseline
+// label, the marks of changed fields, the Compare window, the close question.
+#include "TForm1.h"
+
+#include "ChangeMarks.h"
+#include "ChangeTracker.h"
+#include "CompareDialog.h"
+#include "ErrorBox.h"
+#include "SetJournal.h"
+#include "ExchangeController.h"
+#include "WindowLook.h"
+#include "ui_TForm1.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QToolButton>
+
+void TForm1::SetUpChangeTracking()
+{
+    changes_ = new TChangeTracker(*this);
+    journal_ = std::make_unique<TSetJournal>(*changes_, [this](const QString& note) { Exchanges().ShowNote(note); });
+    marks_ = std::make_unique<TChangeMarks>(*this, *ui->PageControl2);
+    connect(changes_, &TChangeTracker::Changed, this, [this] { marks_->Show(changes_->LastChanges()); });
+    changes_->TakeStartValues();
+    AddCompareButton();
+    AddBaselineLabel();
+}
+
+void TForm1::AddCompareButton()
+{
+    // After the file commands in the operate bar.
+    auto* button = new QToolButton(ui->Panel8);
+    button->setObjectName(QStringLiteral("sb_compare"));
+    button->setText(QStringLiteral("Compare"));
+    button->setToolTip(QStringLiteral("The fields that differ from the baseline or from a file"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFixedSize(90, 25);
+    UseToolButtonLook(button);
+    QLayout* bar = ui->Panel8->layout();
+    static_cast<QBoxLayout*>(bar)->insertWidget(bar->indexOf(ui->SpeedButton1) + 1, button);
+    connect(button, &QToolButton::clicked, this, [this, button] { RunGuarded([&] { sb_compareClick(button); }); });
+}
+
+void TForm1::AddBaselineLabel()
+{
+    // Rightmost in the status bar: where the values came from and how many changed since.
+    baselineLabel_ = new QLabel(changes_->LabelText(), ui->StatusBar1);
+    baselineLabel_->setObjectName(QStringLiteral("lb_baseline"));
+    ui->StatusBar1->addPermanentWidget(baselineLabel_);
+    connect(changes_, &TChangeTracker::Changed, baselineLabel_,
+            [this] { baselineLabel_->setText(changes_->LabelText()); });
+}
+
+void TForm1::sb_compareClick(QObject* /*Sender*/)
+{
+    TCompareDialog::TWindowActions actions;
+    actions.showField = [this](const TFieldInfo& field, const TParamRecord& record) { ShowParamField(field, record); };
+    actions.showRecord = [this](const TParamRecord& record) { ShowParamRecord(record); };
+    (new TCompareDialog(*this, *ui->PageControl2, *changes_, actions))->open();
+}
+
+bool TForm1::ConfirmClose()
+{
+    if (changes_->UnsentChanges().empty())
+        return true;
+    const QString since = changes_->HasBaseline() ? changes_->Description() : QStringLiteral("the window opened");
+    return AskQuestion(
+        QStringLiteral("Parameters changed since %1 have not been set or saved. Close anyway?").arg(since));
+}
+
+void TForm1::TakeFileAsBaseline(const TParamRecord& record, const QString& path)
+{
+    changes_->SetBaseline(record, QStringLiteral("file %1").arg(QFileInfo(path).fileName()));
+}
+
