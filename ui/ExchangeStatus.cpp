@@ -16,6 +16,22 @@ constexpr int PollMs = 100;
 // A shorter exchange is over before a bar could tell anything.
 constexpr std::uint32_t ShowBarAboveMs = 1000;
 
+// Failures whose cause the traffic trace shows byte for byte.
+bool ShowsOnTheLine(const TReason& reason)
+{
+    switch (reason.Kind) {
+    case TReasonKind::NoSwitchAnswer:
+    case TReasonKind::NoReply:
+    case TReasonKind::ReplyStopped:
+    case TReasonKind::ShortBody:
+    case TReasonKind::NoiseDropped:
+    case TReasonKind::UnitRefused:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& link)
@@ -68,7 +84,10 @@ void TExchangeStatus::End()
 
 void TExchangeStatus::ShowReason(const TReason& reason)
 {
-    ShowText(ReasonText(reason));
+    QString text = ReasonText(reason);
+    if (ShowsOnTheLine(reason))
+        text += QStringLiteral("; see Trace");
+    ShowText(text);
 }
 
 void TExchangeStatus::AddNote(const QString& note)

@@ -43,7 +43,7 @@ private slots:
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("connect DTU failed"));
         QCOMPARE(Reason(w), QStringLiteral("no answer to the switch command within 2 s: check the cable, the line "
-                                           "speed and the switch command"));
+                                           "speed and the switch command; see Trace"));
         // Shortened beside the status text rather than widening the window.
         QVERIFY(w.Control<QLabel>("lb_reason")->text().startsWith(QLatin1String("no answer to the switch command")));
         QVERIFY(w.Control<QLabel>("lb_reason")->width() <= 520);
