@@ -24,6 +24,9 @@ void TForm1::SetUpChangeTracking()
     connect(changes_, &TChangeTracker::Changed, this, [this] { marks_->Show(changes_->LastChanges()); });
     changes_->TakeStartValues();
     AddCompareButton();
+    // The exchanges' reason, progress and Cancel (made with the controller)
+    // come before the baseline label, which stays rightmost.
+    Exchanges();
     AddBaselineLabel();
 }
 
