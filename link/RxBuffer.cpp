@@ -85,7 +85,7 @@ inline TCandidate ExamineCandidate(TRxBuffer& rx, std::uint16_t& length)
         return TCandidate::Moved;
     }
     const std::uint8_t command = p[TWireFrame::CommandOffset];
-    if (command < TWireFrame::FirstCommand || command > TWireFrame::LastCommand)
+    if (!TWireFrame::IsKnownCommand(command))
         return TCandidate::UnknownCommand;
     // The checksum is judged as soon as it is in, before the tail byte.
     if (rx.RxCount < L - 1)
@@ -297,7 +297,7 @@ TArrivingFrame ArrivingFrame(const TRxBuffer& rx)
     const std::uint16_t length = TWireFrame::LengthAt(p);
     const std::uint8_t command = p[TWireFrame::CommandOffset];
     if (p[0] != TWireFrame::Head || length < TWireFrame::MinLength || length > rx.MaxFrameLen
-        || command < TWireFrame::FirstCommand || command > TWireFrame::LastCommand)
+        || !TWireFrame::IsKnownCommand(command))
         return {};
     return {rx.RxCount, length};
 }

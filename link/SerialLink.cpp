@@ -169,7 +169,7 @@ void TSerialLink::Write(const std::uint8_t* bytes, std::uint16_t n)
     // frame takes 5.8 s at 1200 baud). Left means the port's queues are empty
     // and the request's line time has passed: an adapter's own buffer, and a
     // pseudo-terminal, show no queue. Meanwhile the window handles its
-    // events, in short sleeps; the give-up time is the write's as before.
+    // events, in short sleeps; the write gives up after 100 ms a byte plus 100 ms.
     QDeadlineTimer deadline(WriteTimeoutPerByteMs * n + WriteTimeoutConstantMs);
     const std::uint32_t started = NowMs();
     const std::uint32_t lineMs = LineTimeMs(n, LineBaud());

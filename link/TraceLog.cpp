@@ -1,5 +1,6 @@
 #include "link/TraceLog.h"
 
+#include "link/Exchanges.h"
 #include "link/WireFrame.h"
 #include "params/ParamRecord.h"
 
@@ -48,8 +49,7 @@ QString Hex(std::uint8_t byte)
 bool IsFrame(const std::uint8_t* bytes, std::uint16_t n)
 {
     return n >= TWireFrame::MinLength && bytes[0] == TWireFrame::Head && TWireFrame::LengthAt(bytes) == n
-        && bytes[TWireFrame::CommandOffset] >= TWireFrame::FirstCommand
-        && bytes[TWireFrame::CommandOffset] <= TWireFrame::LastCommand
+        && TWireFrame::IsKnownCommand(bytes[TWireFrame::CommandOffset])
         && FrameChecksum(bytes, static_cast<std::uint16_t>(n - 2)) == bytes[n - 2] && bytes[n - 1] == TWireFrame::Tail;
 }
 
@@ -83,7 +83,7 @@ QString FrameLabel(const std::uint8_t* frame, std::uint16_t length)
     const std::uint8_t* body = frame + TWireFrame::BodyOffset;
     switch (command) {
     case CmdConnect: {
-        const auto end = std::find(body, body + std::min<int>(bodyLength, 8), 0);
+        const auto end = std::find(body, body + std::min<int>(bodyLength, VersionMaxLength), 0);
         return QStringLiteral("connect reply, version \"%1\"")
             .arg(PlainText(body, static_cast<std::uint16_t>(end - body)));
     }

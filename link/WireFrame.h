@@ -29,6 +29,11 @@ struct TWireFrame {
     static constexpr std::uint8_t FirstCommand = 1;
     static constexpr std::uint8_t LastCommand = 8;
 
+    static constexpr bool IsKnownCommand(std::uint8_t command)
+    {
+        return command >= FirstCommand && command <= LastCommand;
+    }
+
     // The length field of a frame that starts at p (at least 4 bytes readable).
     static std::uint16_t LengthAt(const std::uint8_t* p)
     {

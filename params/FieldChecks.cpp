@@ -1,12 +1,8 @@
 #include "params/FieldChecks.h"
 
 #include <cstring>
-#include <limits>
 
 namespace {
-
-constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
 const QString kZeroAddressText = QStringLiteral("0.0.0.0");
 
@@ -45,7 +41,7 @@ std::optional<std::int32_t> StrToIntStrict(const QString& text)
     }
     if (i == length)
         return std::nullopt;
-    const std::int64_t limit = negative ? -kIntMin : kIntMax;
+    const std::int64_t limit = negative ? -field_facts::kIntMin : field_facts::kIntMax;
     std::int64_t value = 0;
     for (; i < length; ++i) {
         const char16_t c = text.at(i).unicode();

@@ -40,7 +40,7 @@ void TExchangeController::Run(TExchangeLock::TPointer pointer, std::uint32_t lin
         ShowLost();
 }
 
-void TExchangeController::Fail(const QString& statusText, const TReason& reason)
+void TExchangeController::ShowOutcome(const QString& statusText, const TReason& reason)
 {
     view_.ShowStatus(statusText);
     status_->ShowReason(reason);
@@ -56,7 +56,7 @@ void TExchangeController::Connect(const TLineSettings& settings)
         }
         lock.ShowHourglass();
         const TConnectResult result = ConnectOnOpenPort(link_, settings.SwitchText, view_.ShowStatus);
-        Fail(StatusText(result.Outcome), result.Reason);
+        ShowOutcome(StatusText(result.Outcome), result.Reason);
         if (result.Outcome == TConnectOutcome::Connected)
             view_.ShowVersion(result.Version);
     });
@@ -75,13 +75,13 @@ void TExchangeController::Get()
     Run(TExchangeLock::TPointer::Hourglass, GetLineBytes, [&](TExchangeLock&) {
         const TGetParamsResult params = GetParamsStep(link_, view_.ShowStatus);
         if (!params.Ok) {
-            Fail(QString::fromLatin1(StatusGetFailed), params.Reason);
+            ShowOutcome(QString::fromLatin1(StatusGetFailed), params.Reason);
             return;
         }
         view_.ShowRecord(params.Record);
         const TGetInfoResult info = GetInfoStep(link_);
         if (!info.Ok) {
-            Fail(QString::fromLatin1(StatusGetFailed), info.Reason);
+            ShowOutcome(QString::fromLatin1(StatusGetFailed), info.Reason);
             return;
         }
         view_.ShowInfo(info.Info);
@@ -99,7 +99,7 @@ void TExchangeController::Set()
         if (view_.BeforeSet && !view_.BeforeSet(record))
             return;
         const TSetResult result = SetParamsStep(link_, record, view_.ShowStatus);
-        Fail(StatusText(result.Verdict), result.Reason);
+        ShowOutcome(StatusText(result.Verdict), result.Reason);
         if (view_.AfterSet)
             view_.AfterSet(record, StatusText(result.Verdict));
     });

@@ -54,7 +54,8 @@ private:
     // during it is shown once the lock is gone.
     template <class TBody>
     void Run(TExchangeLock::TPointer pointer, std::uint32_t lineBytes, TBody body);
-    void Fail(const QString& statusText, const TReason& reason);
+    // The status text and, beside it, the reason (none on success).
+    void ShowOutcome(const QString& statusText, const TReason& reason);
     void PortLost();
     void ShowLost();
 

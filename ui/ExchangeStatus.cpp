@@ -63,10 +63,10 @@ TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& 
 void TExchangeStatus::Begin(std::uint32_t lineBytes)
 {
     ShowReason(TReason{});
-    showBar_ = link_.LineBaud() != 0 && LineTimeMs(lineBytes, link_.LineBaud()) > ShowBarAboveMs;
+    const bool showBar = link_.LineBaud() != 0 && LineTimeMs(lineBytes, link_.LineBaud()) > ShowBarAboveMs;
     cancel_->show();
     escape_->setEnabled(true);
-    if (showBar_) {
+    if (showBar) {
         progress_->setRange(0, 0);
         progress_->setFormat(QString());
         progress_->show();

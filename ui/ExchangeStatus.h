@@ -47,5 +47,4 @@ private:
     QPushButton* cancel_;
     QShortcut* escape_;
     QTimer poll_;
-    bool showBar_ = false;
 };

@@ -83,8 +83,7 @@ bool TExitCheckGuard::StillEnterable(QWidget* field) const
 
 bool TExitCheckGuard::CanTakeFocus(QWidget* field) const
 {
-    const QWidget* page = PageOf(field);
-    return page && field->isVisibleTo(page) && field->isEnabled();
+    return PageOf(field) && StillEnterable(field);
 }
 
 void TExitCheckGuard::Refuse(QWidget* field)

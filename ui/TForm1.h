@@ -162,10 +162,9 @@ private:
     // --- traffic trace: the pane under the pages and its Trace button (TracePane.h)
     TTracePane* tracePane_ = nullptr;
 
-    // ===== exchange controller: the lock, the steps and the outcome texts on the program's link =====
+    // --- exchanges with the unit: the lock, the steps and the outcome texts on the program's link (ExchangeController.h, TForm1Link.cpp)
     void FillBaudRateList();                     // cbbaudrate: the link's line speeds, the first chosen
     struct TLineSettings LineSettings() const;   // the serial panel, read now
     class TExchangeController& Exchanges();      // made on first use
     class TExchangeController* exchanges_ = nullptr;
-    // ===== end exchange controller =====
 };

@@ -30,6 +30,7 @@ struct TUnitWork {
     QString port;
     QString prefix;       // before each output line: nothing with one unit, "PORT: " with several
     bool showProgress;    // only one unit is worked on at a time
+    TTraceTarget trace;   // where its session's traffic is traced
     TUnitReport report;
 };
 
@@ -39,7 +40,7 @@ struct TUnitWork {
 using TUnitJob = std::function<QString(TUnitWork& unit)>;
 
 // The reason of an error without its port, which the summary line names.
-QString ReasonOf(const TCliError& error, const QString& port)
+QString ReasonWithoutPort(const TCliError& error, const QString& port)
 {
     QString reason = TerminalSafe(error.message);
     const QString head = TerminalSafe(port) + QStringLiteral(": ");
@@ -71,7 +72,8 @@ int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TUnitJob
                                       static_cast<int>(ports.size()));
     std::vector<TUnitWork> units;
     for (const QString& port : ports)
-        units.push_back({port, several ? TerminalSafe(port) + QStringLiteral(": ") : QString(), threads == 1, {}});
+        units.push_back({port, several ? TerminalSafe(port) + QStringLiteral(": ") : QString(), threads == 1,
+                         TraceTargetFor(args, port, several), {}});
     std::vector<QString> summary(units.size());
     std::vector<std::unique_ptr<TCliError>> errors(units.size());
 
@@ -92,7 +94,7 @@ int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TUnitJob
             unit.report.ok = true;
         } catch (const TCliError& error) {
             errors[i] = std::make_unique<TCliError>(error);
-            unit.report.reason = ReasonOf(error, unit.port);
+            unit.report.reason = ReasonWithoutPort(error, unit.port);
             summary[i] = unit.prefix + QStringLiteral("FAILED, ") + unit.report.reason;
             // Seen as it happens, not only at the end of a long row of units;
             // a failing output fails the run at the summary.
@@ -141,7 +143,7 @@ int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TUnitJob
 int Info(const TCliArgs& args)
 {
     return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) {
-        TUnitSession session(unit.port, args.line, unit.showProgress, TraceTargetFor(args, unit.port, !unit.prefix.isEmpty()));
+        TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
         unit.report.firmware = session.Version();
         const TDeviceInfo info = session.GetInfo();
         unit.report.serial = ShownValue(info, Field("sn"));
@@ -165,7 +167,7 @@ int Get(const TCliArgs& args)
     return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) {
         TParamRecord record{};
         {
-            TUnitSession session(unit.port, args.line, unit.showProgress, TraceTargetFor(args, unit.port, !unit.prefix.isEmpty()));
+            TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
             unit.report.firmware = session.Version();
             record = session.GetRecord();
             unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
@@ -203,7 +205,7 @@ std::mutex& SetFilesMutex()
 QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& record)
 {
     const QString& prefix = unit.prefix;
-    TUnitSession session(unit.port, args.line, unit.showProgress, TraceTargetFor(args, unit.port, !unit.prefix.isEmpty()));
+    TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
     unit.report.firmware = session.Version();
     const TParamRecord before = session.GetRecord();
     unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
@@ -295,11 +297,7 @@ int Provision(const TCliArgs& args)
         } catch (const TCliError& error) {
             Fail(error.status, QStringLiteral("%1: %2; nothing was sent").arg(unit.port, error.message));
         }
-        try {
-            CheckFitToSend(args, record, QStringLiteral("the record for this unit"));
-        } catch (const TCliError& error) {
-            Fail(error.status, QStringLiteral("%1: %2").arg(unit.port, error.message));
-        }
+        CheckFitToSend(args, record, unit.port + QStringLiteral(": the record for this unit"));
         return SetUnit(args, unit, record);
     });
 }

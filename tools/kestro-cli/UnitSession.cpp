@@ -93,9 +93,11 @@ TDeviceInfo TUnitSession::GetInfo()
     link_.RxBuffer.Reset();
     link_.DiscardWaiting();
     const TGetInfoResult result = GetInfoStep(link_);
-    if (!result.Ok)
+    if (result.Ok)
+        return result.Info;
+    if (result.Reason.Kind == TReasonKind::NoReply)
         FailHere(QStringLiteral("the unit sent no device information within %1 s").arg(ReplySeconds));
-    return result.Info;
+    FailHere(QStringLiteral("no device information (%1)").arg(ReasonText(result.Reason)));
 }
 
 TSetResult TUnitSession::Set(const TParamRecord& record)

@@ -1,5 +1,6 @@
 #include "SimUnit.h"
 
+#include "link/Exchanges.h"
 #include "link/RxBuffer.h"
 #include "link/TraceLog.h"
 #include "link/WireFrame.h"
@@ -14,9 +15,7 @@
 
 namespace {
 
-// The longest request frame the unit takes, as long as the tool's receiver does.
-constexpr std::size_t kSwitchLength = SwitchCommandLength;
-constexpr std::size_t kVersionBodyLength = 8;
+constexpr std::size_t kVersionBodyLength = VersionMaxLength;
 constexpr std::uint8_t kVerdictRefused = 0;
 
 // Line noise: stray bytes, heads with a bad command, a bad length and a bad
@@ -152,14 +151,14 @@ void TSimUnit::Process(std::int64_t nowNs)
 TSimUnit::TStep TSimUnit::TrySwitchCommand(std::int64_t nowNs)
 {
     const std::uint8_t* switchCommand = BlockBytes(state_.record) + Field("switch_command").offset;
-    const std::size_t available = std::min(pending_.size(), kSwitchLength);
+    const std::size_t available = std::min<std::size_t>(pending_.size(), SwitchCommandLength);
     if (std::memcmp(pending_.data(), switchCommand, available) != 0)
         return TStep::Drop;
-    if (available < kSwitchLength)
+    if (available < SwitchCommandLength)
         return TStep::NeedMore;
     if (trace_)
-        trace_->FrameTaken(TraceMs(nowNs), pending_.data(), kSwitchLength);
-    pending_.erase(pending_.begin(), pending_.begin() + kSwitchLength);
+        trace_->FrameTaken(TraceMs(nowNs), pending_.data(), SwitchCommandLength);
+    pending_.erase(pending_.begin(), pending_.begin() + SwitchCommandLength);
     if (options_.unplugOnCommand == CmdConnect) {
         unplugRequested_ = true;
         return TStep::Consumed;
@@ -185,10 +184,11 @@ TSimUnit::TStep TSimUnit::TryFrame(std::int64_t nowNs)
     const std::uint8_t command = pending_[1];
     const std::size_t length = TWireFrame::LengthAt(pending_.data());
     dropReason_ = TDropReason::BadLength;
+    // The longest request frame the unit takes, as long as the tool's receiver does.
     if (length < TWireFrame::MinLength || length > DefaultMaxFrameLen)
         return TStep::Drop;
     dropReason_ = TDropReason::UnknownCommand;
-    if (command < TWireFrame::FirstCommand || command > TWireFrame::LastCommand)
+    if (!TWireFrame::IsKnownCommand(command))
         return TStep::Drop;
     if (pending_.size() < length)
         return TStep::NeedMore;
