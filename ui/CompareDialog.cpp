@@ -218,24 +218,17 @@ QString TCompareDialog::FieldCaption(const TFieldInfo& field) const
 
 QString TCompareDialog::ShownValue(const TParamRecord& record, const TFieldInfo& field) const
 {
-    QString text;
+    const auto* edit = window_.findChild<QLineEdit*>(QLatin1String(field.control));
+    const bool revealed = edit && edit->echoMode() == QLineEdit::Normal;
     switch (field.kind) {
     case TFieldKind::FlagOne:
     case TFieldKind::FlagNotZero:
-        text = CheckText(GetFlag(record, field));
-        break;
+        return CheckText(GetFlag(record, field));
     case TFieldKind::PatternCount:
-        text = FieldValueText(record, PatternBytesField(field)).trimmed();
-        break;
+        return ::ShownValue(record, PatternBytesField(field), revealed);
     default:
-        text = FieldValueText(record, field);
-        break;
+        return ::ShownValue(record, field, revealed);
     }
-    const auto* edit = window_.findChild<QLineEdit*>(QLatin1String(field.control));
-    const bool revealed = edit && edit->echoMode() == QLineEdit::Normal;
-    if (IsSecretField(field) && !revealed && !text.isEmpty())
-        return QString::fromLatin1(kSecretMask);
-    return TerminalSafe(text);
 }
 
 QString TCompareDialog::WindowValue(const TFieldInfo& field) const
