@@ -13,7 +13,6 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QLayout>
 #include <QToolButton>
 
 void TForm1::SetUpChangeTracking()
@@ -33,17 +32,10 @@ void TForm1::SetUpChangeTracking()
 void TForm1::AddCompareButton()
 {
     // After the file commands in the operate bar.
-    auto* button = new QToolButton(ui->Panel8);
-    button->setObjectName(QStringLiteral("sb_compare"));
+    QToolButton* button = AddToolButtonAfter(*ui->SpeedButton1, QStringLiteral("sb_compare"));
     button->setText(QStringLiteral("Compare"));
     button->setToolTip(QStringLiteral("The fields that differ from the baseline or from a file"));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFixedSize(90, 25);
-    UseToolButtonLook(button);
-    QLayout* bar = ui->Panel8->layout();
-    static_cast<QBoxLayout*>(bar)->insertWidget(bar->indexOf(ui->SpeedButton1) + 1, button);
     connect(button, &QToolButton::clicked, this, [this, button] { RunGuarded([&] { sb_compareClick(button); }); });
 }
 

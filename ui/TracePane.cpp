@@ -2,7 +2,7 @@
 
 #include "ErrorBox.h"
 #include "IniFile.h"
-#include "ToolIcons.h"
+#include "WindowLook.h"
 #include "link/Link.h"
 
 #include <QApplication>
@@ -56,20 +56,12 @@ TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink
     });
 
     // The button shows and hides the dock, and stays pressed while it is shown.
-    auto* button = new QToolButton(showAfter.parentWidget());
-    button->setObjectName(QStringLiteral("sb_trace"));
+    QToolButton* button = AddToolButtonAfter(showAfter, QStringLiteral("sb_trace"));
     QAction* toggle = dock->toggleViewAction();
     toggle->setToolTip(QStringLiteral("Show what went over the line"));
-    toggle->setIcon(ToolButtonIcon(button->objectName()));
+    toggle->setIcon(button->icon());
     button->setDefaultAction(toggle);
-    button->setAutoRaise(showAfter.autoRaise());
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolButtonStyle(showAfter.toolButtonStyle());
-    button->setFont(showAfter.font());
-    button->setPalette(showAfter.palette());
     button->setFixedSize(showAfter.minimumSize());
-    auto* row = qobject_cast<QBoxLayout*>(showAfter.parentWidget()->layout());
-    row->insertWidget(row->indexOf(&showAfter) + 1, button);
     return pane;
 }
 
