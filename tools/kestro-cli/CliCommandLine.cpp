@@ -54,8 +54,9 @@ const std::vector<TCommandEntry>& Commands()
          "Reads FILE (its first 690 bytes; a shorter file, or one with values the\n"
          "window cannot hold, is refused before anything is sent unless --force),\n"
          "connects, reads the unit's record into a backup file (--backup-dir, default\n"
-         "backups/), sends the record as it stands in the file (the window's Set),\n"
-         "prints the unit's verdict, adds a line to the set log (--log, default\n"
+         "backups/), sends the record the window builds from the file (the window's\n"
+         "Read from file and Set: with protocol QWIX the centres go as UDP and\n"
+         "max_packet_len as at most 992), prints the unit's verdict, adds a line to the set log (--log, default\n"
          "kestro-log.csv) and closes. With --verify the record is read back after an\n"
          "accepted set and every field that differs is printed as 'name: sent -> unit'.\n"
          "With several --port options the units get the file at the same time and a\n"
@@ -90,7 +91,9 @@ const std::vector<TCommandEntry>& Commands()
          "99999 passes the range check but not the 2-byte field). Lists take an item\n"
          "text or a position, flags 1/0 or on/off, patterns hex text. If any value is\n"
          "refused nothing is written and the first refused value is named with the\n"
-         "reason; otherwise FILE is rewritten whole (bytes after the first 690 kept).\n"},
+         "reason; otherwise FILE is rewritten whole (bytes after the first 690 kept)\n"
+         "with the record the window builds from the values (protocol=QWIX also sets\n"
+         "the centres to UDP and max_packet_len to at most 992).\n"},
         {"help", "[COMMAND]", 0, 1, 0, false, false, "show the help of the program or of a command", ""},
     };
     return commands;
@@ -369,7 +372,7 @@ QString ProgramHelp()
         "  --verify              set, provision: read the record back and list the fields\n"
         "                        that differ\n"
         "  --force               set, provision: send a record with values the window cannot\n"
-        "                        hold\n"
+        "                        hold, as it stands in the file\n"
         "  --report FILE         info, get, set, provision: write a JSON report, one object\n"
         "                        per unit\n"
         "  --backup-dir DIR      set, provision: where each unit's record is kept before the\n"

@@ -9,6 +9,7 @@
 #include "UnitSession.h"
 #include "UnitsFile.h"
 
+#include "params/BuildRules.h"
 #include "params/ParamBackup.h"
 #include "params/RecordCheck.h"
 #include "params/SetLog.h"
@@ -200,10 +201,14 @@ std::mutex& SetFilesMutex()
     return mutex;
 }
 
-// Connects, keeps the unit's record in a backup file, sets the record,
-// logs the set, verifies when asked, closes.
-QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& record)
+// Connects, keeps the unit's record in a backup file, sets the record as
+// the window builds it from the same values (--force: as given), logs the
+// set, verifies when asked, closes.
+QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& given)
 {
+    TParamRecord record = given;
+    if (!args.force)
+        ApplyBuildRules(record);
     const QString& prefix = unit.prefix;
     TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
     unit.report.firmware = session.Version();
