@@ -8,8 +8,11 @@
 // technician leaves its control. The record layout, the window binding, the
 // factory record, the Default steps and the orders are all read from here.
 //
-// Adding a field: one row below (its offset right after the field before it)
-// and its control in the window's form.
+// Adding a field of an existing kind takes its row below (its offset right
+// after the field before it) and its control, under the row's object name, in
+// the window's form (ui/TForm1.ui); nothing else. The window finds each
+// field's control once, by that name, and binds, tracks, marks, compares,
+// checks, filters and defaults it as its row says.
 
 #include <cstddef>
 #include <cstdint>

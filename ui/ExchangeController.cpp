@@ -23,7 +23,10 @@ TExchangeController::TExchangeController(TLink& link, const TExchangeButtons& bu
 
 TExchangeController::~TExchangeController()
 {
+    // The link may outlive the window: it is left closed and disconnected.
     link_.OnPortLost = nullptr;
+    ClosePortOnExit();
+    link_.PortOpen = 0;
 }
 
 template <class TBody>

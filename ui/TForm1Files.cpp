@@ -2,10 +2,9 @@
 #include "TForm1.h"
 
 #include "ChangeTracker.h"
-#include "ErrorBox.h"
 #include "ExitCheckGuard.h"
+#include "FieldControls.h"
 #include "ParamBinding.h"
-#include "ParamFileBuffer.h"
 #include "params/ParamFile.h"
 #include "params/RecordCheck.h"
 #include "ui_TForm1.h"
@@ -13,8 +12,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFileInfo>
-
-TParamRecord ParamFileBuffer{};
 
 void TForm1::SpeedButton1Click(QObject* /*Sender*/)
 {
@@ -27,7 +24,7 @@ void TForm1::SpeedButton1Click(QObject* /*Sender*/)
         return;
     const QFileInfo target(path);
     if (target.exists() && !target.isDir()
-        && !AskQuestion(QStringLiteral("%1 already exists. Replace it?").arg(target.fileName())))
+        && !errorBox_.Ask(QStringLiteral("%1 already exists. Replace it?").arg(target.fileName())))
         return;
     if (!WriteParamFile(path, record)) {
         ShowStatus(QStringLiteral("Save parameter file failed"));
@@ -59,10 +56,10 @@ void TForm1::SpeedButton2Click(QObject* /*Sender*/)
     }
     if (!AcceptUnfitFile(read.Value(), path))
         return;
-    ParamFileBuffer = read.Value();
-    ShowParamRecord(ParamFileBuffer);
+    paramFileBuffer_ = read.Value();
+    ShowParamRecord(paramFileBuffer_);
     ShowStatus(QStringLiteral("Reading Parameter file has completed"));
-    TakeFileAsBaseline(ParamFileBuffer, path);
+    TakeFileAsBaseline(paramFileBuffer_, path);
 }
 
 // The dialog lives with the window (it keeps the last chosen name), but
@@ -86,7 +83,7 @@ bool TForm1::AcceptUnfitFile(const TParamRecord& record, const QString& path)
     if (unfit.empty())
         return true;
     const std::size_t count = unfit.size();
-    return AskQuestion(QStringLiteral("%1 does not look like a parameter file: %2 %3 values the window cannot "
+    return errorBox_.Ask(QStringLiteral("%1 does not look like a parameter file: %2 %3 values the window cannot "
                                       "show (%4). Read it anyway?")
                            .arg(QFileInfo(path).fileName())
                            .arg(count)
@@ -109,22 +106,17 @@ bool TForm1::ChooseParamFile(QString& path)
 
 void TForm1::ShowParamRecord(const TParamRecord& record)
 {
-    ParamBinding(*this).Show(record, ListRules());
+    ParamBinding(*fields_).Show(record, [this](TListRule rule) { RunListRule(rule); });
 }
 
 void TForm1::ShowParamField(const TFieldInfo& field, const TParamRecord& record)
 {
-    ParamBinding(*this).ShowOne(field, record, ListRules());
-}
-
-BindingRules TForm1::ListRules()
-{
-    return {[this] { cb_workmodeChange(ui->cb_workmode); }, [this] { cbPtcl_selectChange(ui->cbPtcl_select); }};
+    ParamBinding(*fields_).ShowOne(field, record, [this](TListRule rule) { RunListRule(rule); });
 }
 
 bool TForm1::BuildParamRecord(TParamRecord& record)
 {
-    const std::optional<BindingRefusal> refusal = ParamBinding(*this).Build(record);
+    const std::optional<BindingRefusal> refusal = ParamBinding(*fields_).Build(record);
     if (!refusal)
         return true;
     if (exitChecks_->CanTakeFocus(refusal->control))
@@ -136,5 +128,5 @@ bool TForm1::BuildParamRecord(TParamRecord& record)
 
 void TForm1::ShowDeviceInfo(const TDeviceInfo& info)
 {
-    ParamBinding(*this).ShowDeviceInfo(info);
+    ParamBinding(*fields_).ShowDeviceInfo(info);
 }

@@ -37,13 +37,13 @@ QPushButton* AddButton(QBoxLayout& row, const char* name, const char* text)
 
 }  // namespace
 
-TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink& link)
+TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink& link, const TErrorBox& errorBox)
 {
     auto* dock = new QDockWidget(QStringLiteral("Trace"), &window);
     dock->setObjectName(QStringLiteral("TraceDock"));
     dock->setAllowedAreas(Qt::BottomDockWidgetArea);
     dock->setFeatures(QDockWidget::DockWidgetClosable);
-    auto* pane = new TTracePane(link, dock);
+    auto* pane = new TTracePane(link, errorBox, dock);
     dock->setWidget(pane);
     window.addDockWidget(Qt::BottomDockWidgetArea, dock);
     dock->hide();
@@ -65,7 +65,8 @@ TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink
     return pane;
 }
 
-TTracePane::TTracePane(TLink& link, QWidget* parent) : QWidget(parent), link_(link), height_(kDefaultHeight)
+TTracePane::TTracePane(TLink& link, const TErrorBox& errorBox, QWidget* parent)
+    : QWidget(parent), link_(link), errorBox_(errorBox), height_(kDefaultHeight)
 {
     setObjectName(QStringLiteral("TracePane"));
     text_ = new QPlainTextEdit(this);
@@ -96,7 +97,7 @@ TTracePane::TTracePane(TLink& link, QWidget* parent) : QWidget(parent), link_(li
     saveDialog_->setDefaultSuffix(QStringLiteral("trace"));
     connect(saveDialog_, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (!SaveTo(path))
-            ShowErrorBox(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)));
+            errorBox_.Show(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)));
     });
 
     trace_ = std::make_unique<TTraceLog>(link.NowMs(), QTime::currentTime(),
