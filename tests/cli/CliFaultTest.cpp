@@ -223,8 +223,9 @@ TEST(CliFaults, EditKeepsWhatTheFileWasSetUpWith)
     ASSERT_TRUE(WriteParamFile(file, SampleRecord()));
     ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0640), 0);
     const bool root = geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(chown(QFile::encodeName(file).constData(), 4321, 4321), 0);
+    }
 
     const TCliRun run = RunCli({"edit", file, "apn=edited.example"});
     ASSERT_EQ(run.status, 0) << qPrintable(run.Err());

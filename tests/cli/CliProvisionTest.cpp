@@ -109,8 +109,9 @@ TEST(CliParallel, SetOnFourUnitsAtOnceWithOneMuteAndOneRefusing)
         // A backup of what the unit held, written before the set frame.
         const QString backup = unit.value("backup").toString();
         EXPECT_EQ(backup.isEmpty(), i == 1);
-        if (!backup.isEmpty())
+        if (!backup.isEmpty()) {
             EXPECT_EQ(FileBytes(backup), RecordToBytes(FactoryDefaultRecord()));
+        }
         // All four ran at the same time: each began before any other ended.
         for (int j = 0; j < 4; ++j)
             EXPECT_LT(TimeOf(unit, "start"), TimeOf(units.at(j).toObject(), "end"));

@@ -215,8 +215,9 @@ TEST_P(ConnectOnFakeLink, Outcome)
     }
     EXPECT_EQ(statuses, (QStringList{StatusSerialOpened, StatusConnecting}));
     // Without a reply the wait lasts the whole 2 s.
-    if (!connected)
+    if (!connected) {
         EXPECT_GE(link.Line().Elapsed(), 2000u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConnectOnFakeLink, testing::ValuesIn(ConnectCases),
@@ -331,8 +332,9 @@ TEST_P(GetOnFakeLink, Outcome)
     EXPECT_EQ(outcome.paramsOk, GetParam().paramsOk);
     EXPECT_EQ(outcome.infoOk, GetParam().infoOk);
     // Without a record the wait lasts the whole 3 s.
-    if (!outcome.paramsOk)
+    if (!outcome.paramsOk) {
         EXPECT_GE(link.Line().Elapsed(), 3000u);
+    }
 }
 
 TEST(GetOnFakeLink, RecordBodyOneShortFailsAtOnce)

@@ -148,11 +148,12 @@ TEST_P(PortAccessOnSim, OpeningSaysTruthfullyWhy)
             GTEST_SKIP() << "this system has no group " << c.group;
         ASSERT_EQ(chown(device.constData(), 0, entry->gr_gid), 0);
     }
-    if (c.mode != 0)
+    if (c.mode != 0) {
         ASSERT_EQ(chmod(device.constData(), c.mode), 0);
+    }
     const THoldingProcess holder(c.holder, sim_.PortPath());
     ASSERT_EQ(holder.Held(), c.holder != THolder::None);
-    EXPECT_EQ(OpenReason(sim_.PortPath(), c.asNobody), QString::fromUtf8(c.reason));
+    EXPECT_EQ(OpenReason(sim_.PortPath(), c.asNobody).toStdString(), c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
