@@ -7,3 +7,10 @@ TLinkProgress TLink::Progress() const
     const TArrivingFrame arriving = ArrivingFrame(RxBuffer);
     return {arriving.Got, arriving.Length};
 }
+
+TReason TLink::LostReason() const
+{
+    TReason reason;
+    reason.Kind = TReasonKind::PortDisappeared;
+    return reason;
+}

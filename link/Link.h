@@ -6,6 +6,7 @@
 // steps run on a serial port (TSerialLink) and on a scripted line in tests.
 
 #include "link/ByteSource.h"
+#include "link/FailureReason.h"
 #include "link/RxBuffer.h"
 #include "link/SerialLine.h"
 
@@ -32,6 +33,15 @@ public:
     virtual void Write(const std::uint8_t* bytes, std::uint16_t n) = 0;
     // Drops every received byte waiting at the port.
     virtual void DiscardWaiting() = 0;
+    // Why the open port went (IsOpen turned false by itself): "the port
+    // disappeared"; a link to a server names its connection.
+    virtual TReason LostReason() const;
+    // A fault of the link's own protocol under the frames since the last
+    // DiscardWaiting that can keep a reply from arriving; None by default.
+    virtual TReason ProtocolFault() const { return {}; }
+    // The system handle of the open port or connection (a file descriptor
+    // on POSIX), -1 when closed.
+    virtual long long NativeHandle() { return -1; }
 
     // Ends the exchange under way as a time-out would, at once; the next
     // exchange starts afresh (ClearStop).

@@ -26,6 +26,8 @@
 #include <functional>
 #include <vector>
 
+enum class TReasonKind : int;
+
 inline constexpr char StatusOpenFailed[] = "Open serial failed";
 inline constexpr char StatusSerialOpened[] = "Serial has opened";
 
@@ -63,6 +65,7 @@ enum class TOpenOutcome {
     Busy,             // held by another program, or already open on this link
     SettingRefused,   // the port opened but refused a line setting; it is closed again
     Other,            // no line speed chosen, or a failure the port layer does not name
+    RemoteFailed,     // a remote port's connection or negotiation failed: RemoteKind says why
 };
 
 struct TOpenResult {
@@ -70,6 +73,11 @@ struct TOpenResult {
     // With SettingRefused: the system's error number of the refused setting
     // (0 when the port layer refused it without one).
     long SystemError = 0;
+    // With RemoteFailed: the reason, the server's HOST:PORT and the line
+    // setting or detail the reason names.
+    TReasonKind RemoteKind{};
+    QString Peer{};
+    QString Setting{};
 
     explicit operator bool() const { return Outcome == TOpenOutcome::Opened; }
 };
