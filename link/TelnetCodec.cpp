@@ -186,13 +186,14 @@ void TTelnetCodec::Receive(const std::uint8_t* bytes, std::size_t n, std::vector
             }
             if (state_ == TState::SubIac && byte != Iac) {
                 // IAC SE ends it; IAC and anything else is no telnet: the
-                // subnegotiation ends there and the byte is taken as the command.
+                // subnegotiation ends there, and a command byte is taken as one.
                 state_ = TState::Data;
                 if (byte == Se) {
                     EndSubnegotiation();
                 } else {
                     ProtocolError("IAC " + std::to_string(byte) + " inside a subnegotiation");
-                    Command(byte);
+                    if (byte > Se)
+                        Command(byte);
                 }
                 break;
             }
