@@ -52,7 +52,9 @@ public:
 
     std::uint16_t BytesWaiting() override;
     std::uint16_t Read(std::uint8_t* dest, std::uint16_t n) override;
-    void WaitForBytes(std::uint32_t ms) override { events_.WaitForBytes(ms); }
+    // Woken by the connection's news: a server hands bytes over in pieces
+    // (ser2net gathers them for up to 20 ms), never one at a time.
+    void WaitForBytes(std::uint32_t ms) override { events_.Sleep(ms); }
     void HandleEvents(std::uint32_t ms) override { events_.HandleEvents(ms); }
     std::uint32_t FrameGapLimitMs() override;
     std::uint32_t NowMs() override { return clock_.NowMs(); }
