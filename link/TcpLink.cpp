@@ -187,7 +187,9 @@ TOpenResult TTcpLink::Connect()
             const QString words = socket_.errorString();
             return Failure(ConnectFailure(socket_.error()), words);
         }
-        if (deadline.hasExpired() || StopRequested())
+        if (StopRequested())
+            return Failure(TReasonKind::Cancelled);
+        if (deadline.hasExpired())
             return Failure(TReasonKind::NoConnection);
         if (HasEventDispatcher())
             events_.Sleep(std::min(MsLeft(deadline), SleepMaxMs));
@@ -226,7 +228,9 @@ TOpenResult TTcpLink::Negotiate(const TLineSettings& settings)
                 return Failure(TReasonKind::SettingNotTaken, notTaken);
             return {TOpenOutcome::Opened};
         }
-        if (deadline.hasExpired() || StopRequested())
+        if (StopRequested())
+            return Failure(TReasonKind::Cancelled);
+        if (deadline.hasExpired())
             return Failure(telnet_->InSubnegotiation() || telnet_->AbandonedSubnegotiations() > 0
                                ? TReasonKind::UnendedSubnegotiation
                                : TReasonKind::NoLineSettingAnswer);

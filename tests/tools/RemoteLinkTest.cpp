@@ -194,9 +194,10 @@ class TScriptedServer {
 public:
     using TAnswer = std::function<void(QTcpSocket& client, const QByteArray& received)>;
 
-    TScriptedServer(QByteArray greeting, TAnswer answer) : greeting_(std::move(greeting)), answer_(std::move(answer))
+    TScriptedServer(QByteArray greeting, TAnswer answer, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost))
+        : greeting_(std::move(greeting)), answer_(std::move(answer))
     {
-        server_.listen(QHostAddress::LocalHost, 0);
+        server_.listen(address, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             QTcpSocket* client = server_.nextPendingConnection();
             client->write(greeting_);
@@ -207,7 +208,14 @@ public:
             });
         });
     }
-    QString Name() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(server_.serverPort()); }
+    bool Listening() const { return server_.isListening(); }
+    QString Name() const
+    {
+        const QHostAddress address = server_.serverAddress();
+        const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + address.toString() + "]"
+                                                                                  : address.toString();
+        return QStringLiteral("rfc2217://%1:%2").arg(host).arg(server_.serverPort());
+    }
 
 private:
     QTcpServer server_;
@@ -319,6 +327,16 @@ TEST(ScriptedUnit, AResetInTheMiddleOfAFrameIsALostConnection)
     const TGetParamsResult got = GetParamsStep(*link, Ignore);
     EXPECT_FALSE(got.Ok);
     EXPECT_EQ(got.Reason.Kind, TReasonKind::ConnectionClosed);
+}
+
+TEST(ScriptedUnit, AnIpv6AddressInBracketsIsReached)
+{
+    TScriptedServer server(Agreeing, AnswerSettings(9600, 0), QHostAddress(QHostAddress::LocalHostIPv6));
+    if (!server.Listening())
+        GTEST_SKIP() << "no IPv6 loopback here";
+    auto link = MakeLink(server.Name());
+    EXPECT_TRUE(link->Open(Line(server.Name(), 9600))) << qPrintable(server.Name());
+    EXPECT_EQ(link->LineBaud(), 9600u);
 }
 
 struct TConnectFault {
