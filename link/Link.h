@@ -41,7 +41,7 @@ public:
     virtual TReason ProtocolFault() const { return {}; }
     // The system handle of the open port or connection (a file descriptor
     // on POSIX), -1 when closed.
-    virtual long long NativeHandle() { return -1; }
+    virtual qintptr NativeHandle() { return -1; }
 
     // Ends the exchange under way as a time-out would, at once; the next
     // exchange starts afresh (ClearStop).

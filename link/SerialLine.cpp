@@ -1,13 +1,30 @@
 #include "link/SerialLine.h"
 
+#include "platform/System.h"
+#include "params/FieldList.h"
+
 #include <QSerialPortInfo>
 #include <QStringList>
 
 const std::vector<std::uint32_t>& BaudRates()
 {
-    static const std::vector<std::uint32_t> rates = {115200, 57600, 38400, 19200, 9600,
-                                                     4800,   2400,  1200,  600,   300};
+    static const std::vector<std::uint32_t> rates = [] {
+        std::vector<std::uint32_t> speeds;
+        for (const char* text : field_facts::kBaudItems)
+            speeds.push_back(QByteArray(text).toUInt());
+        return speeds;
+    }();
     return rates;
+}
+
+TLineSettings DefaultLineSettings()
+{
+    TLineSettings line;
+    line.PortText = QStringLiteral("com1");
+    line.Baud = BaudRates().front();
+    line.StopBits = TStopBits::One;
+    line.Parity = TParity::None;
+    return line;
 }
 
 QString PortDeviceName(const QString& portText)
@@ -16,23 +33,14 @@ QString PortDeviceName(const QString& portText)
     const auto index = shortNames.indexOf(portText.toLower());
     if (index < 0)
         return portText;
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(index + 1);
-#else
-    return QStringLiteral("/dev/ttyS%1").arg(index);
-#endif
+    return NumberedPortDevice(static_cast<int>(index));
 }
 
 QList<QPair<QString, QString>> SystemSerialPorts()
 {
     QList<QPair<QString, QString>> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-#ifdef Q_OS_WIN
-        const QString name = info.portName();
-#else
-        const QString name = info.systemLocation();
-#endif
-        ports.append({name, info.description()});
+        ports.append({PortListName(info.portName(), info.systemLocation()), info.description()});
     }
     return ports;
 }

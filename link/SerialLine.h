@@ -51,8 +51,13 @@ struct TLineSettings {
     QString SwitchText = QStringLiteral("++++++");
 };
 
-// The line speeds a unit takes, fastest first: 115200, 57600, ... 300.
+// The line speeds a unit takes, fastest first: 115200, 57600, ... 300 (the
+// field list's table of line speeds).
 const std::vector<std::uint32_t>& BaudRates();
+// The line settings the serial panel starts with and the command line uses
+// where none are given: com1, 115200 bit/s, one stop bit, no parity, the
+// switch command "++++++".
+TLineSettings DefaultLineSettings();
 // The device that a port text opens.
 QString PortDeviceName(const QString& portText);
 // The serial ports the system reports now: (text that opens it, description).
@@ -73,6 +78,9 @@ struct TOpenResult {
     // With SettingRefused: the system's error number of the refused setting
     // (0 when the port layer refused it without one).
     long SystemError = 0;
+    // With NoPermission: the group whose members may use the port, when
+    // joining it is what the user lacks (empty otherwise).
+    QString GroupToJoin {};
     // With RemoteFailed: the reason, the server's HOST:PORT and the line
     // setting or detail the reason names.
     TReasonKind RemoteKind{};

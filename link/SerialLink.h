@@ -30,7 +30,7 @@ public:
     std::uint32_t FrameGapLimitMs() override;
     std::uint32_t NowMs() override;
     std::uint32_t LineBaud() override;
-    long long NativeHandle() override;
+    qintptr NativeHandle() override;
 
     // The port itself, for its system handle and state.
     QSerialPort& Port() { return port_; }

@@ -1,18 +1,13 @@
 #include "link/TcpLink.h"
 
 #include "link/LinkTap.h"
+#include "platform/System.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QTimer>
 
 #include <algorithm>
-
-#if __has_include(<netinet/tcp.h>)
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#endif
 
 namespace {
 
@@ -60,20 +55,6 @@ QString ParityText(TParity parity)
         break;
     }
     return QStringLiteral("no parity");
-}
-
-// Servers that hold small writes back until the last one is acknowledged
-// (Nagle's algorithm, ser2net's default) would otherwise wait for the
-// system's delayed acknowledgement, some 40 ms, for every piece of a reply
-// after its first. Linux acknowledges at once only while asked to, again.
-void AcknowledgeAtOnce(QTcpSocket& socket)
-{
-#ifdef TCP_QUICKACK
-    const int on = 1;
-    setsockopt(static_cast<int>(socket.socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
-#else
-    static_cast<void>(socket);
-#endif
 }
 
 bool KnownBaudRate(std::uint32_t baud)
@@ -341,7 +322,11 @@ void TTcpLink::Pump()
 {
     if (socket_.state() != QAbstractSocket::ConnectedState && socket_.bytesAvailable() == 0)
         return;
-    AcknowledgeAtOnce(socket_);
+    // Servers that hold small writes back until the last one is acknowledged
+    // (Nagle's algorithm, ser2net's default) would otherwise wait for the
+    // system's delayed acknowledgement, some 40 ms, for every piece of a
+    // reply after its first.
+    AcknowledgeAtOnce(socket_.socketDescriptor());
     if (!HasEventDispatcher())
         socket_.waitForReadyRead(0);
     std::uint8_t buffer[4096];
@@ -429,9 +414,9 @@ TReason TTcpLink::ProtocolFault() const
     return {};
 }
 
-long long TTcpLink::NativeHandle()
+qintptr TTcpLink::NativeHandle()
 {
-    return open_ ? static_cast<long long>(socket_.socketDescriptor()) : -1;
+    return open_ ? socket_.socketDescriptor() : -1;
 }
 
 std::uint32_t TTcpLink::FrameGapLimitMs()

@@ -48,7 +48,7 @@ public:
     void DiscardWaiting() override;
     TReason LostReason() const override;
     TReason ProtocolFault() const override;
-    long long NativeHandle() override;
+    qintptr NativeHandle() override;
 
     std::uint16_t BytesWaiting() override;
     std::uint16_t Read(std::uint8_t* dest, std::uint16_t n) override;

@@ -10,15 +10,16 @@
 
 #include <QIcon>
 
-#include <map>
 #include <vector>
 
 class QTabWidget;
 class QWidget;
+class TFieldControls;
 
 class TChangeMarks {
 public:
-    TChangeMarks(QWidget& window, QTabWidget& pages);
+    // fields: where each field's mark goes and which page holds it.
+    TChangeMarks(const TFieldControls& fields, QTabWidget& pages);
 
     // Marks exactly these fields and their pages; every other mark goes.
     void Show(const std::vector<const TFieldInfo*>& changed);
@@ -30,9 +31,8 @@ public:
     bool IsPageMarked(int page) const;
 
 private:
-    QWidget& window_;
+    const TFieldControls& fields_;
     QTabWidget& pages_;
-    std::map<const TFieldInfo*, QWidget*> marks_;  // each shown field's mark carrier
     std::vector<const TFieldInfo*> marked_;
     QIcon dot_;
 };

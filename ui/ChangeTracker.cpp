@@ -1,13 +1,10 @@
 #include "ChangeTracker.h"
 
+#include "FieldControls.h"
 #include "ParamBinding.h"
 
 #include "params/FieldText.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,24 +21,15 @@ const std::vector<const TFieldInfo*>& ComparedFields()
 
 } // namespace
 
-TChangeTracker::TChangeTracker(QWidget& window) : QObject(&window), window_(window)
+TChangeTracker::TChangeTracker(QWidget& window, const TFieldControls& fields) : QObject(&window), fields_(fields)
 {
     WatchControls();
 }
 
 void TChangeTracker::WatchControls()
 {
-    for (const TFieldInfo* field : ComparedFields()) {
-        QWidget* control = window_.findChild<QWidget*>(QLatin1String(field->control));
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
-            connect(edit, &QLineEdit::textChanged, this, &TChangeTracker::CompareSoon);
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
-            connect(memo, &QPlainTextEdit::textChanged, this, &TChangeTracker::CompareSoon);
-        else if (auto* list = qobject_cast<QComboBox*>(control))
-            connect(list, &QComboBox::currentIndexChanged, this, &TChangeTracker::CompareSoon);
-        else if (auto* box = qobject_cast<QCheckBox*>(control))
-            connect(box, &QCheckBox::toggled, this, &TChangeTracker::CompareSoon);
-    }
+    for (const TFieldInfo* field : ComparedFields())
+        fields_.Value(*field).Watch(*this, [this] { CompareSoon(); });
 }
 
 void TChangeTracker::CompareSoon()
@@ -65,7 +53,7 @@ void TChangeTracker::CompareNow()
 
 void TChangeTracker::TakeStartValues()
 {
-    ParamBinding(window_).BuildEveryField(start_);
+    ParamBinding(fields_).BuildEveryField(start_);
 }
 
 void TChangeTracker::SetBaseline(const TParamRecord& record, const QString& description)
@@ -101,7 +89,7 @@ std::vector<const TFieldInfo*> TChangeTracker::UnsentChanges() const
 std::vector<const TFieldInfo*> TChangeTracker::ChangedFieldsAgainst(const TParamRecord& reference) const
 {
     TParamRecord shown{};
-    const std::vector<const TFieldInfo*> unreadable = ParamBinding(window_).BuildEveryField(shown);
+    const std::vector<const TFieldInfo*> unreadable = ParamBinding(fields_).BuildEveryField(shown);
     std::vector<const TFieldInfo*> changed;
     for (const TFieldInfo* field : ComparedFields()) {
         // A field that cannot be built has a value no record holds.

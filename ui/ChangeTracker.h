@@ -17,13 +17,14 @@
 #include <vector>
 
 class QWidget;
+class TFieldControls;
 
 class TChangeTracker : public QObject {
     Q_OBJECT
 
 public:
-    // window: the window whose controls the field list names.
-    explicit TChangeTracker(QWidget& window);
+    // fields: the controls of window's fields.
+    TChangeTracker(QWidget& window, const TFieldControls& fields);
 
     // The window's values as they are now: what changes are measured against
     // while there is no baseline (the close question asks about them).
@@ -69,7 +70,7 @@ private:
     void WatchControls();
     void CompareSoon();
 
-    QWidget& window_;
+    const TFieldControls& fields_;
     std::optional<TParamRecord> baseline_;
     QString description_;
     TParamRecord start_{};

@@ -1,22 +1,19 @@
 #include "CompareDialog.h"
 
 #include "ChangeTracker.h"
+#include "FieldControls.h"
 
 #include "params/FieldText.h"
 #include "params/ParamFile.h"
 #include "params/RecordDiff.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -27,15 +24,11 @@ namespace {
 
 enum TColumn { kCaption, kName, kLeft, kRight, kRevert, kColumnCount };
 
-QString CheckText(bool ticked)
-{
-    return ticked ? QStringLiteral("ticked") : QStringLiteral("unticked");
-}
-
 } // namespace
 
-TCompareDialog::TCompareDialog(QWidget& window, QTabWidget& pages, TChangeTracker& tracker, TWindowActions actions)
-    : QDialog(&window), window_(window), pages_(pages), tracker_(tracker), actions_(std::move(actions))
+TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QTabWidget& pages,
+                               TChangeTracker& tracker, TWindowActions actions)
+    : QDialog(&window), fields_(fields), pages_(pages), tracker_(tracker), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("CompareDialog"));
     setWindowTitle(QStringLiteral("Compare"));
@@ -115,12 +108,12 @@ void TCompareDialog::ChooseFile()
 bool TCompareDialog::CompareSides(TSides sides, const QString& file)
 {
     if (!file.isEmpty()) {
-        TParamRecord record{};
-        if (ReadParamFile(file, record) != TReadResult::Ok) {
+        const auto read = ReadParamFile(file);
+        if (!read) {
             fileName_->setText(QStringLiteral("%1 cannot be read as a parameter file").arg(QFileInfo(file).fileName()));
             return false;
         }
-        file_ = record;
+        file_ = read.Value();
         filePath_ = file;
         fileName_->setText(QFileInfo(file).fileName());
     }
@@ -209,21 +202,20 @@ QString TCompareDialog::SideName(bool left) const
 
 QString TCompareDialog::FieldCaption(const TFieldInfo& field) const
 {
-    const QWidget* control = window_.findChild<QWidget*>(QLatin1String(field.control));
-    for (int page = 0; page < pages_.count(); ++page)
-        if (control && pages_.widget(page)->isAncestorOf(control))
-            return QStringLiteral("%1 (%2)").arg(QLatin1String(field.label), pages_.tabText(page));
-    return QLatin1String(field.label);
+    const int tab = fields_.Of(field).tab;
+    if (tab < 0)
+        return QLatin1String(field.label);
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(field.label), pages_.tabText(tab));
 }
 
 QString TCompareDialog::ShownValue(const TParamRecord& record, const TFieldInfo& field) const
 {
-    const auto* edit = window_.findChild<QLineEdit*>(QLatin1String(field.control));
-    const bool revealed = edit && edit->echoMode() == QLineEdit::Normal;
+    // A secret is shown as the window shows it: in clear only while revealed there.
+    const bool revealed = !fields_.Value(field).Masked();
     switch (field.kind) {
     case TFieldKind::FlagOne:
     case TFieldKind::FlagNotZero:
-        return CheckText(GetFlag(record, field));
+        return TickText(GetFlag(record, field));
     case TFieldKind::PatternCount:
         return ::ShownValue(record, PatternBytesField(field), revealed);
     default:
@@ -233,18 +225,5 @@ QString TCompareDialog::ShownValue(const TParamRecord& record, const TFieldInfo&
 
 QString TCompareDialog::WindowValue(const TFieldInfo& field) const
 {
-    QWidget* control = window_.findChild<QWidget*>(QLatin1String(field.control));
-    QString text;
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        if (edit->echoMode() != QLineEdit::Normal && !edit->text().isEmpty())
-            return QString::fromLatin1(kSecretMask);
-        text = edit->text();
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
-        text = memo->toPlainText().trimmed();
-    } else if (auto* list = qobject_cast<QComboBox*>(control)) {
-        text = list->currentText();
-    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-        text = CheckText(box->isChecked());
-    }
-    return TerminalSafe(text);
+    return TerminalSafe(fields_.Value(field).Shown());
 }

@@ -21,6 +21,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class TChangeTracker;
+class TFieldControls;
 
 class TCompareDialog : public QDialog {
     Q_OBJECT
@@ -34,7 +35,9 @@ public:
         std::function<void(const TParamRecord&)> showRecord;                    // the whole record, as a Read does
     };
 
-    TCompareDialog(QWidget& window, QTabWidget& pages, TChangeTracker& tracker, TWindowActions actions);
+    // fields: the window's field controls; pages: its page control.
+    TCompareDialog(QWidget& window, const TFieldControls& fields, QTabWidget& pages, TChangeTracker& tracker,
+                   TWindowActions actions);
 
     // Chooses the sides; a file side reads the file given (or last chosen).
     // False when the file cannot be read as a record: the sides stay as they were.
@@ -56,7 +59,7 @@ private:
     const TParamRecord& Reference() const;  // the side the window is compared with
     bool WindowIsASide() const { return sides_ != TSides::BaselineAndFile; }
 
-    QWidget& window_;
+    const TFieldControls& fields_;
     QTabWidget& pages_;
     TChangeTracker& tracker_;
     TWindowActions actions_;

@@ -4,50 +4,24 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-namespace {
-
-ErrorBoxHook& ErrorHook()
-{
-    static ErrorBoxHook hook;
-    return hook;
-}
-
-QuestionHook& AskHook()
-{
-    static QuestionHook hook;
-    return hook;
-}
-
-}  // namespace
-
 QString ApplicationTitle()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-void SetErrorBoxHook(ErrorBoxHook hook)
+void TErrorBox::Show(const QString& text) const
 {
-    ErrorHook() = std::move(hook);
-}
-
-void SetQuestionHook(QuestionHook hook)
-{
-    AskHook() = std::move(hook);
-}
-
-void ShowErrorBox(const QString& text)
-{
-    if (ErrorHook()) {
-        ErrorHook()(ApplicationTitle(), text);
+    if (errorHook_) {
+        errorHook_(ApplicationTitle(), text);
         return;
     }
     QMessageBox::critical(QApplication::activeWindow(), ApplicationTitle(), text);
 }
 
-bool AskQuestion(const QString& text)
+bool TErrorBox::Ask(const QString& text) const
 {
-    if (AskHook())
-        return AskHook()(text);
+    if (questionHook_)
+        return questionHook_(text);
     return QMessageBox::question(QApplication::activeWindow(), ApplicationTitle(), text,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;

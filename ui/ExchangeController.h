@@ -35,6 +35,7 @@ public:
 
     TExchangeController(TLink& link, const TExchangeButtons& buttons, TView view, TExchangeStatus* status,
                         QObject* parent);
+    // Closes the port if connected or an exchange is under way (nothing sent).
     ~TExchangeController() override;
 
     void Connect(const TLineSettings& settings);

@@ -1,21 +1,19 @@
 #include "ExitCheckGuard.h"
 
 #include "ConvertError.h"
-#include "TEdit.h"
+#include "FieldControls.h"
 #include "params/FieldChecks.h"
 #include "params/ParamRecord.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
-TExitCheckGuard::TExitCheckGuard(QWidget& window, QTabWidget& pages,
+TExitCheckGuard::TExitCheckGuard(QWidget& window, QTabWidget& pages, const TFieldControls& fields,
                                  std::function<void(const QString&)> showStatus)
-    : window_(window), pages_(pages), showStatus_(std::move(showStatus))
+    : window_(window), pages_(pages), fields_(fields), showStatus_(std::move(showStatus))
 {
     // Clicking a tab gives the page control the focus, as leaving a field by a page switch.
     pages_.tabBar()->setFocusPolicy(Qt::StrongFocus);
@@ -47,16 +45,15 @@ void TExitCheckGuard::OnFocusChanged(QWidget* /*old*/, QWidget* now)
 
 void TExitCheckGuard::CheckField(QObject* field, const QString& primaryDnsText)
 {
-    auto* edit = qobject_cast<TEdit*>(field);
-    const TFieldInfo* checked = edit ? FieldOfControl(edit->objectName()) : nullptr;
+    const TFieldControl* checked = fields_.Find(field);
     if (!checked)
         return;
-    const QString text = edit->Text();
-    switch (CheckFieldText(checked->name, text, primaryDnsText)) {
+    const QString text = checked->value->Text();
+    switch (CheckFieldText(checked->field->name, text, primaryDnsText)) {
     case TCheckResult::Pass:
         return;
     case TCheckResult::Refused:
-        Refuse(edit);
+        Refuse(checked->control);
         return;
     case TCheckResult::NotANumber:
         // The conversion error ends the check; the event guard shows its box.
@@ -65,11 +62,10 @@ void TExitCheckGuard::CheckField(QObject* field, const QString& primaryDnsText)
     }
 }
 
-QWidget* TExitCheckGuard::PageOf(QWidget* w) const
+QWidget* TExitCheckGuard::PageOf(QWidget* field) const
 {
-    while (w && pages_.indexOf(w) < 0)
-        w = w->parentWidget();
-    return w;
+    const TFieldControl* shown = fields_.Find(field);
+    return shown ? shown->page : nullptr;
 }
 
 bool TExitCheckGuard::StillEnterable(QWidget* field) const
@@ -112,10 +108,8 @@ void TExitCheckGuard::RestoreRefusedField(QWidget* field)
     if (QWidget* page = PageOf(field))
         pages_.setCurrentWidget(page);
     field->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(field))
-        edit->selectAll();
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(field))
-        memo->selectAll();
+    if (const TFieldControl* shown = fields_.Find(field))
+        shown->value->SelectAll();
 }
 
 bool TExitCheckGuard::eventFilter(QObject* watched, QEvent* event)

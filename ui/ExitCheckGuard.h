@@ -15,16 +15,19 @@
 
 class QTabWidget;
 class QWidget;
+class TFieldControls;
 
 class TExitCheckGuard : public QObject {
     Q_OBJECT
 
 public:
-    // showStatus writes the window's status line.
-    TExitCheckGuard(QWidget& window, QTabWidget& pages, std::function<void(const QString&)> showStatus);
+    // fields: the window's field controls, with their pages; showStatus
+    // writes the window's status line.
+    TExitCheckGuard(QWidget& window, QTabWidget& pages, const TFieldControls& fields,
+                    std::function<void(const QString&)> showStatus);
 
-    // The check runs each time the focus leaves the field; it ends the exit
-    // by returning or by calling Refuse.
+    // The check runs each time the focus leaves the field's control; it ends
+    // the exit by returning or by calling Refuse.
     void AddCheck(QWidget* field, std::function<void()> check);
 
     // The field list's exit check of the field left: refuses the field's
@@ -49,11 +52,12 @@ protected:
 private:
     void OnFocusChanged(QWidget* old, QWidget* now);
     void RestoreRefusedField(QWidget* field);
-    QWidget* PageOf(QWidget* w) const;  // the page that holds w, or nullptr
+    QWidget* PageOf(QWidget* field) const;  // the page that holds the field's control, or nullptr
     bool StillEnterable(QWidget* field) const;
 
     QWidget& window_;
     QTabWidget& pages_;
+    const TFieldControls& fields_;
     std::function<void(const QString&)> showStatus_;
     std::map<QWidget*, std::function<void()>> checks_;
     QPointer<QWidget> focused_;  // the control of the window that last had the focus

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "params/ParamRecord.h"
+
 #include <QString>
 
 #include <functional>
 #include <vector>
 
-class QWidget;
+class TFieldControls;
 
 // What the Default button does to the window, step by step in the order it
 // runs: the factory value of every parameter field except the Device ID, read
@@ -13,12 +15,12 @@ class QWidget;
 // and the "Version" page are not in the list.
 struct TDefaultStep {
     enum Action {
-        SelectItem,   // select item `item` of a list (runs no list rule)
-        Untick,       // clear a check box (its rule runs if the state changes)
-        SetText,      // put `text` into an edit or memo (no key filter, no exit check)
-        RunListRule,  // run the rule of list `control`, as if the technician had chosen
+        SelectItem,   // select item `item` of the field's list (runs no list rule)
+        Untick,       // clear the field's check box (its rule runs if the state changes)
+        SetText,      // put `text` into the field's edit or memo (no key filter, no exit check)
+        RunListRule,  // run the rule of the field's list, as if the technician had chosen
     };
-    const char* control;  // object name of the window control
+    const TFieldInfo* field;
     Action action;
     int item;
     QString text;
@@ -26,9 +28,8 @@ struct TDefaultStep {
 
 const std::vector<TDefaultStep>& FactoryDefaultSteps();
 
-// Runs the steps on the window's controls, found by name; runListRule runs
-// the rule of the list it is given.
-void ApplyFactoryDefaultSteps(QWidget& window, const std::function<void(QWidget* list)>& runListRule);
+// Runs the steps on the fields' controls; runListRule runs a list's rule.
+void ApplyFactoryDefaultSteps(const TFieldControls& fields, const std::function<void(TListRule)>& runListRule);
 
 // The status line after the Default button.
 inline constexpr char kDefaultsSetStatus[] = "All parameters have been set by default value.";

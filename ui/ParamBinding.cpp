@@ -1,9 +1,9 @@
 #include "ParamBinding.h"
 
 #include "ConvertError.h"
-#include "TEdit.h"
-#include "TMemo.h"
+#include "FieldControls.h"
 
+#include "params/BuildRules.h"
 #include "params/FieldChecks.h"
 #include "params/FieldText.h"
 #include "params/HexText.h"
@@ -11,33 +11,10 @@
 #include "params/Latin1Text.h"
 #include "params/ParamRecord.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-
-#include <stdexcept>
-#include <string>
-
 namespace {
-
-// "QWIX" speaks UDP only and takes packages of at most 992 bytes.
-constexpr std::uint32_t kQwixProtocol = 1;
-constexpr std::uint32_t kUdp = 1;
-constexpr std::uint32_t kQwixMaxPacketLen = 992;
-const char* const kCenterTypes[] = {"center1_type", "center2_type", "center3_type"};
 
 // What a list with no selection builds as, when the record keeps a position.
 constexpr std::uint32_t kNoSelection = 255;
-
-void ApplyQwixLimits(TParamRecord& record)
-{
-    if (GetUnsigned(record, Field("protocol")) != kQwixProtocol)
-        return;
-    for (const char* type : kCenterTypes)
-        SetUnsigned(record, Field(type), kUdp);
-    const TFieldInfo& packetLen = Field("max_packet_len");
-    if (GetUnsigned(record, packetLen) > kQwixMaxPacketLen)
-        SetUnsigned(record, packetLen, kQwixMaxPacketLen);
-}
 
 bool StoreNumber(TParamRecord& record, const TFieldInfo& field, const QString& text)
 {
@@ -50,30 +27,19 @@ bool StoreNumber(TParamRecord& record, const TFieldInfo& field, const QString& t
 
 } // namespace
 
-ParamBinding::ParamBinding(QWidget& window) : window_(window) {}
+ParamBinding::ParamBinding(const TFieldControls& fields) : fields_(fields) {}
 
-template <class T>
-T* ParamBinding::Control(const TFieldInfo& field) const
-{
-    T* control = field.control ? window_.findChild<T*>(QLatin1String(field.control)) : nullptr;
-    if (!control)
-        throw std::invalid_argument(std::string("window has no control for: ") + field.name);
-    return control;
-}
-
-void ParamBinding::Show(const TParamRecord& record, const BindingRules& rules) const
+void ParamBinding::Show(const TParamRecord& record, const TListRuleRunner& runRule) const
 {
     for (const TFieldInfo* field : FieldsInOrder(TFieldOrder::Show))
-        ShowOne(*field, record, rules);
+        ShowOne(*field, record, runRule);
 }
 
-void ParamBinding::ShowOne(const TFieldInfo& field, const TParamRecord& record, const BindingRules& rules) const
+void ParamBinding::ShowOne(const TFieldInfo& field, const TParamRecord& record, const TListRuleRunner& runRule) const
 {
     ShowField(field, record);
-    if (field.rule == TListRule::WorkMode)
-        rules.workMode();
-    else if (field.rule == TListRule::Protocol)
-        rules.protocol();
+    if (field.rule != TListRule::None)
+        runRule(field.rule);
 }
 
 void ParamBinding::ShowField(const TFieldInfo& field, const TParamRecord& record) const
@@ -82,27 +48,23 @@ void ParamBinding::ShowField(const TFieldInfo& field, const TParamRecord& record
     case TFieldKind::Number:
     case TFieldKind::Text:
     case TFieldKind::Address:
-        Control<TEdit>(field)->SetText(FieldValueText(record, field));
+        fields_.Value(field).SetText(FieldValueText(record, field));
         break;
-    case TFieldKind::ListByText: {
-        auto* list = Control<QComboBox>(field);
-        list->setCurrentIndex(list->findText(QString::number(GetUnsigned(record, field))));
+    case TFieldKind::ListByText:
+        fields_.Value(field).SetText(QString::number(GetUnsigned(record, field)));
         break;
-    }
     case TFieldKind::Selector: {
-        auto* list = Control<QComboBox>(field);
+        TControlValue& list = fields_.Value(field);
         const std::uint32_t value = GetUnsigned(record, field);
-        list->setCurrentIndex(value < static_cast<std::uint32_t>(list->count()) ? static_cast<int>(value) : -1);
+        list.SelectItem(value < static_cast<std::uint32_t>(list.ItemCount()) ? static_cast<int>(value) : -1);
         break;
     }
     case TFieldKind::FlagOne:
-        Control<QCheckBox>(field)->setChecked(GetUnsigned(record, field) == 1);
-        break;
     case TFieldKind::FlagNotZero:
-        Control<QCheckBox>(field)->setChecked(GetUnsigned(record, field) != 0);
+        fields_.Value(field).SetTicked(GetFlag(record, field));
         break;
     case TFieldKind::PatternCount:
-        Control<TMemo>(field)->SetText(FieldValueText(record, PatternBytesField(field)));
+        fields_.Value(field).SetText(FieldValueText(record, PatternBytesField(field)));
         break;
     case TFieldKind::PatternBytes:
     case TFieldKind::Reserved:
@@ -115,10 +77,9 @@ std::optional<BindingRefusal> ParamBinding::Build(TParamRecord& record) const
     TParamRecord work{};
     for (const TFieldInfo* field : FieldsInOrder(TFieldOrder::Build)) {
         if (!BuildField(*field, work))
-            return BindingRefusal{Control<QWidget>(*field), field};
-        if (field->rule == TListRule::Protocol)
-            ApplyQwixLimits(work);
+            return BindingRefusal{fields_.Of(*field).control, field};
     }
+    ApplyBuildRules(work);
     record = work;
     return std::nullopt;
 }
@@ -137,9 +98,8 @@ std::vector<const TFieldInfo*> ParamBinding::BuildEveryField(TParamRecord& recor
         }
         if (!read)
             unreadable.push_back(field);
-        if (field->rule == TListRule::Protocol)
-            ApplyQwixLimits(work);
     }
+    ApplyBuildRules(work);
     record = work;
     return unreadable;
 }
@@ -148,32 +108,28 @@ bool ParamBinding::BuildField(const TFieldInfo& field, TParamRecord& record) con
 {
     switch (field.kind) {
     case TFieldKind::Number:
-        return StoreNumber(record, field, Control<TEdit>(field)->Text());
-    case TFieldKind::ListByText: {
-        // No selection reads as the empty text, which is no integer.
-        const auto* list = Control<QComboBox>(field);
-        const int item = list->currentIndex();
-        return StoreNumber(record, field, item < 0 ? QString() : list->itemText(item));
-    }
+    case TFieldKind::ListByText:
+        // A list with no selection reads as the empty text, which is no integer.
+        return StoreNumber(record, field, fields_.Value(field).Text());
     case TFieldKind::Selector: {
-        const int item = Control<QComboBox>(field)->currentIndex();
+        const int item = fields_.Value(field).Item();
         SetUnsigned(record, field, item < 0 ? kNoSelection : static_cast<std::uint32_t>(item));
         return true;
     }
     case TFieldKind::FlagOne:
     case TFieldKind::FlagNotZero:
-        SetFlag(record, field, Control<QCheckBox>(field)->isChecked());
+        SetFlag(record, field, fields_.Value(field).Ticked());
         return true;
     case TFieldKind::Text: {
         // Fields hold single-byte characters; one beyond them (pasted) would go out as '?'.
-        const QString text = Control<TEdit>(field)->Text();
+        const QString text = fields_.Value(field).Text();
         if (!IsLatin1Text(text))
             return false;
         SetText(record, field, TextToLatin1(text, field.width));
         return true;
     }
     case TFieldKind::Address: {
-        const QString text = Control<TEdit>(field)->Text();
+        const QString text = fields_.Value(field).Text();
         if (text.isEmpty()) {
             SetAddress(record, field, 0);
             return true;
@@ -186,9 +142,9 @@ bool ParamBinding::BuildField(const TFieldInfo& field, TParamRecord& record) con
     }
     case TFieldKind::PatternCount: {
         // An unticked pattern stays all zero: enable, count and bytes.
-        if (!Control<QCheckBox>(PatternEnableField(field))->isChecked())
+        if (!fields_.Value(PatternEnableField(field)).Ticked())
             return true;
-        return SetPattern(record, PatternBytesField(field), HexTextToBytes(Control<TMemo>(field)->Text()));
+        return SetPattern(record, PatternBytesField(field), HexTextToBytes(fields_.Value(field).Text()));
     }
     case TFieldKind::PatternBytes:
     case TFieldKind::Reserved:
@@ -200,5 +156,5 @@ bool ParamBinding::BuildField(const TFieldInfo& field, TParamRecord& record) con
 void ParamBinding::ShowDeviceInfo(const TDeviceInfo& info) const
 {
     for (const TFieldInfo* field : ShownFields(TFieldBlock::DeviceInfo))
-        Control<TEdit>(*field)->SetText(FieldValueText(info, *field));
+        fields_.Value(*field).SetText(FieldValueText(info, *field));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // Moves a parameter record into the window's fields and back, and the device
-// information into the Version page. Both the controls (by their object
-// names) and the record's bytes are found through the field list
-// (params/FieldList.h), and so are the show and build orders.
+// information into the Version page. The record's bytes and the show and
+// build orders come from the field list (params/FieldList.h), the controls
+// from the window's field-to-control index (FieldControls.h).
 
 #include "params/ParamRecord.h"
 
@@ -12,13 +12,11 @@
 #include <vector>
 
 class QWidget;
+class TFieldControls;
 
-// The two list rules the window runs itself while it is being filled:
+// Runs a list's rule, which the window runs itself while it is being filled:
 // selecting an item from the program runs no change handler.
-struct BindingRules {
-    std::function<void()> workMode;  // right after work_mode is shown
-    std::function<void()> protocol;  // right after protocol is shown
-};
+using TListRuleRunner = std::function<void(TListRule)>;
 
 // A build that stopped at a field whose text cannot be stored unchanged.
 struct BindingRefusal {
@@ -28,13 +26,13 @@ struct BindingRefusal {
 
 class ParamBinding {
 public:
-    explicit ParamBinding(QWidget& window);
+    explicit ParamBinding(const TFieldControls& fields);
 
     // Fills the fields: work mode first and its rule at once, then the rest,
     // the protocol's rule right after the protocol; check boxes run their own
     // rules as their state changes. Texts are put in whole, patterns as at
     // most 24 bytes whatever their count says.
-    void Show(const TParamRecord& record, const BindingRules& rules) const;
+    void Show(const TParamRecord& record, const TListRuleRunner& runRule) const;
 
     // Reads every field, visible or not, enabled or not, into a fresh record
     // and copies it into `record` only when all of them could be read.
@@ -53,16 +51,14 @@ public:
 
     // Puts one field of the record into its control, running the list's rule
     // after a list that has one, as Show does.
-    void ShowOne(const TFieldInfo& field, const TParamRecord& record, const BindingRules& rules) const;
+    void ShowOne(const TFieldInfo& field, const TParamRecord& record, const TListRuleRunner& runRule) const;
 
     void ShowDeviceInfo(const TDeviceInfo& info) const;
 
 private:
-    template <class T>
-    T* Control(const TFieldInfo& field) const;
     void ShowField(const TFieldInfo& field, const TParamRecord& record) const;
     // False when the field's text cannot be stored unchanged.
     bool BuildField(const TFieldInfo& field, TParamRecord& record) const;
 
-    QWidget& window_;
+    const TFieldControls& fields_;
 };

@@ -9,8 +9,9 @@
 
 #include <QDir>
 
-TSetJournal::TSetJournal(TChangeTracker& changes, std::function<void(const QString&)> showNote)
-    : changes_(changes), showNote_(std::move(showNote))
+TSetJournal::TSetJournal(TChangeTracker& changes, const TErrorBox& errorBox,
+                         std::function<void(const QString&)> showNote)
+    : changes_(changes), errorBox_(errorBox), showNote_(std::move(showNote))
 {
 }
 
@@ -42,7 +43,7 @@ bool TSetJournal::BackUpBeforeSet()
     const TBackupResult result =
         WriteBackup(QString::fromLatin1(kBackupFolderName), serial_, port_, *held_, Now());
     if (!result.ok) {
-        ShowErrorBox(QStringLiteral("The unit's parameters could not be backed up to %1 (%2). Nothing was sent.")
+        errorBox_.Show(QStringLiteral("The unit's parameters could not be backed up to %1 (%2). Nothing was sent.")
                          .arg(QDir::toNativeSeparators(result.path), result.error));
         return false;
     }
@@ -65,7 +66,7 @@ void TSetJournal::SetDone(const TParamRecord& record, const QString& outcome)
         entry.changes = DiffLines(changes_.Baseline(), record, false);
     QString error;
     if (!AppendSetLog(QString::fromLatin1(kSetLogFileName), entry, &error))
-        ShowErrorBox(QStringLiteral("Unable to write to %1: %2").arg(QLatin1String(kSetLogFileName), error));
+        errorBox_.Show(QStringLiteral("Unable to write to %1: %2").arg(QLatin1String(kSetLogFileName), error));
     if (outcome == QLatin1String(StatusSetSuccess)) {
         held_ = record;
         TakeAsBaseline(record);

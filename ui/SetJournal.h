@@ -19,11 +19,13 @@
 #include <optional>
 
 class TChangeTracker;
+class TErrorBox;
 
 class TSetJournal {
 public:
-    // showNote shows a note about the Set just made ("no backup: no Get since Connect").
-    TSetJournal(TChangeTracker& changes, std::function<void(const QString&)> showNote);
+    // showNote shows a note about the Set just made ("no backup: no Get since
+    // Connect"); errorBox says what could not be written.
+    TSetJournal(TChangeTracker& changes, const TErrorBox& errorBox, std::function<void(const QString&)> showNote);
 
     // A new connection: nothing has been read from the unit in it yet.
     void Connected(const QString& port, const QString& firmware);
@@ -46,6 +48,7 @@ private:
     QString UnitDescription() const;
 
     TChangeTracker& changes_;
+    const TErrorBox& errorBox_;
     std::function<void(const QString&)> showNote_;
     QString port_;
     QString firmware_;

@@ -5,12 +5,12 @@
 #include "SetJournal.h"
 #include "ConvertError.h"
 #include "ErrorBox.h"
+#include "ExchangeController.h"
 #include "ExitCheckGuard.h"
-#include "TEdit.h"
-#include "TMemo.h"
+#include "FieldControls.h"
 #include "TracePane.h"
 #include "WindowLook.h"
-#include "link/ProgramLink.h"
+#include "link/SerialLink.h"
 #include "params/ParamRecord.h"
 #include "ui_TForm1.h"
 
@@ -31,11 +31,20 @@ void FillBackground(QWidget* panel, const QColor& colour)
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1Design>())
+TForm1::TForm1(QWidget* parent) : TForm1(std::make_unique<TSerialLink>(), nullptr, parent) {}
+
+TForm1::TForm1(TLink& link, QWidget* parent) : TForm1(nullptr, &link, parent) {}
+
+TForm1::TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent)
+    : QMainWindow(parent),
+      ownLink_(std::move(ownLink)),
+      link_(link ? *link : *ownLink_),
+      ui(std::make_unique<Ui::TForm1Design>())
 {
     ui->setupUi(this);
+    fields_ = std::make_unique<TFieldControls>(*this, *ui->PageControl2);
     SetUpLook();
-    exitChecks_ = std::make_unique<TExitCheckGuard>(*this, *ui->PageControl2,
+    exitChecks_ = std::make_unique<TExitCheckGuard>(*this, *ui->PageControl2, *fields_,
                                                     [this](const QString& text) { ShowStatus(text); });
     connect(exitChecks_.get(), &TExitCheckGuard::FieldExited, this, &TForm1::FieldExited);
     FillBaudRateList();
@@ -52,11 +61,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     AboutBox::AddButtonTo(ui->Panel8);
     // Before the link's start values: the exchanges lock the Compare button too.
     SetUpChangeTracking();
-    tracePane_ = TTracePane::AddTo(*this, *ui->sb_setpar, ProgramLink());
+    tracePane_ = TTracePane::AddTo(*this, *ui->sb_setpar, link_, errorBox_);
     FormCreate(this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The controller closes the port of a window destroyed while connected.
+    // It and the trace pane use the link, so they go before the window's own
+    // link does (children go after the members).
+    delete exchanges_;
+    delete tracePane_->parentWidget();
+}
 
 void TForm1::SetUpLook()
 {
@@ -141,8 +157,8 @@ void TForm1::WireHandlers()
             RunGuarded([&] { (this->*handler)(list); });
         });
 
-    // Exit checks and key filters are columns of the field list; each exit
-    // rule and each key filter has its handler.
+    // Exit checks, key filters and typing limits are columns of the field
+    // list; each exit rule and each key filter has its handler.
     using namespace field_facts;
     const std::pair<const TExitRule*, Handler> exitHandlers[] = {
         {&kPort, &TForm1::ed_port1Exit},
@@ -162,16 +178,15 @@ void TForm1::WireHandlers()
         {TKeyFilter::PhoneNumber, &TForm1::ed_phoneKeyPress},
         {TKeyFilter::HexPattern, &TForm1::m_heartKeyPress},
     };
-    for (const TFieldInfo& field : AllFields()) {
-        if (!field.control)
-            continue;
-        QWidget* control = findChild<QWidget*>(QLatin1String(field.control));
+    for (const TFieldControl& field : fields_->All()) {
+        if (field.field->typing > 0)
+            field.control->setProperty("typingLimit", field.field->typing);
         for (auto [rule, handler] : exitHandlers)
-            if (field.check == rule)
-                BindExit(control, handler);
+            if (field.field->check == rule)
+                BindExit(field.control, handler);
         for (auto [filter, handler] : keyHandlers)
-            if (field.keys == filter)
-                BindKey(control, handler);
+            if (field.field->keys == filter)
+                BindKey(field, handler);
     }
 }
 
@@ -180,15 +195,11 @@ void TForm1::BindExit(QWidget* field, Handler handler)
     exitChecks_->AddCheck(field, [this, field, handler] { RunGuarded([&] { (this->*handler)(field); }); });
 }
 
-void TForm1::BindKey(QWidget* field, KeyHandler handler)
+void TForm1::BindKey(const TFieldControl& field, KeyHandler handler)
 {
-    auto filter = [this, field, handler](QChar& key) {
-        RunGuarded([&] { (this->*handler)(field, key); });
-    };
-    if (auto* edit = qobject_cast<TEdit*>(field))
-        edit->SetKeyFilter(filter);
-    else if (auto* memo = qobject_cast<TMemo*>(field))
-        memo->SetKeyFilter(filter);
+    field.value->SetKeyFilter([this, control = field.control, handler](QChar& key) {
+        RunGuarded([&] { (this->*handler)(control, key); });
+    });
 }
 
 void TForm1::RunGuarded(const std::function<void()>& handler)
@@ -196,7 +207,7 @@ void TForm1::RunGuarded(const std::function<void()>& handler)
     try {
         handler();
     } catch (const EConvertError& error) {
-        ShowErrorBox(error.Message());
+        errorBox_.Show(error.Message());
     }
 }
 

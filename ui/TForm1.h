@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ErrorBox.h"
+
+#include "params/ParamRecord.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -16,11 +20,10 @@ class TChangeMarks;
 class TChangeTracker;
 class TExitCheckGuard;
 class TSetJournal;
-struct BindingRules;
-struct TFieldInfo;
+class TFieldControls;
+struct TFieldControl;
+class TLink;
 class TTracePane;
-struct TParamRecord;
-struct TDeviceInfo;
 struct TSerialPanelSettings;
 
 // The one window of Kestro. Its controls are defined in TForm1.ui and carry
@@ -28,12 +31,26 @@ struct TSerialPanelSettings;
 // Handlers are named after the control and event that run them; every event
 // reaches its handler through RunGuarded, which shows a conversion error in
 // the error box and ends the handler.
+//
+// The window talks to the unit over the link it is given, which its owner
+// (the program's entry, a test) keeps alive for the window's lifetime; a
+// window made without one has a serial link of its own. A window destroyed
+// while connected closes the link's port, sending nothing.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(TLink& link, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The window's error box and question (tests answer them through its hooks).
+    TErrorBox& ErrorBox() { return errorBox_; }
+    // The record Read from file reads into: all zero at start, it keeps the
+    // last file read whole until the next one is read whole.
+    const TParamRecord& ParamFileBuffer() const { return paramFileBuffer_; }
+    // Each field's control, page, mark and value (FieldControls.h).
+    const TFieldControls& Fields() const { return *fields_; }
 
     // Status line: the one panel of StatusBar1.
     void ShowStatus(const QString& text);
@@ -108,15 +125,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent);
+
     using Handler = void (TForm1::*)(QObject*);
     using KeyHandler = void (TForm1::*)(QObject*, QChar&);
 
     void SetUpLook();
     void WireHandlers();
     void BindExit(QWidget* field, Handler handler);
-    void BindKey(QWidget* field, KeyHandler handler);
+    void BindKey(const TFieldControl& field, KeyHandler handler);
 
+    // A window made without a link owns this one; link_ is the one it uses.
+    std::unique_ptr<TLink> ownLink_;
+    TLink& link_;
     std::unique_ptr<Ui::TForm1Design> ui;
+    std::unique_ptr<TFieldControls> fields_;
+    TErrorBox errorBox_;
     QFileDialog* OpenDialog1 = nullptr;
     bool shown_ = false;
 
@@ -127,18 +151,17 @@ private:
 
     // --- field rules and defaults (TForm1Rules.cpp)
     // Runs the rule of a list, as if the technician had chosen its item.
-    void RunListRule(QWidget* list);
+    void RunListRule(TListRule rule);
 
     // --- parameter files (TForm1Files.cpp)
     // Runs OpenDialog1 offering the name chosen last; false when cancelled.
     bool ChooseParamFile(QString& path);
     // Turns the dialog's watch of its folder on or off (off while it is closed).
     static void WatchDialogFolder(QFileDialog* dialog, bool watch);
-    // The list rules the binding runs while it fills the window.
-    BindingRules ListRules();
     // A file whose values the window cannot hold is read only when the technician says so.
     bool AcceptUnfitFile(const TParamRecord& record, const QString& path);
     QString lastParamFile_;
+    TParamRecord paramFileBuffer_{};
 
     // --- serial panel settings: the panel to and from the settings file (SerialPanelSettings.h, TForm1Startup.cpp)
     TSerialPanelSettings SerialPanelSettings() const;
@@ -162,8 +185,8 @@ private:
     // --- traffic trace: the pane under the pages and its Trace button (TracePane.h)
     TTracePane* tracePane_ = nullptr;
 
-    // --- exchanges with the unit: the lock, the steps and the outcome texts on the program's link (ExchangeController.h, TForm1Link.cpp)
-    void FillBaudRateList();                     // cbbaudrate: the link's line speeds, the first chosen
+    // --- exchanges with the unit: the lock, the steps and the outcome texts on the window's link (ExchangeController.h, TForm1Link.cpp)
+    void FillBaudRateList();                     // cbbaudrate and cb_baudrate: the line speeds, the first chosen
     struct TLineSettings LineSettings() const;   // the serial panel, read now
     class TExchangeController& Exchanges();      // made on first use
     class TExchangeController* exchanges_ = nullptr;

@@ -5,7 +5,6 @@
 #include "ChangeMarks.h"
 #include "ChangeTracker.h"
 #include "CompareDialog.h"
-#include "ErrorBox.h"
 #include "SetJournal.h"
 #include "ExchangeController.h"
 #include "WindowLook.h"
@@ -17,9 +16,10 @@
 
 void TForm1::SetUpChangeTracking()
 {
-    changes_ = new TChangeTracker(*this);
-    journal_ = std::make_unique<TSetJournal>(*changes_, [this](const QString& note) { Exchanges().ShowNote(note); });
-    marks_ = std::make_unique<TChangeMarks>(*this, *ui->PageControl2);
+    changes_ = new TChangeTracker(*this, *fields_);
+    journal_ = std::make_unique<TSetJournal>(*changes_, errorBox_,
+                                             [this](const QString& note) { Exchanges().ShowNote(note); });
+    marks_ = std::make_unique<TChangeMarks>(*fields_, *ui->PageControl2);
     connect(changes_, &TChangeTracker::Changed, this, [this] { marks_->Show(changes_->LastChanges()); });
     changes_->TakeStartValues();
     AddCompareButton();
@@ -54,7 +54,7 @@ void TForm1::sb_compareClick(QObject* /*Sender*/)
     TCompareDialog::TWindowActions actions;
     actions.showField = [this](const TFieldInfo& field, const TParamRecord& record) { ShowParamField(field, record); };
     actions.showRecord = [this](const TParamRecord& record) { ShowParamRecord(record); };
-    (new TCompareDialog(*this, *ui->PageControl2, *changes_, actions))->open();
+    (new TCompareDialog(*this, *fields_, *ui->PageControl2, *changes_, actions))->open();
 }
 
 bool TForm1::ConfirmClose()
@@ -62,7 +62,7 @@ bool TForm1::ConfirmClose()
     if (changes_->UnsentChanges().empty())
         return true;
     const QString since = changes_->HasBaseline() ? changes_->Description() : QStringLiteral("the window opened");
-    return AskQuestion(
+    return errorBox_.Ask(
         QStringLiteral("Parameters changed since %1 have not been set or saved. Close anyway?").arg(since));
 }
 

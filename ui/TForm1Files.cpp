@@ -2,10 +2,9 @@
 #include "TForm1.h"
 
 #include "ChangeTracker.h"
-#include "ErrorBox.h"
 #include "ExitCheckGuard.h"
+#include "FieldControls.h"
 #include "ParamBinding.h"
-#include "ParamFileBuffer.h"
 #include "params/ParamFile.h"
 #include "params/RecordCheck.h"
 #include "ui_TForm1.h"
@@ -13,8 +12,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFileInfo>
-
-TParamRecord ParamFileBuffer{};
 
 void TForm1::SpeedButton1Click(QObject* /*Sender*/)
 {
@@ -27,7 +24,7 @@ void TForm1::SpeedButton1Click(QObject* /*Sender*/)
         return;
     const QFileInfo target(path);
     if (target.exists() && !target.isDir()
-        && !AskQuestion(QStringLiteral("%1 already exists. Replace it?").arg(target.fileName())))
+        && !errorBox_.Ask(QStringLiteral("%1 already exists. Replace it?").arg(target.fileName())))
         return;
     if (!WriteParamFile(path, record)) {
         ShowStatus(QStringLiteral("Save parameter file failed"));
@@ -42,25 +39,27 @@ void TForm1::SpeedButton2Click(QObject* /*Sender*/)
     QString path;
     if (!ChooseParamFile(path))
         return;
-    TParamRecord record{};
-    switch (ReadParamFile(path, record)) {
-    case TReadResult::NotFound:
-        return;
-    case TReadResult::OpenFailed:
+    const auto read = ReadParamFile(path);
+    if (!read) {
+        switch (read.Reason().Kind) {
+        case TFileFailure::NotFound:
+            return;
+        case TFileFailure::TooShort:
+            ShowStatus(QStringLiteral("Read parameter file failed, file too short"));
+            return;
+        case TFileFailure::NotReadable:
+        case TFileFailure::NotWritten:
+            break;
+        }
         ShowStatus(QStringLiteral("Read parameter file failed"));
         return;
-    case TReadResult::TooShort:
-        ShowStatus(QStringLiteral("Read parameter file failed, file too short"));
-        return;
-    case TReadResult::Ok:
-        if (!AcceptUnfitFile(record, path))
-            return;
-        ParamFileBuffer = record;
-        ShowParamRecord(ParamFileBuffer);
-        ShowStatus(QStringLiteral("Reading Parameter file has completed"));
-        TakeFileAsBaseline(ParamFileBuffer, path);
-        return;
     }
+    if (!AcceptUnfitFile(read.Value(), path))
+        return;
+    paramFileBuffer_ = read.Value();
+    ShowParamRecord(paramFileBuffer_);
+    ShowStatus(QStringLiteral("Reading Parameter file has completed"));
+    TakeFileAsBaseline(paramFileBuffer_, path);
 }
 
 // The dialog lives with the window (it keeps the last chosen name), but
@@ -84,7 +83,7 @@ bool TForm1::AcceptUnfitFile(const TParamRecord& record, const QString& path)
     if (unfit.empty())
         return true;
     const std::size_t count = unfit.size();
-    return AskQuestion(QStringLiteral("%1 does not look like a parameter file: %2 %3 values the window cannot "
+    return errorBox_.Ask(QStringLiteral("%1 does not look like a parameter file: %2 %3 values the window cannot "
                                       "show (%4). Read it anyway?")
                            .arg(QFileInfo(path).fileName())
                            .arg(count)
@@ -107,22 +106,17 @@ bool TForm1::ChooseParamFile(QString& path)
 
 void TForm1::ShowParamRecord(const TParamRecord& record)
 {
-    ParamBinding(*this).Show(record, ListRules());
+    ParamBinding(*fields_).Show(record, [this](TListRule rule) { RunListRule(rule); });
 }
 
 void TForm1::ShowParamField(const TFieldInfo& field, const TParamRecord& record)
 {
-    ParamBinding(*this).ShowOne(field, record, ListRules());
-}
-
-BindingRules TForm1::ListRules()
-{
-    return {[this] { cb_workmodeChange(ui->cb_workmode); }, [this] { cbPtcl_selectChange(ui->cbPtcl_select); }};
+    ParamBinding(*fields_).ShowOne(field, record, [this](TListRule rule) { RunListRule(rule); });
 }
 
 bool TForm1::BuildParamRecord(TParamRecord& record)
 {
-    const std::optional<BindingRefusal> refusal = ParamBinding(*this).Build(record);
+    const std::optional<BindingRefusal> refusal = ParamBinding(*fields_).Build(record);
     if (!refusal)
         return true;
     if (exitChecks_->CanTakeFocus(refusal->control))
@@ -134,5 +128,5 @@ bool TForm1::BuildParamRecord(TParamRecord& record)
 
 void TForm1::ShowDeviceInfo(const TDeviceInfo& info)
 {
-    ParamBinding(*this).ShowDeviceInfo(info);
+    ParamBinding(*fields_).ShowDeviceInfo(info);
 }

@@ -1,5 +1,5 @@
 // Exchanges with the unit: connect, close, get, set, and the link's start and
-// end. Each handler hands over to the exchange controller on the program's link.
+// end. Each handler hands over to the exchange controller on the window's link.
 #include "TForm1.h"
 
 #include "ExchangeController.h"
@@ -8,7 +8,6 @@
 #include "SetJournal.h"
 #include "SerialPanelSettings.h"
 #include "TEdit.h"
-#include "link/ProgramLink.h"
 #include "ui_TForm1.h"
 
 void TForm1::Button4Click(QObject* /*Sender*/)
@@ -48,6 +47,9 @@ void TForm1::FillBaudRateList()
     for (const std::uint32_t baud : BaudRates())
         ui->cbbaudrate->addItem(QString::number(baud));
     ui->cbbaudrate->setCurrentIndex(0);
+    // The unit's data port takes the same speeds: the baud_rate field's items.
+    for (const char* baud : Field("baud_rate").items)
+        ui->cb_baudrate->addItem(QString::fromLatin1(baud));
 }
 
 TLineSettings TForm1::LineSettings() const
@@ -83,8 +85,8 @@ TExchangeController& TForm1::Exchanges()
         view.BuildRecord = [this](TParamRecord& record) { return BuildParamRecord(record); };
         view.BeforeSet = [this](const TParamRecord&) { return journal_->BackUpBeforeSet(); };
         view.AfterSet = [this](const TParamRecord& record, const QString& outcome) { journal_->SetDone(record, outcome); };
-        auto* status = new TExchangeStatus(ui->StatusBar1, this, ProgramLink());
-        exchanges_ = new TExchangeController(ProgramLink(), buttons, view, status, this);
+        auto* status = new TExchangeStatus(ui->StatusBar1, this, link_);
+        exchanges_ = new TExchangeController(link_, buttons, view, status, this);
     }
     return *exchanges_;
 }

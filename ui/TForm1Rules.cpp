@@ -105,18 +105,24 @@ void TForm1::ck_enable_heart_ackClick(QObject* /*Sender*/)
     ui->m_heart_ack->setEnabled(ui->ck_enable_heart_ack->isChecked());
 }
 
-// --- Default
+// --- list rules run by the program, and Default
 
-void TForm1::RunListRule(QWidget* list)
+void TForm1::RunListRule(TListRule rule)
 {
-    if (list == ui->cbPtcl_select)
-        cbPtcl_selectChange(list);
-    else if (list == ui->cb_workmode)
-        cb_workmodeChange(list);
+    switch (rule) {
+    case TListRule::Protocol:
+        cbPtcl_selectChange(ui->cbPtcl_select);
+        break;
+    case TListRule::WorkMode:
+        cb_workmodeChange(ui->cb_workmode);
+        break;
+    case TListRule::None:
+        break;
+    }
 }
 
 void TForm1::Button3Click(QObject* /*Sender*/)
 {
-    ApplyFactoryDefaultSteps(*this, [this](QWidget* list) { RunListRule(list); });
+    ApplyFactoryDefaultSteps(*fields_, [this](TListRule rule) { RunListRule(rule); });
     ShowStatus(QString::fromLatin1(kDefaultsSetStatus));
 }

@@ -1,7 +1,6 @@
 // Start-up and shut-down: the serial panel from and to the settings file.
 #include "TForm1.h"
 
-#include "ErrorBox.h"
 #include "SerialPanelSettings.h"
 #include "TracePane.h"
 #include "ui_TForm1.h"
@@ -38,7 +37,7 @@ void TForm1::FormClose(QObject* /*Sender*/)
 void TForm1::SaveSettings()
 {
     if (!SerialPanelSettings().Write(kSettingsFile) || !tracePane_->WriteSettings(kSettingsFile))
-        ShowErrorBox(QStringLiteral("Unable to write to .\\kestro.ini"));
+        errorBox_.Show(QStringLiteral("Unable to write to .\\kestro.ini"));
 }
 
 TSerialPanelSettings TForm1::SerialPanelSettings() const

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "WindowLook.h"
 #include "link/Link.h"
+#include "platform/System.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -15,7 +16,6 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QToolButton>
 
@@ -37,13 +37,13 @@ QPushButton* AddButton(QBoxLayout& row, const char* name, const char* text)
 
 }  // namespace
 
-TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink& link)
+TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink& link, const TErrorBox& errorBox)
 {
     auto* dock = new QDockWidget(QStringLiteral("Trace"), &window);
     dock->setObjectName(QStringLiteral("TraceDock"));
     dock->setAllowedAreas(Qt::BottomDockWidgetArea);
     dock->setFeatures(QDockWidget::DockWidgetClosable);
-    auto* pane = new TTracePane(link, dock);
+    auto* pane = new TTracePane(link, errorBox, dock);
     dock->setWidget(pane);
     window.addDockWidget(Qt::BottomDockWidgetArea, dock);
     dock->hide();
@@ -65,7 +65,8 @@ TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink
     return pane;
 }
 
-TTracePane::TTracePane(TLink& link, QWidget* parent) : QWidget(parent), link_(link), height_(kDefaultHeight)
+TTracePane::TTracePane(TLink& link, const TErrorBox& errorBox, QWidget* parent)
+    : QWidget(parent), link_(link), errorBox_(errorBox), height_(kDefaultHeight)
 {
     setObjectName(QStringLiteral("TracePane"));
     text_ = new QPlainTextEdit(this);
@@ -96,7 +97,7 @@ TTracePane::TTracePane(TLink& link, QWidget* parent) : QWidget(parent), link_(li
     saveDialog_->setDefaultSuffix(QStringLiteral("trace"));
     connect(saveDialog_, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (!SaveTo(path))
-            ShowErrorBox(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)));
+            errorBox_.Show(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)));
     });
 
     trace_ = std::make_unique<TTraceLog>(link.NowMs(), QTime::currentTime(),
@@ -148,12 +149,10 @@ void TTracePane::Save()
 
 bool TTracePane::SaveTo(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
     for (const QString& line : Lines())
-        file.write((line + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+        bytes += (line + QLatin1Char('\n')).toUtf8();
+    return ReplaceFileWhole(path, bytes).Ok();
 }
 
 void TTracePane::ReadSettings(const QString& path)

@@ -18,6 +18,7 @@ class QFileDialog;
 class QMainWindow;
 class QPlainTextEdit;
 class QToolButton;
+class TErrorBox;
 class TLink;
 
 class TTracePane : public QWidget {
@@ -28,7 +29,8 @@ public:
 
     // A pane that traces the link from now on, docked under the window's
     // pages, and the button sb_trace that shows it, placed after showAfter.
-    static TTracePane* AddTo(QMainWindow& window, QToolButton& showAfter, TLink& link);
+    // errorBox says when a trace file cannot be written.
+    static TTracePane* AddTo(QMainWindow& window, QToolButton& showAfter, TLink& link, const TErrorBox& errorBox);
 
     ~TTracePane() override;
 
@@ -55,9 +57,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    TTracePane(TLink& link, QWidget* parent);
+    TTracePane(TLink& link, const TErrorBox& errorBox, QWidget* parent);
 
     TLink& link_;
+    const TErrorBox& errorBox_;
     std::unique_ptr<TTraceLog> trace_;
     QPlainTextEdit* text_ = nullptr;
     QFileDialog* saveDialog_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "dist/BuildRevision.h"
 #include "dist/ProgramVersion.h"
+#include "link/SerialLink.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,7 +17,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QString::fromStdString(KestroFullVersion()));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(KestroAppId()));
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(KestroAppId())));
-    TForm1 Form1;
+    // Outlives the window: a wait still running when the window closes the
+    // port meets a closed port, not a dead one.
+    TSerialLink link;
+    TForm1 Form1(link);
     Form1.show();
     return app.exec();
 }

@@ -5,7 +5,7 @@
 // the marks never hold typing up.
 
 #include "ChangeTracker.h"
-#include "TEdit.h"
+#include "FieldControls.h"
 #include "TForm1.h"
 
 #include "params/FactoryDefaults.h"
@@ -54,14 +54,14 @@ int main(int argc, char** argv)
     SetUnsigned(other, Field("work_mode"), 1);
     window.ShowParamRecord(factory);
     window.Changes().SetBaseline(factory, QStringLiteral("file bench.par"));
-    TEdit* apn = window.findChild<TEdit*>(QStringLiteral("ed_apn"));
+    TControlValue& apn = window.Fields().Value(Field("apn"));
 
     std::printf("Change tracking (%s platform), goal: well under 16 ms each\n",
                 qPrintable(QGuiApplication::platformName()));
     Measure("one comparison with the baseline", 500, [&](int) { window.Changes().CompareNow(); });
     Measure("a character typed, marks updated", 500, [&](int i) {
         // Every other text is the baseline's: the mark comes and goes.
-        apn->setText(i % 2 ? QStringLiteral("cmnet") : QStringLiteral("cmnetx"));
+        apn.SetText(i % 2 ? QStringLiteral("cmnet") : QStringLiteral("cmnetx"));
         QCoreApplication::processEvents();
     });
     Measure("the window filled from a record, marks updated", 100, [&](int i) {

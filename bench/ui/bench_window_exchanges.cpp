@@ -77,7 +77,7 @@ TRound Press(TWindowOnSim& w, const char* button, bool heartbeat)
     double announcedCpu = 0;
     std::int64_t announcedNs = 0;
     const std::size_t before = w.Statuses().size();
-    auto* status = w.Control<QStatusBar>("StatusBar1");
+    auto* status = w.Find<QStatusBar>("StatusBar1");
     const QMetaObject::Connection watch = QObject::connect(status, &QStatusBar::messageChanged, [&] {
         if (announcedNs == 0 && w.Statuses().size() > before) {
             announcedCpu = CpuSeconds();

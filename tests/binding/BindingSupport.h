@@ -1,123 +1,24 @@
 #pragma once
 
-// Shared by the binding and file tests: the real window, shown and active in
-// a temporary current directory, with the error box and the question
-// answered by the test; and records that show and build back unchanged.
+// Shared by the binding, file and change tests: the window driver, and
+// records that show and build back unchanged.
 
-#include "ErrorBox.h"
 #include "TEdit.h"
-#include "TForm1.h"
 #include "TMemo.h"
-#include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include "params/ParamRecord.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QRandomGenerator>
-#include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
+#include <QTest>
 #include <QToolButton>
 
 #include <cstring>
 #include <memory>
 #include <string>
-
-// How a test answers the window's file dialog.
-enum class Answer {
-    Accept,       // as the dialog's own Open button
-    Cancel,
-    ForceAccept,  // accepted whatever the name is (the dialog would open a folder instead)
-};
-
-class WindowFixture {
-public:
-    WindowFixture()
-    {
-        SetErrorBoxHook([this](const QString&, const QString& text) { errors << text; });
-        SetQuestionHook([this](const QString& text) {
-            questions << text;
-            return answer;
-        });
-        window = std::make_unique<TForm1>();
-    }
-
-    ~WindowFixture()
-    {
-        window.reset();
-        SetErrorBoxHook({});
-        SetQuestionHook({});
-    }
-
-    bool Show() { return ShowActive(*window); }
-
-    template <class T = QWidget>
-    T* Control(const char* name) const
-    {
-        return window->findChild<T*>(QLatin1String(name));
-    }
-    TEdit* Edit(const char* name) const { return Control<TEdit>(name); }
-    TMemo* Memo(const char* name) const { return Control<TMemo>(name); }
-    QComboBox* List(const char* name) const { return Control<QComboBox>(name); }
-    QCheckBox* Check(const char* name) const { return Control<QCheckBox>(name); }
-    QString CurrentPage() const { return Control<QTabWidget>("PageControl2")->currentWidget()->objectName(); }
-
-    // The user picks an item: the list's change handler runs.
-    void Choose(const char* list, int item) const
-    {
-        QComboBox* box = List(list);
-        box->setCurrentIndex(item);
-        emit box->activated(item);
-    }
-
-    // Presses the button; the file dialog it opens is answered with `path`
-    // from inside the dialog's own event loop.
-    void Press(const char* button, const QString& path, Answer how = Answer::Accept)
-    {
-        stuck = false;
-        QTimer::singleShot(0, window.get(), [this, path, how] {
-            QFileDialog* dialog = Control<QFileDialog>("OpenDialog1");
-            offered = dialog->selectedFiles().value(0);
-            if (how == Answer::Cancel) {
-                dialog->reject();
-                return;
-            }
-            // Typed into the name field, as a technician would.
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-            // Through QDialog: QFileDialog keeps these two protected.
-            QDialog* asDialog = dialog;
-            if (how == Answer::ForceAccept)
-                asDialog->done(QDialog::Accepted);
-            else
-                asDialog->accept();
-            if (dialog->isVisible()) {
-                stuck = true;
-                dialog->reject();
-            }
-        });
-        Control<QToolButton>(button)->click();
-        QVERIFY(!stuck);
-    }
-
-    // The record the window builds now; a conversion error fails the check.
-    TParamRecord Built()
-    {
-        TParamRecord record{};
-        [&] { QVERIFY(window->BuildParamRecord(record)); }();
-        return record;
-    }
-
-    TTempCurrentDir dir;
-    std::unique_ptr<TForm1> window;
-    QStringList errors;     // texts of the error boxes shown
-    QStringList questions;  // texts of the questions asked
-    bool answer = true;     // how the questions are answered
-    QString offered;        // the name the file dialog offered when it last opened
-    bool stuck = false;     // the file dialog would not take the name
-};
 
 inline QByteArray Bytes(const TParamRecord& record)
 {

@@ -14,7 +14,7 @@
 namespace {
 
 using RecordEdit = std::function<void(TParamRecord&)>;
-using WindowStep = std::function<void(WindowFixture&)>;
+using WindowStep = std::function<void(TWindowDriver&)>;
 
 // A sound record with something in every kind of field, "NONE" and "ONLINE".
 TParamRecord BaseRecord()
@@ -43,7 +43,7 @@ RecordEdit Then(RecordEdit first, RecordEdit second)
 
 WindowStep Type(const char* control, const QString& text)
 {
-    return [=](WindowFixture& f) {
+    return [=](TWindowDriver& f) {
         if (TMemo* memo = f.Memo(control))
             memo->SetText(text);
         else
@@ -53,7 +53,7 @@ WindowStep Type(const char* control, const QString& text)
 
 WindowStep Then(WindowStep first, WindowStep second)
 {
-    return [=](WindowFixture& f) {
+    return [=](TWindowDriver& f) {
         first(f);
         second(f);
     };
@@ -101,13 +101,13 @@ Q_DECLARE_METATYPE(RefusalCase)
 class BindingTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<WindowFixture> f;
+    std::unique_ptr<TWindowDriver> f;
 
 private slots:
     void init()
     {
-        f = std::make_unique<WindowFixture>();
-        QVERIFY(f->Show());
+        f = std::make_unique<TWindowDriver>();
+        QVERIFY(f->ShowActive());
     }
 
     void cleanup() { f.reset(); }
@@ -117,7 +117,7 @@ private slots:
         QRandomGenerator rng(20261213);
         for (int i = 0; i < 60; ++i) {
             const TParamRecord record = RandomSoundRecord(rng);
-            f->window->ShowParamRecord(record);
+            f->Window().ShowParamRecord(record);
             const TParamRecord built = f->Built();
             QVERIFY2(Bytes(built) == Bytes(record), Difference(built, record).constData());
         }
@@ -129,26 +129,26 @@ private slots:
         QTest::addRow("the base record") << EdgeCase{};
         QTest::addRow("command_mode 2 shows ticked, builds 1")
             << EdgeCase{Set("command_mode", 2), {},
-                        [](WindowFixture& f) {
+                        [](TWindowDriver& f) {
                             QVERIFY(f.Check("cb_serial_ptcl")->isChecked());
                             QVERIFY(f.Edit("ed_packet_length")->isHidden());
                         },
                         Set("command_mode", 1), {}};
         QTest::addRow("id_insert_enable 2 shows unticked, builds 0")
             << EdgeCase{Set("id_insert_enable", 2), {},
-                        [](WindowFixture& f) {
+                        [](TWindowDriver& f) {
                             QVERIFY(!f.Check("cb_insert_enable")->isChecked());
                             QVERIFY(!f.Edit("ed_insert_pos")->isEnabled());
                         },
                         Set("id_insert_enable", 0), {}};
         QTest::addRow("QWIX with 1024: 992 and UDP built, the window unchanged")
             << EdgeCase{Then(Set("center2_type", 0), Set("max_packet_len", 1000)),
-                        Then([](WindowFixture& f) { f.Choose("cbPtcl_select", 1); },
+                        Then([](TWindowDriver& f) { f.ChooseItem("cbPtcl_select", 1); },
                              Type("ed_packet_length", "1024")),
-                        [](WindowFixture& f) {
+                        [](TWindowDriver& f) {
                             QCOMPARE(f.Edit("ed_packet_length")->Text(), QStringLiteral("1024"));
                             QCOMPARE(f.List("cb_connecttype2")->currentIndex(), 0);
-                            QVERIFY(f.Control("Panel3")->isHidden());
+                            QVERIFY(f.Find("Panel3")->isHidden());
                         },
                         Then(Set("protocol", 1),
                              Then(Set("max_packet_len", 992),
@@ -159,8 +159,8 @@ private slots:
                         Type("ed_packet_length", "900"), {},
                         Then(Set("max_packet_len", 900), Then(Set("center2_type", 1), Set("center3_type", 1))), {}};
         QTest::addRow("unticked heartbeat builds enable, count and bytes zero")
-            << EdgeCase{{}, [](WindowFixture& f) { f.Check("ck_enable_heart")->setChecked(false); },
-                        [](WindowFixture& f) {
+            << EdgeCase{{}, [](TWindowDriver& f) { f.Check("ck_enable_heart")->setChecked(false); },
+                        [](TWindowDriver& f) {
                             QCOMPARE(f.Memo("m_heart")->Text(), QStringLiteral("AA BB CC "));
                             QVERIFY(!f.Memo("m_heart")->isEnabled());
                         },
@@ -180,7 +180,7 @@ private slots:
             << EdgeCase{{}, Type("ed_heart", "0x10"), {}, {}, QStringLiteral("'0x10' is not a valid integer value.")};
         QTest::addRow("work_mode 2 with sms_retransmit 0 shows the box unticked")
             << EdgeCase{Then(Set("work_mode", 2), Set("sms_retransmit", 0)), {},
-                        [](WindowFixture& f) {
+                        [](TWindowDriver& f) {
                             QCOMPARE(f.List("cb_workmode")->currentText(), QStringLiteral("ONLY SMS"));
                             QVERIFY(!f.Check("ck_enable_recv_sms")->isChecked());
                             QVERIFY(f.Edit("ed_idletime")->isHidden());
@@ -189,7 +189,7 @@ private slots:
                         {}, {}};
         QTest::addRow("sms_retransmit 3 shows ticked, builds 1")
             << EdgeCase{Set("sms_retransmit", 3), {},
-                        [](WindowFixture& f) { QVERIFY(f.Check("ck_enable_recv_sms")->isChecked()); },
+                        [](TWindowDriver& f) { QVERIFY(f.Check("ck_enable_recv_sms")->isChecked()); },
                         Set("sms_retransmit", 1), {}};
         QTest::addRow("heart_len 3 with heart_enable 0 shows the bytes unticked")
             << EdgeCase{[](TParamRecord& r) {
@@ -197,7 +197,7 @@ private slots:
                             SetPattern(r, Field("heart_data"), QByteArray::fromHex("0102FF"));
                         },
                         {},
-                        [](WindowFixture& f) {
+                        [](TWindowDriver& f) {
                             QCOMPARE(f.Memo("m_heart")->Text(), QStringLiteral("01 02 FF "));
                             QVERIFY(!f.Check("ck_enable_heart")->isChecked());
                         },
@@ -207,28 +207,28 @@ private slots:
                         [](TParamRecord& r) { SetText(r, Field("switch_command"), "abc"); }, {}};
         QTest::addRow("baud_rate 14400 has no item: no selection, build fails")
             << EdgeCase{Set("baud_rate", 14400), {},
-                        [](WindowFixture& f) { QCOMPARE(f.List("cb_baudrate")->currentIndex(), -1); }, {}, kNoInteger};
+                        [](TWindowDriver& f) { QCOMPARE(f.List("cb_baudrate")->currentIndex(), -1); }, {}, kNoInteger};
         QTest::addRow("data_bits 7 has no item: no selection, build fails")
             << EdgeCase{Set("data_bits", 7), {},
-                        [](WindowFixture& f) { QCOMPARE(f.List("cb_databit")->currentIndex(), -1); }, {}, kNoInteger};
+                        [](TWindowDriver& f) { QCOMPARE(f.List("cb_databit")->currentIndex(), -1); }, {}, kNoInteger};
         QTest::addRow("stop_bits 2 is the second item of its list")
             << EdgeCase{Set("stop_bits", 2), {},
-                        [](WindowFixture& f) { QCOMPARE(f.List("cb_stopbit")->currentText(), QStringLiteral("2")); },
+                        [](TWindowDriver& f) { QCOMPARE(f.List("cb_stopbit")->currentText(), QStringLiteral("2")); },
                         {}, {}};
         QTest::addRow("parity 5: no selection, builds 255")
             << EdgeCase{Set("parity", 5), {},
-                        [](WindowFixture& f) { QCOMPARE(f.List("cb_paritybit")->currentIndex(), -1); },
+                        [](TWindowDriver& f) { QCOMPARE(f.List("cb_paritybit")->currentIndex(), -1); },
                         Set("parity", 255), {}};
         QTest::addRow("debug_level 3 is the item added at start-up")
             << EdgeCase{Set("debug_level", 3), {},
-                        [](WindowFixture& f) { QCOMPARE(f.List("cb_report")->currentText(), QStringLiteral("AT")); },
+                        [](TWindowDriver& f) { QCOMPARE(f.List("cb_report")->currentText(), QStringLiteral("AT")); },
                         {}, {}};
         QTest::addRow("center2_type 2 and debug_level 4: no selection, build 255")
             << EdgeCase{Then(Set("center2_type", 2), Set("debug_level", 4)), {}, {},
                         Then(Set("center2_type", 255), Set("debug_level", 255)), {}};
         QTest::addRow("work_mode 3: no selection, the rule hides all three, builds 255")
             << EdgeCase{Set("work_mode", 3), {},
-                        [](WindowFixture& f) {
+                        [](TWindowDriver& f) {
                             QCOMPARE(f.List("cb_workmode")->currentIndex(), -1);
                             QVERIFY(f.Edit("ed_reconnecttime")->isHidden());
                             QVERIFY(f.Check("ckbDropWakedata")->isHidden());
@@ -236,15 +236,15 @@ private slots:
                         Set("work_mode", 255), {}};
         QTest::addRow("protocol 9: no selection, nothing hidden, builds 255")
             << EdgeCase{Set("protocol", 9), {},
-                        [](WindowFixture& f) { QVERIFY(!f.Control("Panel3")->isHidden()); },
+                        [](TWindowDriver& f) { QVERIFY(!f.Find("Panel3")->isHidden()); },
                         Set("protocol", 255), {}};
         QTest::addRow("hidden and disabled fields are read")
             << EdgeCase{Then(Set("command_mode", 1), Then(Set("protocol", 2), Then(Set("id_insert_enable", 0), Set("work_mode", 1)))),
                         Then(Type("ed_packet_length", "512"), Then(Type("ed_reconnecttime", "77"), Type("ed_insert_pos", "9"))),
-                        [](WindowFixture& f) {
+                        [](TWindowDriver& f) {
                             QVERIFY(f.Edit("ed_packet_length")->isHidden());
                             QVERIFY(f.Edit("ed_reconnecttime")->isHidden());
-                            QVERIFY(f.Control("Panel3")->isHidden());
+                            QVERIFY(f.Find("Panel3")->isHidden());
                         },
                         Then(Set("max_packet_len", 512), Then(Set("reconnect_interval", 77), Set("id_insert_pos", 9))), {}};
         // The typed value fits: stored as typed even where the exit check would refuse it.
@@ -261,7 +261,7 @@ private slots:
                         Then(Set("ping_ip", 0x0A000001), Set("dns1", 0x08100001)), {}};
         QTest::addRow("a text longer than its field is cut to the field")
             << EdgeCase{{}, Then(Type("ed_dtuid", "ABCDEFGHIJKLMNOPQRST"), Type("edPincode", "1234567")),
-                        [](WindowFixture& f) { QCOMPARE(f.Edit("ed_dtuid")->Text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST")); },
+                        [](TWindowDriver& f) { QCOMPARE(f.Edit("ed_dtuid")->Text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST")); },
                         [](TParamRecord& r) {
                             SetText(r, Field("device_id"), "ABCDEFGHIJKLMNOP");
                             SetText(r, Field("sim_pin"), "12345");
@@ -274,13 +274,13 @@ private slots:
                             SetUnsigned(r, Field("heart_ack_enable"), 7);  // shown unticked
                         },
                         {},
-                        [](WindowFixture& f) {
+                        [](TWindowDriver& f) {
                             QCOMPARE(f.Memo("m_heart")->Text(), QStringLiteral("5A ").repeated(24));
                         },
                         Then(Set("heart_len", 24), Set("heart_ack_enable", 0)), {}};
         QTest::addRow("high and control bytes in a text are shown and built back")
             << EdgeCase{[](TParamRecord& r) { SetText(r, Field("apn"), "caf\xE9\x01\xFF"); }, {},
-                        [](WindowFixture& f) { QCOMPARE(f.Edit("ed_apn")->Text(), QString::fromLatin1("caf\xE9\x01\xFF")); },
+                        [](TWindowDriver& f) { QCOMPARE(f.Edit("ed_apn")->Text(), QString::fromLatin1("caf\xE9\x01\xFF")); },
                         {}, {}};
     }
 
@@ -290,7 +290,7 @@ private slots:
         TParamRecord shown = BaseRecord();
         if (c.shown)
             c.shown(shown);
-        f->window->ShowParamRecord(shown);
+        f->Window().ShowParamRecord(shown);
         if (c.edit)
             c.edit(*f);
 
@@ -298,7 +298,7 @@ private slots:
         std::memset(&built, 0xA5, sizeof built);
         const QByteArray before = Bytes(built);
         if (c.error.isEmpty()) {
-            QVERIFY(f->window->BuildParamRecord(built));
+            QVERIFY(f->Window().BuildParamRecord(built));
             TParamRecord expected = shown;
             if (c.built)
                 c.built(expected);
@@ -306,7 +306,7 @@ private slots:
         } else {
             QString message;
             try {
-                f->window->BuildParamRecord(built);
+                f->Window().BuildParamRecord(built);
             } catch (const EConvertError& error) {
                 message = error.Message();
             }
@@ -342,19 +342,19 @@ private slots:
                            "edPingIP", kInvalid, true};
         QTest::addRow("hidden by command mode")
             << RefusalCase{Then(Type("ed_packet_length", "70000"),
-                                [](WindowFixture& f) { f.Check("cb_serial_ptcl")->setChecked(true); }),
+                                [](TWindowDriver& f) { f.Check("cb_serial_ptcl")->setChecked(true); }),
                            "ed_packet_length", kInvalid + ": Max package length", false};
         QTest::addRow("hidden by the work mode")
             << RefusalCase{Type("ed_idletime", "65536"), "ed_idletime", kInvalid + ": Idle interval", false};
         QTest::addRow("disabled by the insert box")
             << RefusalCase{Then(Type("ed_insert_pos", "256"),
-                                [](WindowFixture& f) { f.Check("cb_insert_enable")->setChecked(false); }),
+                                [](TWindowDriver& f) { f.Check("cb_insert_enable")->setChecked(false); }),
                            "ed_insert_pos", kInvalid + ": position", false};
         QTest::addRow("hidden by QWIX")
             << RefusalCase{Then(Type("m_heart_ack", QStringLiteral("AB").repeated(30)),
-                                [](WindowFixture& f) {
+                                [](TWindowDriver& f) {
                                     f.Check("ck_enable_heart_ack")->setChecked(true);
-                                    f.Choose("cbPtcl_select", 1);
+                                    f.ChooseItem("cbPtcl_select", 1);
                                 }),
                            "m_heart_ack", kInvalid + ": Custom ack of hearbeat package", false};
     }
@@ -362,29 +362,29 @@ private slots:
     void refusedValues()
     {
         QFETCH(RefusalCase, c);
-        f->window->ShowParamRecord(BaseRecord());
+        f->Window().ShowParamRecord(BaseRecord());
         c.edit(*f);
         // The technician is on another page, in another field.
-        f->Control<QTabWidget>("PageControl2")->setCurrentWidget(f->Control("TabSheet8"));
+        f->Find<QTabWidget>("PageControl2")->setCurrentWidget(f->Find("TabSheet8"));
         TEdit* apn = f->Edit("ed_apn");
         apn->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), apn);
-        f->window->ShowStatus(QStringLiteral("before"));
+        f->Window().ShowStatus(QStringLiteral("before"));
 
         TParamRecord built = BaseRecord();
         if (c.status.isEmpty()) {
             // Beyond 32 bits is no integer at all: the conversion error.
-            QVERIFY_THROWS_EXCEPTION(EConvertError, f->window->BuildParamRecord(built));
+            QVERIFY_THROWS_EXCEPTION(EConvertError, f->Window().BuildParamRecord(built));
         } else {
-            QVERIFY(!f->window->BuildParamRecord(built));
-            QCOMPARE(f->window->StatusText(), c.status);
+            QVERIFY(!f->Window().BuildParamRecord(built));
+            QCOMPARE(f->Window().StatusText(), c.status);
         }
         QCOMPARE(Bytes(built), Bytes(BaseRecord()));
 
-        QWidget* field = f->Control(c.field);
+        QWidget* field = f->Find(c.field);
         if (c.focusMoves) {
             QTRY_COMPARE(QApplication::focusWidget(), field);
-            QVERIFY(f->Control<QTabWidget>("PageControl2")->currentWidget()->isAncestorOf(field));
+            QVERIFY(f->Find<QTabWidget>("PageControl2")->currentWidget()->isAncestorOf(field));
             const QString text = qobject_cast<TEdit*>(field) ? f->Edit(c.field)->Text() : f->Memo(c.field)->Text();
             const QString selected = qobject_cast<TEdit*>(field) ? f->Edit(c.field)->selectedText()
                                                                  : f->Memo(c.field)->textCursor().selectedText();
@@ -402,7 +402,7 @@ private slots:
         std::memset(&info, 'x', sizeof info);  // every field full, no zero anywhere
         SetText(info, Field("product_model"), "KT-200");
         SetText(info, Field("serial_type"), "");
-        f->window->ShowDeviceInfo(info);
+        f->Window().ShowDeviceInfo(info);
         QCOMPARE(f->Edit("edProductType")->Text(), QStringLiteral("xxxx"));
         QCOMPARE(f->Edit("edProductModel")->Text(), QStringLiteral("KT-200"));
         QCOMPARE(f->Edit("edSerialType")->Text(), QString());

@@ -16,9 +16,9 @@
 
 namespace {
 
-QString Status(const WindowFixture& f)
+QString Status(const TWindowDriver& f)
 {
-    return f.window->StatusText();
+    return f.Window().StatusText();
 }
 
 void WriteRecord(const QString& path, const TParamRecord& record)
@@ -55,17 +55,17 @@ std::vector<std::string> Names(const std::vector<const TFieldInfo*>& fields)
 class ChangesTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<WindowFixture> f;
+    std::unique_ptr<TWindowDriver> f;
 
-    TChangeTracker& Changes() const { return f->window->Changes(); }
-    QString Label() const { return f->Control<QLabel>("lb_baseline")->text(); }
+    TChangeTracker& Changes() const { return f->Window().Changes(); }
+    QString Label() const { return f->Find<QLabel>("lb_baseline")->text(); }
     // The marks follow once the window is back in its event loop.
     std::vector<std::string> Marked() const
     {
         QCoreApplication::processEvents();
         std::vector<std::string> marked;
         for (const TFieldInfo* field : ShownFields(TFieldBlock::ParamRecord))
-            if (f->window->ChangeMarks().IsMarked(*field))
+            if (f->Window().ChangeMarks().IsMarked(*field))
                 marked.push_back(field->name);
         return marked;
     }
@@ -73,7 +73,7 @@ class ChangesTest : public QObject {
     {
         QCoreApplication::processEvents();
         QStringList pages;
-        auto* tabs = f->Control<QTabWidget>("PageControl2");
+        auto* tabs = f->Find<QTabWidget>("PageControl2");
         for (int page = 0; page < tabs->count(); ++page)
             if (!tabs->tabIcon(page).isNull())
                 pages << tabs->tabText(page);
@@ -86,21 +86,21 @@ class ChangesTest : public QObject {
     }
     TCompareDialog* OpenCompare()
     {
-        f->Control<QToolButton>("sb_compare")->click();
-        return f->Control<TCompareDialog>("CompareDialog");
+        f->Find<QToolButton>("sb_compare")->click();
+        return f->Find<TCompareDialog>("CompareDialog");
     }
 
 private slots:
     void init()
     {
-        f = std::make_unique<WindowFixture>();
-        QVERIFY(f->Show());
+        f = std::make_unique<TWindowDriver>();
+        QVERIFY(f->ShowActive());
     }
 
     void cleanup() { f.reset(); }
 
 public:
-    // A fresh window; the old one and its box hooks go first.
+    // A fresh window; the old one goes first.
     void Restart()
     {
         f.reset();
@@ -119,7 +119,7 @@ private slots:
         QVERIFY(Marked().empty());
 
         // Default is a change, not a baseline.
-        f->Control<QToolButton>("sb_default")->click();
+        f->Find<QToolButton>("sb_default")->click();
         const std::vector<std::string> fromDefault = {"apn", "ppp_password", "center1_port", "heart_len", "work_mode",
                                                       "heart_enable"};
         std::vector<std::string> marked = Marked();
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(Marked(), std::vector<std::string>{"apn"});
         QCOMPARE(MarkedPages(), QStringList{"Network"});
         QCOMPARE(Label(), QStringLiteral("file unit.par — 1 change"));
-        QWidget* mark = f->window->ChangeMarks().MarkOf(Field("apn"));
+        QWidget* mark = f->Window().ChangeMarks().MarkOf(Field("apn"));
         QCOMPARE(mark->objectName().isEmpty(), false);
         QVERIFY(qobject_cast<QLabel*>(mark));
         QCOMPARE(static_cast<QLabel*>(mark)->text(), QStringLiteral("APN"));
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(Label(), QStringLiteral("file unit.par — no changes"));
 
         // WAKEUP hides the reconnect interval; ONLINE hides the idle interval.
-        f->Choose("cb_workmode", 0);
+        f->ChooseItem("cb_workmode", 0);
         QCOMPARE(Marked(), std::vector<std::string>{"work_mode"});
         QVERIFY(f->Edit("ed_idletime")->isHidden());
         f->Edit("ed_idletime")->SetText(QStringLiteral("600"));
@@ -190,7 +190,7 @@ private slots:
         ReadFile(QStringLiteral("unit.par"), unit);
         f->Edit("ed_apn")->SetText(QStringLiteral("other, \"apn\""));
         f->Edit("ed_port1")->SetText(QStringLiteral("6000"));
-        f->Choose("cb_workmode", 2);
+        f->ChooseItem("cb_workmode", 2);
         f->Memo("m_heart")->SetText(QStringLiteral("AA"));
         f->Edit("ed_pw")->SetText(QStringLiteral("changed"));
 
@@ -266,33 +266,33 @@ private slots:
     void closingAsksOnlyAboutUnsentUnsavedChanges()
     {
         // Nothing changed since the window opened.
-        QVERIFY(f->window->close());
+        QVERIFY(f->Window().close());
         QVERIFY(f->questions.isEmpty());
 
         Restart();
         f->Edit("ed_apn")->SetText(QStringLiteral("typed"));
         f->answer = false;
-        QVERIFY(!f->window->close());
+        QVERIFY(!f->Window().close());
         QCOMPARE(f->questions, QStringList{"Parameters changed since the window opened have not been set or saved. "
                                            "Close anyway?"});
-        QVERIFY(f->window->isVisible());
+        QVERIFY(f->Window().isVisible());
 
         ReadFile(QStringLiteral("unit7.par"), UnitRecord());
         f->questions.clear();
         f->Edit("ed_port1")->SetText(QStringLiteral("1"));
-        QVERIFY(!f->window->close());
+        QVERIFY(!f->Window().close());
         QCOMPARE(f->questions, QStringList{"Parameters changed since file unit7.par have not been set or saved. "
                                            "Close anyway?"});
         // Back to the file's value: nothing to ask.
         f->Edit("ed_port1")->SetText(QStringLiteral("5000"));
         f->questions.clear();
-        QVERIFY(f->window->close());
+        QVERIFY(f->Window().close());
         QVERIFY(f->questions.isEmpty());
 
         Restart();
         f->Edit("ed_apn")->SetText(QStringLiteral("typed"));
         f->answer = true;
-        QVERIFY(f->window->close());
+        QVERIFY(f->Window().close());
         QCOMPARE(f->questions.size(), 1);
     }
 
@@ -306,7 +306,7 @@ private slots:
         copy.write(elf);
         copy.close();
 
-        f->window->ShowStatus(QStringLiteral("before"));
+        f->Window().ShowStatus(QStringLiteral("before"));
         const QByteArray before = Bytes(f->Built());
         f->answer = false;
         f->Press("SpeedButton2", f->dir.File("kestro"));

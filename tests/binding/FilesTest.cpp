@@ -2,7 +2,6 @@
 // dialog answered by the test from inside its own event loop.
 #include "BindingSupport.h"
 
-#include "ParamFileBuffer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,9 +56,9 @@ Q_DECLARE_METATYPE(ReadCase)
 class FilesTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<WindowFixture> f;
+    std::unique_ptr<TWindowDriver> f;
 
-    QFileDialog* Dialog() const { return f->Control<QFileDialog>("OpenDialog1"); }
+    QFileDialog* Dialog() const { return f->Find<QFileDialog>("OpenDialog1"); }
     void Press(const char* button, const QString& path, Answer how = Answer::Accept) { f->Press(button, path, how); }
 
     void Save(const QString& path, Answer how = Answer::Accept) { Press("SpeedButton1", path, how); }
@@ -68,15 +67,15 @@ class FilesTest : public QObject {
     void ShowRandom(quint32 seed)
     {
         QRandomGenerator rng(seed);
-        f->window->ShowParamRecord(RandomSoundRecord(rng));
+        f->Window().ShowParamRecord(RandomSoundRecord(rng));
     }
 
 private slots:
     void init()
     {
-        f = std::make_unique<WindowFixture>();
-        QVERIFY(f->Show());
-        f->window->ShowStatus(kBefore);
+        f = std::make_unique<TWindowDriver>();
+        QVERIFY(f->ShowActive());
+        f->Window().ShowStatus(kBefore);
     }
 
     void cleanup() { f.reset(); }
@@ -104,7 +103,7 @@ private slots:
         const QString path = f->dir.File("new name without extension");
         Save(path);
         QCOMPARE(ReadAll(path), built);
-        QCOMPARE(f->window->StatusText(), kSaved);
+        QCOMPARE(f->Window().StatusText(), kSaved);
         QVERIFY(f->questions.isEmpty());
     }
 
@@ -114,7 +113,7 @@ private slots:
         Save(path, Answer::Cancel);
         QVERIFY(!QFile::exists(path));
         Read(path, Answer::Cancel);
-        QCOMPARE(f->window->StatusText(), kBefore);
+        QCOMPARE(f->Window().StatusText(), kBefore);
     }
 
     // The whole file is replaced by exactly the record, or left alone.
@@ -136,7 +135,7 @@ private slots:
         Save(path);
         QCOMPARE(f->questions, QStringList{QStringLiteral("old.par already exists. Replace it?")});
         QCOMPARE(ReadAll(path), c.after.isNull() ? Bytes(f->Built()) : c.after);
-        QCOMPARE(f->window->StatusText(), c.status);
+        QCOMPARE(f->Window().StatusText(), c.status);
     }
 
     // Built before any file is touched: no empty file is left behind, and an
@@ -146,18 +145,18 @@ private slots:
         const QString fresh = f->dir.File("fresh.par");
         f->Edit("ed_port1")->SetText(QString());
         Save(fresh);
-        QCOMPARE(f->errors, QStringList{QStringLiteral("'' is not a valid integer value.")});
+        QCOMPARE(f->Errors(), QStringList{QStringLiteral("'' is not a valid integer value.")});
         QVERIFY(!QFile::exists(fresh));
-        QCOMPARE(f->window->StatusText(), kBefore);
+        QCOMPARE(f->Window().StatusText(), kBefore);
 
         // 70000 would otherwise be written as 4464.
         f->Edit("ed_port1")->SetText(QStringLiteral("70000"));
         const QString old = f->dir.File("old.par");
         WriteAll(old, Filler(690, 'k'));
         Save(old);
-        QCOMPARE(f->window->StatusText(), QStringLiteral("Invalid values, pls retry"));
+        QCOMPARE(f->Window().StatusText(), QStringLiteral("Invalid values, pls retry"));
         // The window manager gives the window back its activation when the dialog closes.
-        QVERIFY(ShowActive(*f->window));
+        QVERIFY(ShowActive(f->Window()));
         QTRY_COMPARE(QApplication::focusWidget(), f->Edit("ed_port1"));
         QCOMPARE(f->Edit("ed_port1")->selectedText(), QStringLiteral("70000"));
         QCOMPARE(f->CurrentPage(), QStringLiteral("TabSheet9"));
@@ -171,13 +170,13 @@ private slots:
     {
         const QString inMissing = f->dir.File("no such folder/a.par");
         Save(inMissing);
-        QCOMPARE(f->window->StatusText(), kSaveFailed);
+        QCOMPARE(f->Window().StatusText(), kSaveFailed);
         QVERIFY(!QFile::exists(inMissing));
 
-        f->window->ShowStatus(kBefore);
+        f->Window().ShowStatus(kBefore);
         QVERIFY(QDir(f->dir.Path()).mkdir(QStringLiteral("folder")));
         Save(f->dir.File("folder"), Answer::ForceAccept);
-        QCOMPARE(f->window->StatusText(), kSaveFailed);
+        QCOMPARE(f->Window().StatusText(), kSaveFailed);
         QVERIFY(QFileInfo(f->dir.File("folder")).isDir());
         QVERIFY(f->questions.isEmpty());
     }
@@ -197,9 +196,9 @@ private slots:
         const QString path = f->dir.File("unit.par");
         WriteAll(path, record + Filler(size - 690, '\xEE'));
         Read(path);
-        QCOMPARE(f->window->StatusText(), kRead);
+        QCOMPARE(f->Window().StatusText(), kRead);
         QCOMPARE(Bytes(f->Built()), record);
-        QCOMPARE(Bytes(ParamFileBuffer), record);
+        QCOMPARE(Bytes(f->Window().ParamFileBuffer()), record);
     }
 
     // After a sound file A, nothing that fails to read changes the window or
@@ -229,11 +228,11 @@ private slots:
             QVERIFY(QDir(f->dir.Path()).mkdir(QStringLiteral("b.par")));
         else if (!c.content.isNull())
             WriteAll(path, c.content);
-        f->window->ShowStatus(kBefore);
+        f->Window().ShowStatus(kBefore);
         Read(path, c.content == "dir" ? Answer::ForceAccept : Answer::Accept);
-        QCOMPARE(f->window->StatusText(), c.status);
+        QCOMPARE(f->Window().StatusText(), c.status);
         QCOMPARE(Bytes(f->Built()), shown);
-        QCOMPARE(Bytes(ParamFileBuffer), a);
+        QCOMPARE(Bytes(f->Window().ParamFileBuffer()), a);
     }
 
     void roundTripThroughSaveAndRead()
@@ -241,7 +240,7 @@ private slots:
         for (quint32 seed = 100; seed < 110; ++seed) {
             QRandomGenerator rng(seed);
             const QByteArray record = Bytes(RandomSoundRecord(rng));
-            f->window->ShowParamRecord(FromBytes(record));
+            f->Window().ShowParamRecord(FromBytes(record));
             const QString a = f->dir.File(QStringLiteral("a%1.par").arg(seed));
             const QString b = f->dir.File(QStringLiteral("b%1.par").arg(seed));
             Save(a);

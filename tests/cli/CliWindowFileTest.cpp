@@ -4,7 +4,6 @@
 
 #include "CliRun.h"
 
-#include "ErrorBox.h"
 #include "TForm1.h"
 
 #include <QAbstractButton>
@@ -31,9 +30,9 @@ protected:
         // The window keeps its settings file in the current folder.
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
-        SetErrorBoxHook([this](const QString&, const QString& text) { errors_ << text; });
-        SetQuestionHook([](const QString&) { return true; });
         window_ = std::make_unique<TForm1>();
+        window_->ErrorBox().SetErrorHook([this](const QString&, const QString& text) { errors_ << text; });
+        window_->ErrorBox().SetQuestionHook([](const QString&) { return true; });
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -41,8 +40,6 @@ protected:
     void TearDown() override
     {
         window_.reset();
-        SetErrorBoxHook({});
-        SetQuestionHook({});
         QDir::setCurrent(previousDir_);
         EXPECT_TRUE(errors_.isEmpty()) << qPrintable(errors_.join(" | "));
     }

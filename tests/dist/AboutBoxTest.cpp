@@ -1,8 +1,7 @@
 // The "?" button at the right end of the operate bar opens the About box over
 // the window without blocking it; the window's title stays as it is.
 #include "AboutBox.h"
-#include "TForm1.h"
-#include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -14,20 +13,20 @@ class AboutBoxTest : public QObject {
 private slots:
     void buttonOpensTheBoxWithVersionsLicenceAndSettingsFolder()
     {
-        TTempCurrentDir dir;
-        TForm1 form;
-        QVERIFY(ShowActive(form));
+        TWindowDriver w;
+        TForm1& form = w.Window();
+        QVERIFY(w.ShowActive());
         QCOMPARE(form.windowTitle(), QStringLiteral("Kestro v3.1"));
 
-        auto* about = form.findChild<QToolButton*>(QStringLiteral("sb_about"));
-        auto* setButton = form.findChild<QToolButton*>(QStringLiteral("sb_setpar"));
+        QToolButton* about = w.Button(QStringLiteral("sb_about"));
+        QToolButton* setButton = w.Button(QStringLiteral("sb_setpar"));
         QVERIFY(about && setButton);
         QCOMPARE(about->parentWidget(), setButton->parentWidget());
         QVERIFY(about->isVisible() && about->isEnabled());
         QVERIFY(about->x() > setButton->x() + setButton->width());
 
         QTest::mouseClick(about, Qt::LeftButton);
-        auto* box = form.findChild<AboutBox*>(QStringLiteral("AboutBox"));
+        auto* box = w.Find<AboutBox>(QStringLiteral("AboutBox"));
         QVERIFY(box);
         QTRY_VERIFY(box->isVisible());
         QCOMPARE(box->windowModality(), Qt::WindowModal);
@@ -35,7 +34,7 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("Kestro " KESTRO_EXPECTED_VERSION)), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Qt %1").arg(QLatin1String(qVersion()))));
         QVERIFY(text.contains(QStringLiteral("Licence: ")));
-        QVERIFY(text.contains(QDir::toNativeSeparators(dir.Path())));
+        QVERIFY(text.contains(QDir::toNativeSeparators(w.dir.Path())));
 
         QPointer<AboutBox> closed(box);
         box->button(QMessageBox::Ok)->click();

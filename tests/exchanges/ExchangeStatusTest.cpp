@@ -19,21 +19,21 @@ class ExchangeStatusTest : public QObject {
     Q_OBJECT
 
     // The whole reason: the label may shorten a long one, its tool tip holds all of it.
-    static QString Reason(TWindowOnSim& w) { return w.Control<QLabel>("lb_reason")->toolTip(); }
-    static QProgressBar* Bar(TWindowOnSim& w) { return w.Control<QProgressBar>("pb_transfer"); }
-    static QPushButton* Cancel(TWindowOnSim& w) { return w.Control<QPushButton>("bt_cancel"); }
+    static QString Reason(TWindowOnSim& w) { return w.Find<QLabel>("lb_reason")->toolTip(); }
+    static QProgressBar* Bar(TWindowOnSim& w) { return w.Find<QProgressBar>("pb_transfer"); }
+    static QPushButton* Cancel(TWindowOnSim& w) { return w.Find<QPushButton>("bt_cancel"); }
 
 private slots:
     void reasonOfAPortThatCannotOpenIsBesideTheStatusWithItsToolTip()
     {
         TWindowOnSim w;
         QVERIFY(w.Ready());
-        w.Control<QComboBox>("cb_com")->setEditText(QStringLiteral("/dev/kestro-no-such-port"));
+        w.Find<QComboBox>("cb_com")->setEditText(QStringLiteral("/dev/kestro-no-such-port"));
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Open serial failed"));
         QCOMPARE(Reason(w), QStringLiteral("the port does not exist"));
-        QCOMPARE(w.Control<QLabel>("lb_reason")->text(), Reason(w));
-        QVERIFY(w.Control<QLabel>("lb_reason")->isVisible());
+        QCOMPARE(w.Find<QLabel>("lb_reason")->text(), Reason(w));
+        QVERIFY(w.Find<QLabel>("lb_reason")->isVisible());
     }
 
     void reasonOfAMuteUnit()
@@ -45,8 +45,8 @@ private slots:
         QCOMPARE(Reason(w), QStringLiteral("no answer to the switch command within 2 s: check the cable, the line "
                                            "speed and the switch command; see Trace"));
         // Shortened beside the status text rather than widening the window.
-        QVERIFY(w.Control<QLabel>("lb_reason")->text().startsWith(QLatin1String("no answer to the switch command")));
-        QVERIFY(w.Control<QLabel>("lb_reason")->width() <= 520);
+        QVERIFY(w.Find<QLabel>("lb_reason")->text().startsWith(QLatin1String("no answer to the switch command")));
+        QVERIFY(w.Find<QLabel>("lb_reason")->width() <= 520);
     }
 
     void progressOfASlowGetAndItsEnd()
@@ -123,7 +123,7 @@ private slots:
         TWindowOnSim w({}, 1200);
         QVERIFY(w.Ready());
         w.PressConnect();
-        w.MarkParamFields();
+        w.MarkFields(TFieldBlock::ParamRecord);
         QTimer::singleShot(1000, [&] {
             if (byEsc)
                 QTest::keyClick(&w.Window(), Qt::Key_Escape);
@@ -136,7 +136,7 @@ private slots:
         QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(w.Status(), QStringLiteral("Get parameter failed"));
         QCOMPARE(Reason(w), QStringLiteral("cancelled"));
-        QCOMPARE(w.Control<QLineEdit>("ed_apn")->text(), QStringLiteral("~"));
+        QCOMPARE(w.Find<QLineEdit>("ed_apn")->text(), QStringLiteral("~"));
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
     }
 
@@ -146,7 +146,7 @@ private slots:
         const QString link = linkDir.filePath(QStringLiteral("dtu"));
         TWindowOnSim w({"--link", link});
         QVERIFY(w.Ready());
-        w.Control<QComboBox>("cb_com")->setEditText(link);
+        w.Find<QComboBox>("cb_com")->setEditText(link);
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
         w.Sim().Signal(SIGUSR1);   // the adapter is pulled

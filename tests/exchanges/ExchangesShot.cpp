@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     }
     w.Button("sb_getpar")->click();
     // The Version page: firmware version and device information.
-    auto* pages = w.Control<QTabWidget>("PageControl2");
+    auto* pages = w.Find<QTabWidget>("PageControl2");
     pages->setCurrentIndex(pages->count() - 1);
     QTest::qWait(300);  // let the window repaint before it is grabbed
     saved = w.Window().grab().save(QString::fromLocal8Bit(argv[1]));

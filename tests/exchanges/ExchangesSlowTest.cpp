@@ -15,13 +15,13 @@ private slots:
         QVERIFY(w.Ready());
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
-        w.MarkParamFields();
+        w.MarkFields(TFieldBlock::ParamRecord);
 
         w.PressGet();
         QCOMPARE(w.StatusTexts().mid(3), QStringList({"Get parameter...", "Get parameter success"}));
         const qint64 took = w.Statuses()[4].AtMs - w.Statuses()[3].AtMs;
         QVERIFY2(took > 5800, qPrintable(QString::number(took)));  // 696 bytes at 1200 baud alone
-        QCOMPARE(w.ParamFieldsDiffering(SimFactoryRecord()), QStringList());
+        QCOMPARE(w.FieldsDiffering(SimFactoryRecord()), QStringList());
     }
 };
 

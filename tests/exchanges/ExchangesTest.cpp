@@ -3,9 +3,9 @@
 
 #include "WindowOnSim.h"
 
-#include "ErrorBox.h"
-#include "link/ProgramLink.h"
 #include "params/FieldText.h"
+
+#include "link/SerialLink.h"
 
 #include <QApplication>
 #include <QFile>
@@ -39,7 +39,7 @@ QStringList VersionPageTexts(const TWindowOnSim& w)
 {
     QStringList texts;
     for (const TFieldInfo* field : ShownFields(TFieldBlock::DeviceInfo))
-        texts << w.Control<QLineEdit>(field->control)->text();
+        texts << w.ValueText(*field);
     return texts;
 }
 
@@ -62,23 +62,20 @@ class ExchangesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetErrorBoxHook([this](const QString&, const QString& text) { errorBoxes_ << text; }); }
-    void init() { errorBoxes_.clear(); }
-    void cleanupTestCase() { SetErrorBoxHook({}); }
-
-    // A window made on its own brings the program's link to its start values
-    // and lists the link's line speeds.
-    void windowOnItsOwnStartsTheProgramLink()
+    // A window brings the link it is given to its start values and lists
+    // the link's line speeds.
+    void windowStartsItsLink()
     {
-        PortOpen() = 1;
-        MaxFrameLen() = 100;
-        RxBuffer().RxCount = 3;
-        TForm1 form;
+        TSerialLink link;
+        link.PortOpen = 1;
+        link.RxBuffer.MaxFrameLen = 100;
+        link.RxBuffer.RxCount = 3;
+        TForm1 form(link);
         form.show();
-        QCOMPARE(PortOpen(), std::uint8_t{0});
-        QCOMPARE(MaxFrameLen(), DefaultMaxFrameLen);
-        QCOMPARE(RxBuffer().RxCount, std::uint16_t{0});
-        QVERIFY(!hComm().isOpen());
+        QCOMPARE(link.PortOpen, std::uint8_t{0});
+        QCOMPARE(link.RxBuffer.MaxFrameLen, DefaultMaxFrameLen);
+        QCOMPARE(link.RxBuffer.RxCount, std::uint16_t{0});
+        QVERIFY(!link.Port().isOpen());
         auto* baudList = form.findChild<QComboBox*>(QStringLiteral("cbbaudrate"));
         QVERIFY(baudList != nullptr);
         QStringList rates;
@@ -105,9 +102,9 @@ private slots:
 
         w.PressConnect();
         QCOMPARE(w.StatusTexts(), QStringList({"Serial has opened", "Connecting DTU...", "Connected DTU"}));
-        QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), shown);
+        QCOMPARE(w.Find<QLineEdit>("ed_ver")->text(), shown);
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(PortOpen(), std::uint8_t{1});
+        QCOMPARE(w.Link().PortOpen, std::uint8_t{1});
         QVERIFY(PointerIsDefault());
         QCOMPARE(w.Received(6), kSwitch);
     }
@@ -116,16 +113,16 @@ private slots:
     {
         TWindowOnSim w({"--mute"});
         QVERIFY(w.Ready());
-        w.Control<QLineEdit>("ed_ver")->setText("old");
+        w.Find<QLineEdit>("ed_ver")->setText("old");
         w.PressConnect();
 
         QCOMPARE(w.StatusTexts(), QStringList({"Serial has opened", "Connecting DTU...", "connect DTU failed"}));
         const qint64 waited = w.Statuses()[2].AtMs - w.Statuses()[1].AtMs;
         QVERIFY2(waited >= 2000 && waited < 3000, qPrintable(QString::number(waited)));
-        QVERIFY(!hComm().isOpen());
-        QCOMPARE(PortOpen(), std::uint8_t{0});
+        QVERIFY(!w.Link().Port().isOpen());
+        QCOMPARE(w.Link().PortOpen, std::uint8_t{0});
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
-        QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), QStringLiteral("old"));
+        QCOMPARE(w.Find<QLineEdit>("ed_ver")->text(), QStringLiteral("old"));
         QVERIFY(PointerIsDefault());
 
         // The port is free: another program can have it at once.
@@ -137,7 +134,7 @@ private slots:
     {
         TWindowOnSim w;
         QVERIFY(w.Ready());
-        w.Control<QComboBox>("cb_com")->setEditText("/dev/kestro-no-such-port");
+        w.Find<QComboBox>("cb_com")->setEditText("/dev/kestro-no-such-port");
         w.PressConnect();
         QCOMPARE(w.StatusTexts(), QStringList({"Open serial failed"}));
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
@@ -149,14 +146,14 @@ private slots:
         TWindowOnSim w;
         QVERIFY(w.Ready());
         w.PressConnect();
-        w.Control<QLineEdit>("ed_ver")->setText("kept");
+        w.Find<QLineEdit>("ed_ver")->setText("kept");
         w.PressClose();
 
         QCOMPARE(w.Status(), QStringLiteral("Serial closed"));
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
-        QCOMPARE(PortOpen(), std::uint8_t{0});
-        QVERIFY(!hComm().isOpen());
-        QCOMPARE(w.Control<QLineEdit>("ed_ver")->text(), QStringLiteral("kept"));
+        QCOMPARE(w.Link().PortOpen, std::uint8_t{0});
+        QVERIFY(!w.Link().Port().isOpen());
+        QCOMPARE(w.Find<QLineEdit>("ed_ver")->text(), QStringLiteral("kept"));
         QCOMPARE(w.Received(12), kSwitch + kCloseFrame);
         QCOMPARE(w.Received(13, 200), kSwitch + kCloseFrame);
     }
@@ -175,12 +172,12 @@ private slots:
         QVERIFY(w.Ready());
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
-        w.MarkParamFields();
-        w.MarkDeviceInfoFields();
+        w.MarkFields(TFieldBlock::ParamRecord);
+        w.MarkFields(TFieldBlock::DeviceInfo);
 
         w.PressGet();
         QCOMPARE(w.StatusTexts().mid(3), QStringList({"Get parameter...", "Get parameter success"}));
-        QCOMPARE(w.ParamFieldsDiffering(SimFactoryRecord()), QStringList());
+        QCOMPARE(w.FieldsDiffering(SimFactoryRecord()), QStringList());
         QCOMPARE(VersionPageTexts(w), ExpectedVersionPage());
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
         QVERIFY(PointerIsDefault());
@@ -193,18 +190,18 @@ private slots:
         TWindowOnSim w(InfoSimOptions() + QStringList({"--no-info"}));
         QVERIFY(w.Ready());
         w.PressConnect();
-        w.MarkParamFields();
-        w.MarkDeviceInfoFields();
+        w.MarkFields(TFieldBlock::ParamRecord);
+        w.MarkFields(TFieldBlock::DeviceInfo);
         const QStringList versionPageBefore = VersionPageTexts(w);
 
         w.PressGet();
         QCOMPARE(w.StatusTexts().mid(3), QStringList({"Get parameter...", "Get parameter failed"}));
         const qint64 waited = w.Statuses()[4].AtMs - w.Statuses()[3].AtMs;
         QVERIFY2(waited >= 3000 && waited < 4000, qPrintable(QString::number(waited)));
-        QCOMPARE(w.ParamFieldsDiffering(SimFactoryRecord()), QStringList());
+        QCOMPARE(w.FieldsDiffering(SimFactoryRecord()), QStringList());
         QCOMPARE(VersionPageTexts(w), versionPageBefore);
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(PortOpen(), std::uint8_t{1});
+        QCOMPARE(w.Link().PortOpen, std::uint8_t{1});
         QVERIFY(PointerIsDefault());
     }
 
@@ -225,7 +222,7 @@ private slots:
         w.PressConnect();
         w.PressGet();
         QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
-        w.Control<QLineEdit>("ed_apn")->setText("kestro.test");
+        w.Find<QLineEdit>("ed_apn")->setText("kestro.test");
 
         w.PressSet();
         QCOMPARE(w.StatusTexts().mid(5), QStringList({"Set parameter...", status}));
@@ -251,7 +248,7 @@ private slots:
         const qint64 waited = w.Statuses()[4].AtMs - w.Statuses()[3].AtMs;
         QVERIFY2(waited >= 3000 && waited < 4000, qPrintable(QString::number(waited)));
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(PortOpen(), std::uint8_t{1});
+        QCOMPARE(w.Link().PortOpen, std::uint8_t{1});
         QVERIFY(PointerIsDefault());
     }
 
@@ -260,11 +257,11 @@ private slots:
         TWindowOnSim w;
         QVERIFY(w.Ready());
         w.PressConnect();
-        w.Control<QLineEdit>("ed_port1")->setText(QString());
+        w.Find<QLineEdit>("ed_port1")->setText(QString());
 
         w.PressSet();
-        QCOMPARE(errorBoxes_.size(), 1);
-        QVERIFY2(errorBoxes_.first().contains("is not a valid integer value"), qPrintable(errorBoxes_.first()));
+        QCOMPARE(w.Errors().size(), 1);
+        QVERIFY2(w.Errors().first().contains("is not a valid integer value"), qPrintable(w.Errors().first()));
         QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
         QVERIFY(PointerIsDefault());
@@ -285,13 +282,13 @@ private slots:
         QCOMPARE(w.Status(), QStringLiteral("Get parameter failed"));
         // The sim answers the get request now; wait until its reply is on the line.
         QVERIFY(WaitForFileSize(w.TimingLogPath(), 1).size() > 0);
-        w.Control<QLineEdit>("ed_apn")->setText("~");
+        w.Find<QLineEdit>("ed_apn")->setText("~");
         {
             TSimPaused paused(w);
             w.PressGet();
         }
         QCOMPARE(w.Status(), QStringLiteral("Get parameter failed"));
-        QCOMPARE(w.Control<QLineEdit>("ed_apn")->text(), QStringLiteral("~"));
+        QCOMPARE(w.Find<QLineEdit>("ed_apn")->text(), QStringLiteral("~"));
     }
 
     void buttonsAreLockedWhileAnExchangeWaits()
@@ -324,6 +321,43 @@ private slots:
         QVERIFY(PointerIsDefault());
     }
 
+    // Several windows one after the other in one program, on the same unit:
+    // a window destroyed while connected leaves its port closed (nothing
+    // sent), and the next window connects and gets the record.
+    void nextWindowConnectsAfterOneDestroyedWhileConnected_data()
+    {
+        QTest::addColumn<int>("owner");
+        QTest::newRow("windows on the test's link") << int(TLinkOwner::Test);
+        QTest::newRow("windows with links of their own") << int(TLinkOwner::Window);
+    }
+    void nextWindowConnectsAfterOneDestroyedWhileConnected()
+    {
+        QFETCH(int, owner);
+        TWindowOnSim w;
+        w.NewWindow(TLinkOwner(owner));
+        for (int window = 1; window <= 2; ++window) {
+            QVERIFY(w.Ready());
+            w.PressConnect();
+            QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+            w.DestroyWindow();
+            if (TLinkOwner(owner) == TLinkOwner::Test) {
+                QVERIFY(!w.Link().Port().isOpen());
+                QCOMPARE(w.Link().PortOpen, std::uint8_t{0});
+            }
+            w.NewWindow(TLinkOwner(owner));
+        }
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+        w.MarkFields(TFieldBlock::ParamRecord);
+        w.PressGet();
+        QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
+        QCOMPARE(w.FieldsDiffering(SimFactoryRecord()), QStringList());
+        // Three switch commands and the Get's two requests: no close frame.
+        QCOMPARE(w.Received(30), kSwitch + kSwitch + kSwitch + QByteArray::fromHex("AA030600B3BB")
+                                     + QByteArray::fromHex("AA070600B7BB"));
+    }
+
     void closingTheWindowWhileConnectedWritesNoFrameAndSavesSettings()
     {
         TWindowOnSim w;
@@ -331,9 +365,9 @@ private slots:
         w.PressConnect();
         w.Window().close();
 
-        QVERIFY(!hComm().isOpen());
+        QVERIFY(!w.Link().Port().isOpen());
         QCOMPARE(w.Received(7, 300), kSwitch);
-        QFile ini(QDir(w.CurrentDir()).filePath("kestro.ini"));
+        QFile ini(QDir(w.dir.Path()).filePath("kestro.ini"));
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QVERIFY(ini.readAll().contains(("com=" + w.Sim().PortPath()).toUtf8()));
     }
@@ -360,16 +394,16 @@ private slots:
         bool portOpenAfterClose = true;
         QTimer::singleShot(200, [&] {
             w.Window().close();
-            portOpenAfterClose = hComm().isOpen();
+            portOpenAfterClose = w.Link().Port().isOpen();
         });
         QElapsedTimer handler;
         handler.start();
         w.Press(button.toLatin1().constData());
         QVERIFY(handler.elapsed() < 5000);
         QVERIFY(!portOpenAfterClose);
-        QVERIFY(!hComm().isOpen());
+        QVERIFY(!w.Link().Port().isOpen());
         QCOMPARE(w.Status(), finalStatus);
-        QVERIFY(QFile::exists(QDir(w.CurrentDir()).filePath("kestro.ini")));
+        QVERIFY(QFile::exists(QDir(w.dir.Path()).filePath("kestro.ini")));
         QVERIFY(PointerIsDefault());
     }
 
@@ -387,7 +421,7 @@ private slots:
         QFETCH(int, modifiers);
         TWindowOnSim w;
         QVERIFY(w.Ready());
-        auto* list = w.Control<QComboBox>("cb_com");
+        auto* list = w.Find<QComboBox>("cb_com");
         QStringList items;
         for (int i = 0; i < list->count(); ++i)
             items << list->itemText(i);
@@ -432,9 +466,6 @@ private slots:
         QCOMPARE(shownTips, tips);
         QCOMPARE(list->currentText(), typed);
     }
-
-private:
-    QStringList errorBoxes_;
 };
 
 QTEST_MAIN(ExchangesTest)

@@ -5,8 +5,6 @@
 
 #include "WindowOnSim.h"
 
-#include "link/ProgramLink.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,7 +49,7 @@ int main(int argc, char** argv)
     });
     QTimer::singleShot(300, [&] {
         w.Window().close();
-        portClosedByClose = !hComm().isOpen();
+        portClosedByClose = !w.Link().Port().isOpen();
     });
     // A hang shows as this exit, not as a stuck test.
     QTimer::singleShot(15000, [] {
@@ -68,7 +66,7 @@ int main(int argc, char** argv)
     Check(handlerReturnedAt >= 0 && loopEndedAt >= handlerReturnedAt, "the event loop ended after the handler returned");
     Check(loopEndedAt < handlerReturnedAt + 1000, "the event loop ended right after the handler returned");
     Check(w.Status() == "Get parameter failed", "the Get ended with its failure text");
-    Check(QFile::exists(QDir(w.CurrentDir()).filePath("kestro.ini")), "the settings were saved");
+    Check(QFile::exists(QDir(w.dir.Path()).filePath("kestro.ini")), "the settings were saved");
     const QByteArray switchAndGet = QByteArray("++++++") + QByteArray::fromHex("AA030600B3BB");
     Check(w.Received(switchAndGet.size() + 1, 500) == switchAndGet, "no close request was sent");
     return failures == 0 ? 0 : 1;

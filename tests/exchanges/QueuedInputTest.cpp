@@ -145,8 +145,8 @@ int Clicks(QApplication& app)
     TPressLog presses(getRunning);
     for (const char* name : {"sb_default", "sb_setpar", "sb_com_close"})
         w.Button(name)->installEventFilter(&presses);
-    auto* pages = w.Control<QTabWidget>("PageControl2");
-    auto* apn = w.Control<QLineEdit>("ed_apn");
+    auto* pages = w.Find<QTabWidget>("PageControl2");
+    auto* apn = w.Find<QLineEdit>("ed_apn");
     const int apnPage = PageOf(pages, apn);
     pages->setCurrentIndex(apnPage == 0 ? 1 : 0);
     const QPoint defaultButton = CentreOf(w.Button("sb_default"));
@@ -186,7 +186,7 @@ int Clicks(QApplication& app)
                                    .arg(presses.During));
     Check(presses.After == 0, "no click on a locked button was delivered after the Get");
     Check(w.Status() == "Get parameter success", "the Get succeeded and nothing followed it: " + w.Status());
-    Check(w.ParamFieldsDiffering(UnitRecord()).isEmpty(), "the fields show the record as read");
+    Check(w.FieldsDiffering(UnitRecord()).isEmpty(), "the fields show the record as read");
     const QByteArray get = QByteArray::fromHex("AA030600B3BB") + QByteArray::fromHex("AA070600B7BB");
     QFile log(w.RxLogPath());
     log.open(QIODevice::ReadOnly);

@@ -3,7 +3,6 @@
 // one line in kestro-log.csv per Set; and the baseline a Get gives.
 #include "WindowOnSim.h"
 
-#include "ErrorBox.h"
 #include "params/ParamFile.h"
 #include "params/SetLog.h"
 
@@ -20,13 +19,13 @@ const QByteArray kSetFrameHead = QByteArray::fromHex("AA04B802");
 
 QStringList Backups(TWindowOnSim& w)
 {
-    return QDir(QDir(w.CurrentDir()).filePath("backups")).entryList(QDir::Files, QDir::Name);
+    return QDir(QDir(w.dir.Path()).filePath("backups")).entryList(QDir::Files, QDir::Name);
 }
 
 // The log's lines without the header (none of these values needs quoting).
 QList<QStringList> LogLines(TWindowOnSim& w)
 {
-    QFile file(QDir(w.CurrentDir()).filePath("kestro-log.csv"));
+    QFile file(QDir(w.dir.Path()).filePath("kestro-log.csv"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -43,13 +42,7 @@ QList<QStringList> LogLines(TWindowOnSim& w)
 class SetJournalTest : public QObject {
     Q_OBJECT
 
-    QStringList errorBoxes_;
-
 private slots:
-    void initTestCase() { SetErrorBoxHook([this](const QString&, const QString& text) { errorBoxes_ << text; }); }
-    void init() { errorBoxes_.clear(); }
-    void cleanupTestCase() { SetErrorBoxHook({}); }
-
     void getGivesTheBaselineAndSetBacksUpWhatTheUnitHeld_data()
     {
         QTest::addColumn<QString>("verdict");
@@ -66,18 +59,18 @@ private slots:
         w.PressConnect();
         w.PressGet();
         QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
-        auto* label = w.Control<QLabel>("lb_baseline");
+        auto* label = w.Find<QLabel>("lb_baseline");
         const QRegularExpression unit(QStringLiteral("^unit SN KS20260001234 on %1, \\d\\d:\\d\\d — no changes$")
                                           .arg(QRegularExpression::escape(w.Sim().PortPath())));
         QVERIFY2(unit.match(label->text()).hasMatch(), qPrintable(label->text()));
 
-        w.Control<QLineEdit>("ed_apn")->setText(QStringLiteral("kestro.test"));
+        w.Find<QLineEdit>("ed_apn")->setText(QStringLiteral("kestro.test"));
         // "Set parameter..." is shown right after the set frame has been
         // written: by then the backup is there (that it is written before the
         // frame is SetHooksTest's, on the fake link).
         int backupsWhenFrameWasOut = -1;
         QObject watching;  // gone before the count it writes
-        QObject::connect(w.Control<QStatusBar>("StatusBar1"), &QStatusBar::messageChanged, &watching, [&](const QString& text) {
+        QObject::connect(w.Find<QStatusBar>("StatusBar1"), &QStatusBar::messageChanged, &watching, [&](const QString& text) {
             if (text == QLatin1String("Set parameter..."))
                 backupsWhenFrameWasOut = static_cast<int>(Backups(w).size());
         });
@@ -85,15 +78,15 @@ private slots:
         QCOMPARE(w.Status(), status);
         QCOMPARE(backupsWhenFrameWasOut, 1);
         QVERIFY(w.Received(18 + 696).mid(18).startsWith(kSetFrameHead));
-        QVERIFY(errorBoxes_.isEmpty());
+        QVERIFY(w.Errors().isEmpty());
 
         const QStringList backups = Backups(w);
         QCOMPARE(backups.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^KS20260001234-\\d{8}-\\d{6}\\.par$")).match(backups[0]).hasMatch(),
                  qPrintable(backups[0]));
-        TParamRecord held{};
-        QCOMPARE(ReadParamFile(QDir(w.CurrentDir()).filePath("backups/" + backups[0]), held), TReadResult::Ok);
-        QCOMPARE(RecordToBytes(held), RecordToBytes(SimFactoryRecord()));
+        const auto held = ReadParamFile(QDir(w.dir.Path()).filePath("backups/" + backups[0]));
+        QVERIFY(held.Ok());
+        QCOMPARE(RecordToBytes(held.Value()), RecordToBytes(SimFactoryRecord()));
 
         const QList<QStringList> log = LogLines(w);
         QCOMPARE(log.size(), 1);
@@ -122,7 +115,7 @@ private slots:
         QCOMPARE(log.size(), 1);
         QCOMPARE(log[0].mid(1), (QStringList{"window", w.Sim().PortPath(), "", "V2.6.3",
                                              "Set parameter failed cause by timeout", "", ""}));
-        QVERIFY(w.Control<QLabel>("lb_reason")->toolTip().endsWith(QStringLiteral("; no backup: no Get since Connect")));
+        QVERIFY(w.Find<QLabel>("lb_reason")->toolTip().endsWith(QStringLiteral("; no backup: no Get since Connect")));
     }
 
     void aBackupThatCannotBeWrittenStopsTheSet()
@@ -132,18 +125,18 @@ private slots:
         w.PressConnect();
         w.PressGet();
         {
-            QFile blocker(QDir(w.CurrentDir()).filePath("backups"));  // a file where the folder goes
+            QFile blocker(QDir(w.dir.Path()).filePath("backups"));  // a file where the folder goes
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         w.PressSet();
-        QCOMPARE(errorBoxes_.size(), 1);
-        QVERIFY2(errorBoxes_[0].contains(QStringLiteral("could not be backed up")) &&
-                     errorBoxes_[0].endsWith(QStringLiteral("Nothing was sent.")),
-                 qPrintable(errorBoxes_[0]));
+        QCOMPARE(w.Errors().size(), 1);
+        QVERIFY2(w.Errors()[0].contains(QStringLiteral("could not be backed up")) &&
+                     w.Errors()[0].endsWith(QStringLiteral("Nothing was sent.")),
+                 qPrintable(w.Errors()[0]));
         QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
         // The switch command and the two get requests, and nothing after them.
         QVERIFY(!w.Received(18 + 696, 300).contains(kSetFrameHead));
-        QVERIFY(!QFile::exists(QDir(w.CurrentDir()).filePath("kestro-log.csv")));
+        QVERIFY(!QFile::exists(QDir(w.dir.Path()).filePath("kestro-log.csv")));
     }
 };
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-TTracePane* Pane(TWindowOnSim& w) { return w.Control<TTracePane>("TracePane"); }
+TTracePane* Pane(TWindowOnSim& w) { return w.Find<TTracePane>("TracePane"); }
 
 QStringList FileLines(const QString& path)
 {
@@ -69,12 +69,12 @@ private slots:
     {
         TWindowOnSim w;
         QVERIFY(w.Ready());
-        auto* dock = w.Control<QDockWidget>("TraceDock");
+        auto* dock = w.Find<QDockWidget>("TraceDock");
         QVERIFY(dock != nullptr);
         QVERIFY(!dock->isVisible());
         QToolButton* trace = w.Button("sb_trace");
         QCOMPARE(trace->text(), QStringLiteral("Trace"));
-        auto* row = w.Control<QWidget>("Panel8")->layout();
+        auto* row = w.Find<QWidget>("Panel8")->layout();
         QCOMPARE(row->indexOf(trace), row->indexOf(w.Button("sb_setpar")) + 1);
 
         const int height = w.Window().height();
@@ -99,9 +99,9 @@ private slots:
         QVERIFY(lines.last().endsWith(QLatin1String("  ..  wait ended: device information taken")));
 
         // "Save..." writes the lines shown.
-        const QString saved = w.CurrentDir() + QStringLiteral("/window.trace");
-        w.Control<QPushButton>("sb_trace_save")->click();
-        auto* dialog = w.Control<QFileDialog>("TraceSaveDialog");
+        const QString saved = w.dir.Path() + QStringLiteral("/window.trace");
+        w.Find<QPushButton>("sb_trace_save")->click();
+        auto* dialog = w.Find<QFileDialog>("TraceSaveDialog");
         QVERIFY(dialog->isVisible());
         dialog->selectFile(saved);
         static_cast<QDialog*>(dialog)->accept();
@@ -109,10 +109,10 @@ private slots:
 
         // kestro-cli's trace of a Get on the same unit.
         w.PressClose();
-        const QString cliTrace = w.CurrentDir() + QStringLiteral("/cli.trace");
+        const QString cliTrace = w.dir.Path() + QStringLiteral("/cli.trace");
         QProcess cli;
         cli.start(QStringLiteral(KESTRO_CLI_PATH), {"--port", w.Sim().PortPath(), "--trace", cliTrace, "get",
-                                                    w.CurrentDir() + QStringLiteral("/record.bin")});
+                                                    w.dir.Path() + QStringLiteral("/record.bin")});
         QVERIFY(cli.waitForFinished(10000));
         QCOMPARE(cli.exitCode(), 0);
         const QStringList exchange = GetExchange(lines);
@@ -127,10 +127,10 @@ private slots:
         TTracePane* pane = Pane(w);
         pane->AddEvent({"first"});
         pane->AddEvent({"second", "  more"});
-        w.Control<QPushButton>("sb_trace_copy")->click();
+        w.Find<QPushButton>("sb_trace_copy")->click();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first\nsecond\n  more\n"));
-        QVERIFY(!pane->SaveTo(w.CurrentDir() + QStringLiteral("/no-such-folder/x.trace")));
-        w.Control<QPushButton>("sb_trace_clear")->click();
+        QVERIFY(!pane->SaveTo(w.dir.Path() + QStringLiteral("/no-such-folder/x.trace")));
+        w.Find<QPushButton>("sb_trace_clear")->click();
         QCOMPARE(pane->Lines(), QStringList());
         QCOMPARE(pane->EventCount(), 0);
     }
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(w.Ready());
         w.Button("sb_trace")->click();
         w.Window().close();
-        QFile ini(w.CurrentDir() + QStringLiteral("/kestro.ini"));
+        QFile ini(w.dir.Path() + QStringLiteral("/kestro.ini"));
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QByteArray text = ini.readAll();
         QVERIFY2(text.contains("[trace]\r\nshown=1\r\nheight=") || text.contains("[trace]\nshown=1\nheight="),

@@ -53,17 +53,17 @@ TBytes RecordFrame() { return Frame(CmdGetParams, Zeros(kParamRecordSize)); }
 TBytes Prefix(const TBytes& bytes, std::size_t n) { return TBytes(bytes.begin(), bytes.begin() + n); }
 
 // Each step as the window runs it, giving its reason.
-TReason ConnectReason(TFakeLink& l) { return Connect(l, TLineSettings{}, Ignore).Reason; }
+TReason ConnectReason(TFakeLink& l) { return ReasonOf(Connect(l, TLineSettings{}, Ignore)); }
 TReason GetReason(TFakeLink& l)
 {
     l.Open(TLineSettings{});
     const TGetParamsResult params = GetParamsStep(l, Ignore);
-    return params.Ok ? GetInfoStep(l).Reason : params.Reason;
+    return params.Ok() ? ReasonOf(GetInfoStep(l)) : params.Reason();
 }
 TReason SetReason(TFakeLink& l)
 {
     l.Open(TLineSettings{});
-    return SetParamsStep(l, TParamRecord{}, Ignore).Reason;
+    return ReasonOf(SetParamsStep(l, TParamRecord{}, Ignore));
 }
 
 struct TReasonCase {
@@ -78,9 +78,13 @@ void PrintTo(const TReasonCase& c, std::ostream* os) { *os << c.name; }
 const TReasonCase ReasonCases[] = {
     {"NoSuchPort", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoSuchPort}; }, ConnectReason,
      Reason(TReasonKind::NoSuchPort), "the port does not exist"},
-    {"NoPermission", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoPermission}; }, ConnectReason,
-     Reason(TReasonKind::NoPermission),
+    {"NoPermissionJoinDialout",
+     [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoPermission, 0, QStringLiteral("dialout")}; }, ConnectReason,
+     [] { TReason r = Reason(TReasonKind::NoPermission); r.Group = QStringLiteral("dialout"); return r; }(),
      "no permission to use the port: join the group dialout (sudo usermod -aG dialout $USER), then log out and in again"},
+    // A superuser, a user already in the port's group, a port of no group to join.
+    {"NoPermissionNoGroupHelps", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoPermission}; }, ConnectReason,
+     Reason(TReasonKind::NoPermission), "no permission to use the port"},
     {"Busy", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::Busy}; }, ConnectReason,
      Reason(TReasonKind::PortBusy), "another program holds the port"},
     {"SettingRefused", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::SettingRefused, 22}; }, ConnectReason,
@@ -154,8 +158,8 @@ TEST_P(CancelOnFakeLink, GetEndsAtOnceAndGivesNoRecord)
         link.Answer(RecordFrame(), 5, SlowByteMs);
     link.Line().At(c.cancelAtMs, [&link] { link.RequestStop(); });
     const TGetParamsResult result = GetParamsStep(link, Ignore);
-    EXPECT_FALSE(result.Ok);
-    EXPECT_TRUE(result.Reason == Reason(TReasonKind::Cancelled));
+    EXPECT_FALSE(result.Ok());
+    EXPECT_TRUE(result.Reason() == Reason(TReasonKind::Cancelled));
     EXPECT_LE(link.Line().Elapsed(), c.cancelAtMs + 1);
     EXPECT_TRUE(link.IsOpen()) << "a cancelled Get leaves the unit connected";
 }
@@ -168,8 +172,8 @@ TEST_P(CancelOnFakeLink, ConnectClosesThePort)
         link.Answer(Frame(CmdConnect, Zeros(kParamRecordSize)), 5, SlowByteMs);
     link.Line().At(c.cancelAtMs, [&link] { link.RequestStop(); });
     const TConnectResult result = Connect(link, TLineSettings{}, Ignore);
-    EXPECT_EQ(result.Outcome, TConnectOutcome::NoReply);
-    EXPECT_TRUE(result.Reason == Reason(TReasonKind::Cancelled));
+    EXPECT_EQ(OutcomeOf(result), TConnectOutcome::NoReply);
+    EXPECT_TRUE(result.Reason() == Reason(TReasonKind::Cancelled));
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(link.PortOpen, 0);
 }
@@ -183,8 +187,8 @@ TEST_P(CancelOnFakeLink, SetEndsWithItsTimeOutText)
         link.Answer(Frame(CmdSetParams, Zeros(kParamRecordSize)), 5, SlowByteMs);
     link.Line().At(c.cancelAtMs, [&link] { link.RequestStop(); });
     const TSetResult result = SetParamsStep(link, TParamRecord{}, Ignore);
-    EXPECT_EQ(StatusText(result.Verdict), QStringLiteral("Set parameter failed cause by timeout"));
-    EXPECT_TRUE(result.Reason == Reason(TReasonKind::Cancelled));
+    EXPECT_EQ(StatusText(VerdictOf(result)), QStringLiteral("Set parameter failed cause by timeout"));
+    EXPECT_TRUE(result.Reason() == Reason(TReasonKind::Cancelled));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CancelOnFakeLink, testing::ValuesIn(CancelCases),
@@ -195,18 +199,18 @@ TEST(CancelOnFakeLink, DuringTheDeviceInformationTheRecordStaysShownAndTheNextEx
     TFakeLink link;
     link.Open(TLineSettings{});
     link.Answer(RecordFrame());
-    ASSERT_TRUE(GetParamsStep(link, Ignore).Ok);
+    ASSERT_TRUE(GetParamsStep(link, Ignore).Ok());
     link.Answer(Frame(CmdGetInfo, Zeros(kDeviceInfoSize)), 5, SlowByteMs);
     link.Line().At(link.Line().Elapsed() + 1000, [&link] { link.RequestStop(); });
     const TGetInfoResult info = GetInfoStep(link);
-    EXPECT_FALSE(info.Ok);
-    EXPECT_TRUE(info.Reason == Reason(TReasonKind::Cancelled));
+    EXPECT_FALSE(info.Ok());
+    EXPECT_TRUE(info.Reason() == Reason(TReasonKind::Cancelled));
 
     // A cancel is over once its exchange is: the next one is not cut short,
     // and what was left of the cancelled reply is not taken as its own.
     link.Line().AdvanceTo(link.Line().Elapsed() + 4000);
     link.Answer(RecordFrame(), 5, SlowByteMs);
-    EXPECT_TRUE(GetParamsStep(link, Ignore).Ok);
+    EXPECT_TRUE(GetParamsStep(link, Ignore).Ok());
 }
 
 }  // namespace

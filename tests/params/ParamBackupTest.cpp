@@ -55,9 +55,9 @@ TEST_F(ParamBackupTest, TheBackupHoldsTheRecordAndReadsBackAsAParameterFile)
     const TBackupResult result = WriteBackup(Folder(), "KS20260001234", "/dev/ttyUSB0", record, kTime);
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_EQ(result.path, QDir(Folder()).filePath("KS20260001234-20261213-140233.par"));
-    TParamRecord back{};
-    ASSERT_EQ(ReadParamFile(result.path, back), TReadResult::Ok);
-    EXPECT_EQ(RecordToBytes(back), RecordToBytes(record));
+    const auto back = ReadParamFile(result.path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(RecordToBytes(back.Value()), RecordToBytes(record));
     EXPECT_EQ(QFileInfo(result.path).size(), 690);
 }
 
@@ -70,9 +70,9 @@ TEST_F(ParamBackupTest, ABackupInTheSameSecondNeverReplacesTheOneBefore)
     const TBackupResult b = WriteBackup(Folder(), "KS1", "", second, kTime);
     ASSERT_TRUE(a.ok && b.ok);
     EXPECT_EQ(QFileInfo(b.path).fileName().toStdString(), "KS1-20261213-140233-2.par");
-    TParamRecord back{};
-    ASSERT_EQ(ReadParamFile(a.path, back), TReadResult::Ok);
-    EXPECT_EQ(RecordToBytes(back), RecordToBytes(first));
+    const auto back = ReadParamFile(a.path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(RecordToBytes(back.Value()), RecordToBytes(first));
 }
 
 TEST_F(ParamBackupTest, AnUnwritableFolderLeavesNoFileAndSaysWhy)

@@ -3,10 +3,18 @@
 // rules leave the window in the default view, and the Device ID, the serial
 // panel and the "Version" page keep what they showed.
 #include "FactoryDefaultSteps.h"
-#include "RulesWindow.h"
+#include "FieldControls.h"
+#include "TEdit.h"
+#include "TMemo.h"
+#include "WindowDriver.h"
+
 #include "params/FactoryDefaults.h"
 #include "params/FieldText.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -69,45 +77,45 @@ const ExpectedStep kExpectedSteps[] = {
 class DefaultButtonTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TRulesWindow> w_;
+    std::unique_ptr<TWindowDriver> w_;
 
-    using TPriorState = std::function<void(TRulesWindow&)>;
+    using TPriorState = std::function<void(TWindowDriver&)>;
 
     // The state before the button is pressed, by row name.
     std::map<QString, TPriorState> priorStates_ = {
-        {"fresh window", [](TRulesWindow&) {}},
-        {"WAKEUP", [](TRulesWindow& w) { w.ChooseItem(QStringLiteral("cb_workmode"), 1); }},
-        {"ONLY SMS", [](TRulesWindow& w) { w.ChooseItem(QStringLiteral("cb_workmode"), 2); }},
+        {"fresh window", [](TWindowDriver&) {}},
+        {"WAKEUP", [](TWindowDriver& w) { w.ChooseItem(QStringLiteral("cb_workmode"), 1); }},
+        {"ONLY SMS", [](TWindowDriver& w) { w.ChooseItem(QStringLiteral("cb_workmode"), 2); }},
         {"Command mode ticked",
-         [](TRulesWindow& w) {
-             QCheckBox* box = w.Box(QStringLiteral("cb_serial_ptcl"));
+         [](TWindowDriver& w) {
+             QCheckBox* box = w.Check(QStringLiteral("cb_serial_ptcl"));
              w.FocusField(box);
              QTest::keyClick(box, Qt::Key_Space);
          }},
-        {"QWIX", [](TRulesWindow& w) { w.ChooseItem(QStringLiteral("cbPtcl_select"), 1); }},
-        {"ZK-LYN", [](TRulesWindow& w) { w.ChooseItem(QStringLiteral("cbPtcl_select"), 2); }},
+        {"QWIX", [](TWindowDriver& w) { w.ChooseItem(QStringLiteral("cbPtcl_select"), 1); }},
+        {"ZK-LYN", [](TWindowDriver& w) { w.ChooseItem(QStringLiteral("cbPtcl_select"), 2); }},
         {"enable boxes already unticked",
-         [](TRulesWindow& w) {
+         [](TWindowDriver& w) {
              for (const char* name : {"cb_insert_enable", "ck_enable_heart", "ck_enable_heart_ack"})
-                 w.Box(QLatin1String(name))->setChecked(false);
+                 w.Check(QLatin1String(name))->setChecked(false);
          }},
         {"refused value in a port field",
-         [](TRulesWindow& w) {
+         [](TWindowDriver& w) {
              TEdit* port = w.Edit(QStringLiteral("ed_port1"));
              w.FocusField(port);
              port->selectAll();
              QTest::keyClicks(port, QStringLiteral("65536"));
              QTest::keyClick(port, Qt::Key_Tab);
          }},
-        {"emptied port field with the focus", [](TRulesWindow& w) { EmptyKeepingFocus(w, "ed_port2"); }},
-        {"WAKEUP, idle interval emptied with the focus", [](TRulesWindow& w) { EmptyKeepingFocus(w, "ed_idletime"); }},
-        {"emptied ID insert position with the focus", [](TRulesWindow& w) { EmptyKeepingFocus(w, "ed_insert_pos"); }},
-        {"every field changed", [](TRulesWindow& w) { ChangeEveryField(w); }},
-        {"Default pressed before", [](TRulesWindow& w) { PressDefault(w); }},
+        {"emptied port field with the focus", [](TWindowDriver& w) { EmptyKeepingFocus(w, "ed_port2"); }},
+        {"WAKEUP, idle interval emptied with the focus", [](TWindowDriver& w) { EmptyKeepingFocus(w, "ed_idletime"); }},
+        {"emptied ID insert position with the focus", [](TWindowDriver& w) { EmptyKeepingFocus(w, "ed_insert_pos"); }},
+        {"every field changed", [](TWindowDriver& w) { ChangeEveryField(w); }},
+        {"Default pressed before", [](TWindowDriver& w) { PressDefault(w); }},
     };
 
     // The technician empties the field and has not left it yet.
-    static void EmptyKeepingFocus(TRulesWindow& w, const char* name)
+    static void EmptyKeepingFocus(TWindowDriver& w, const char* name)
     {
         TEdit* field = w.Edit(QLatin1String(name));
         w.FocusField(field);
@@ -115,30 +123,38 @@ class DefaultButtonTest : public QObject {
         QTest::keyClick(field, Qt::Key_Backspace);
     }
 
-    static void PressDefault(TRulesWindow& w)
+    static void PressDefault(TWindowDriver& w)
     {
         QTest::mouseClick(w.Find<QToolButton>(QStringLiteral("sb_default")), Qt::LeftButton);
     }
 
     // A value unlike the default in every parameter control.
-    static void ChangeEveryField(TRulesWindow& w)
+    static void ChangeEveryField(TWindowDriver& w)
     {
         for (const TFieldInfo* field : ShownFields(TFieldBlock::ParamRecord)) {
-            QWidget* control = w.Find(QLatin1String(field->control));
-            if (auto* list = qobject_cast<QComboBox*>(control))
-                list->setCurrentIndex(list->count() - 1);
-            else if (auto* box = qobject_cast<QCheckBox*>(control))
-                box->setChecked(!box->isChecked());
-            else if (auto* memo = qobject_cast<TMemo*>(control))
-                memo->SetText(QStringLiteral("01 02"));
-            else if (auto* edit = qobject_cast<TEdit*>(control))
-                edit->SetText(QStringLiteral("77"));
+            TControlValue& value = w.Window().Fields().Value(*field);
+            switch (field->kind) {
+            case TFieldKind::ListByText:
+            case TFieldKind::Selector:
+                value.SelectItem(value.ItemCount() - 1);
+                break;
+            case TFieldKind::FlagOne:
+            case TFieldKind::FlagNotZero:
+                value.SetTicked(!value.Ticked());
+                break;
+            case TFieldKind::PatternCount:
+                value.SetText(QStringLiteral("01 02"));
+                break;
+            default:
+                value.SetText(QStringLiteral("77"));
+                break;
+            }
         }
         w.ChooseItem(QStringLiteral("cb_workmode"), 2);
         w.ChooseItem(QStringLiteral("cbPtcl_select"), 1);
     }
 
-    static void SetUntouchedControls(TRulesWindow& w)
+    static void SetUntouchedControls(TWindowDriver& w)
     {
         for (const auto& [name, text] : kUntouchedTexts)
             w.Edit(QLatin1String(name))->SetText(QLatin1String(text));
@@ -156,18 +172,6 @@ class DefaultButtonTest : public QObject {
         QCOMPARE(w_->List(QStringLiteral("cb_com"))->currentText(), QLatin1String(kUntouchedPort));
     }
 
-    // What the control shows, in the form the params layer writes a field's value.
-    static QString ShownValue(QWidget* control)
-    {
-        if (auto* list = qobject_cast<QComboBox*>(control))
-            return list->currentText();
-        if (auto* box = qobject_cast<QCheckBox*>(control))
-            return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-        if (auto* memo = qobject_cast<TMemo*>(control))
-            return memo->Text();
-        return qobject_cast<TEdit*>(control)->Text();
-    }
-
     // Every parameter control shows the factory default record's value.
     void VerifyFactoryValues()
     {
@@ -179,7 +183,7 @@ class DefaultButtonTest : public QObject {
             const QString expected = field->kind == TFieldKind::PatternCount
                                          ? QString()
                                          : FieldValueText(defaults, *field);
-            QCOMPARE(ShownValue(w_->Find(QLatin1String(field->control))), expected);
+            QCOMPARE(w_->ValueText(*field), expected);
         }
     }
 
@@ -200,7 +204,7 @@ class DefaultButtonTest : public QObject {
 private slots:
     void init()
     {
-        w_ = std::make_unique<TRulesWindow>();
+        w_ = std::make_unique<TWindowDriver>();
         QVERIFY(w_->ShowActive());
     }
 
@@ -213,7 +217,7 @@ private slots:
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const ExpectedStep& expected = kExpectedSteps[i];
             const QByteArray where = QByteArray::number(static_cast<int>(i) + 1) + ' ' + expected.control;
-            QVERIFY2(QLatin1String(steps[i].control) == QLatin1String(expected.control), where);
+            QVERIFY2(QLatin1String(steps[i].field->control) == QLatin1String(expected.control), where);
             QVERIFY2(steps[i].action == expected.action, where);
             QVERIFY2(steps[i].item == expected.item, where);
             QVERIFY2(steps[i].text == QLatin1String(expected.text), where);
@@ -223,18 +227,18 @@ private slots:
     void everyStepNamesAControlOfItsKind()
     {
         for (const TDefaultStep& step : FactoryDefaultSteps()) {
-            QWidget* control = w_->Find(QLatin1String(step.control));
-            QVERIFY2(control, step.control);
+            const char* name = step.field->control;
+            QWidget* control = w_->Window().Fields().Of(*step.field).control;
             switch (step.action) {
             case TDefaultStep::SelectItem:
             case TDefaultStep::RunListRule:
-                QVERIFY2(qobject_cast<QComboBox*>(control), step.control);
+                QVERIFY2(qobject_cast<QComboBox*>(control), name);
                 break;
             case TDefaultStep::Untick:
-                QVERIFY2(qobject_cast<QCheckBox*>(control), step.control);
+                QVERIFY2(qobject_cast<QCheckBox*>(control), name);
                 break;
             case TDefaultStep::SetText:
-                QVERIFY2(qobject_cast<TEdit*>(control) || qobject_cast<TMemo*>(control), step.control);
+                QVERIFY2(qobject_cast<TEdit*>(control) || qobject_cast<TMemo*>(control), name);
                 break;
             }
         }

@@ -1,7 +1,11 @@
 // The dependent-control rules on the real window: the technician ticks boxes
 // and chooses list items with the keyboard; the rules show, hide, enable and
 // disable exactly their controls.
-#include "RulesWindow.h"
+#include "WindowDriver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
 
 namespace {
 
@@ -14,7 +18,7 @@ const QStringList kReconnectControls = {"ed_reconnecttime", "Label30", "Label38"
 class DependentRulesTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TRulesWindow> w_;
+    std::unique_ptr<TWindowDriver> w_;
 
     bool Shown(const QString& name) { return !w_->Find(name)->isHidden(); }
     bool Enabled(const QString& name) { return w_->Find(name)->isEnabled(); }
@@ -34,7 +38,7 @@ class DependentRulesTest : public QObject {
     // The technician presses the space bar on the box.
     void Toggle(const QString& boxName)
     {
-        QCheckBox* box = w_->Box(boxName);
+        QCheckBox* box = w_->Check(boxName);
         QVERIFY(w_->FocusField(box));
         QTest::keyClick(box, Qt::Key_Space);
     }
@@ -44,14 +48,14 @@ class DependentRulesTest : public QObject {
         VerifyShown(kIdleControls, mode == 1);
         VerifyShown(kReconnectControls, mode == 0);
         VerifyShown({"ckbDropWakedata"}, mode == 1);
-        QCOMPARE(w_->Box(QStringLiteral("ck_enable_recv_sms"))->isChecked(), smsTicked);
+        QCOMPARE(w_->Check(QStringLiteral("ck_enable_recv_sms"))->isChecked(), smsTicked);
         VerifyShown({"ed_phone", "ck_enable_recv_sms", "edPincode"}, true);
     }
 
 private slots:
     void init()
     {
-        w_ = std::make_unique<TRulesWindow>();
+        w_ = std::make_unique<TWindowDriver>();
         QVERIFY(w_->ShowActive());
     }
 
@@ -68,12 +72,12 @@ private slots:
     void commandModeHidesThePackageFields()
     {
         Toggle(QStringLiteral("cb_serial_ptcl"));
-        QVERIFY(w_->Box(QStringLiteral("cb_serial_ptcl"))->isChecked());
+        QVERIFY(w_->Check(QStringLiteral("cb_serial_ptcl"))->isChecked());
         VerifyShown(kPackageControls, false);
         Toggle(QStringLiteral("cb_serial_ptcl"));
         VerifyShown(kPackageControls, true);
         // The program ticking the box runs the rule as well.
-        w_->Box(QStringLiteral("cb_serial_ptcl"))->setChecked(true);
+        w_->Check(QStringLiteral("cb_serial_ptcl"))->setChecked(true);
         VerifyShown(kPackageControls, false);
     }
 
@@ -136,7 +140,7 @@ private slots:
             w_->ChooseItem(QStringLiteral("cbPtcl_select"), chosen);
             const bool shown = Shown(QStringLiteral("Panel3"));
             list->setCurrentIndex(-1);
-            w_->window->cbPtcl_selectChange(list);
+            w_->Window().cbPtcl_selectChange(list);
             QCOMPARE(Shown(QStringLiteral("Panel3")), shown);
         }
     }
@@ -168,13 +172,13 @@ private slots:
         QFETCH(QStringList, dependents);
         QFETCH(QStringList, others);
         Toggle(box);
-        QVERIFY(!w_->Box(box)->isChecked());
+        QVERIFY(!w_->Check(box)->isChecked());
         VerifyEnabled(dependents, false);
         VerifyEnabled(others, true);
         Toggle(box);
         VerifyEnabled(dependents, true);
         // The program unticking the box runs the rule as well.
-        w_->Box(box)->setChecked(false);
+        w_->Check(box)->setChecked(false);
         VerifyEnabled(dependents, false);
         VerifyEnabled(others, true);
     }

@@ -1,10 +1,14 @@
 // Groups docked at the top or bottom of a page keep their place and height
 // whatever the rules hide or disable, at the designed size and enlarged: the
 // real window, its rule states set by the technician's own keys and ticks.
-#include "RulesWindow.h"
+#include "WindowDriver.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLayout>
+#include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -41,15 +45,15 @@ struct TRuleState {
 class DockedGroupsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TRulesWindow> w_;
+    std::unique_ptr<TWindowDriver> w_;
 
     void SetState(const TRuleState& state)
     {
-        w_->Box(QStringLiteral("cb_serial_ptcl"))->setChecked(state.commandMode);
+        w_->Check(QStringLiteral("cb_serial_ptcl"))->setChecked(state.commandMode);
         w_->ChooseItem(QStringLiteral("cbPtcl_select"), state.protocol);
         w_->ChooseItem(QStringLiteral("cb_workmode"), state.workMode);
         for (const char* box : {"cb_insert_enable", "ck_enable_heart", "ck_enable_heart_ack"})
-            w_->Box(QLatin1String(box))->setChecked(state.enables);
+            w_->Check(QLatin1String(box))->setChecked(state.enables);
     }
 
     // Lays out the page as it is shown: nested layouts settle over several rounds.
@@ -94,7 +98,7 @@ class DockedGroupsTest : public QObject {
 private slots:
     void init()
     {
-        w_ = std::make_unique<TRulesWindow>();
+        w_ = std::make_unique<TWindowDriver>();
         QVERIFY(w_->ShowActive());
     }
 
@@ -110,7 +114,7 @@ private slots:
     void groupsStayDockedInEveryRuleState()
     {
         QFETCH(QSize, size);
-        w_->window->resize(size);
+        w_->Window().resize(size);
         for (bool commandMode : {false, true})
             for (int protocol : {0, 1, 2})
                 for (int workMode : {0, 1, 2})

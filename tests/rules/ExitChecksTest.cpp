@@ -1,11 +1,15 @@
 // Exit checks through the real window: the technician types or pastes a value,
 // presses Tab, and the field either lets the focus go, keeps it with the status
 // "Invalid values, pls retry", or ends in the conversion box.
-#include "RulesWindow.h"
+#include "TEdit.h"
+#include "WindowDriver.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -148,7 +152,7 @@ const char* EntryName(TEntry entry)
 class ExitChecksTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TRulesWindow> w_;
+    std::unique_ptr<TWindowDriver> w_;
 
     // Puts the text into the focused field the way the case says.
     void Enter(TEdit* field, const QString& text, TEntry entry)
@@ -194,7 +198,7 @@ class ExitChecksTest : public QObject {
 private slots:
     void initTestCase()
     {
-        w_ = std::make_unique<TRulesWindow>();
+        w_ = std::make_unique<TWindowDriver>();
         QVERIFY(w_->ShowActive());
     }
 
@@ -235,7 +239,7 @@ private slots:
         Enter(edit, text, TEntry(entry));
         QCOMPARE(edit->Text(), text);
 
-        w_->window->ShowStatus(kMarker);
+        w_->Window().ShowStatus(kMarker);
         QTest::keyClick(edit, Qt::Key_Tab);
 
         switch (TOutcome(outcome)) {
@@ -263,7 +267,7 @@ private slots:
     {
         TEdit* port = w_->Edit(QStringLiteral("ed_port1"));
         Refuse(port, QStringLiteral("65536"));
-        w_->window->ShowStatus(kMarker);
+        w_->Window().ShowStatus(kMarker);
         QTest::keyClick(port, Qt::Key_Tab);
         VerifyRefusedFieldHoldsFocus(port, QStringLiteral("65536"), w_->PageOf(port));
         QTest::keyClick(port, Qt::Key_Tab, Qt::ShiftModifier);
@@ -275,7 +279,7 @@ private slots:
         TEdit* delay = w_->Edit(QStringLiteral("ed_delay"));
         Refuse(delay, QStringLiteral("99"));
         QWidget* page = w_->PageOf(delay);
-        w_->window->ShowStatus(kMarker);
+        w_->Window().ShowStatus(kMarker);
         QTabBar* tabs = w_->Pages()->tabBar();
         const int network = w_->Pages()->indexOf(w_->PageOf(w_->Edit(QStringLiteral("ed_apn"))));
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(network).center());
@@ -287,7 +291,7 @@ private slots:
         TEdit* conf = w_->Edit(QStringLiteral("edConf"));
         Refuse(conf, QStringLiteral("+++++"));
         QWidget* page = w_->PageOf(conf);
-        w_->window->ShowStatus(kMarker);
+        w_->Window().ShowStatus(kMarker);
         QTest::keyClick(conf, Qt::Key_Tab, Qt::ControlModifier);
         VerifyRefusedFieldHoldsFocus(conf, QStringLiteral("+++++"), page);
     }
@@ -316,7 +320,7 @@ private slots:
         neighbour->SetText(QString());
         QVERIFY(w_->FocusField(field));
         Enter(field, text, Typed);
-        w_->window->ShowStatus(kMarker);
+        w_->Window().ShowStatus(kMarker);
         if (byClick)
             QTest::mouseClick(neighbour, Qt::LeftButton, {}, neighbour->rect().center());
         else

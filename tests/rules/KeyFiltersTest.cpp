@@ -1,10 +1,14 @@
 // Key filters on the real window: typed characters a field cannot hold are
 // swallowed, backspace passes, the shortcut control characters and Enter are
 // swallowed, and keys that type nothing (arrows, Home, End, Delete) still work.
-#include "RulesWindow.h"
+#include "FieldControls.h"
+#include "TEdit.h"
+#include "WindowDriver.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QTest>
 #include <QTestEventList>
 
 namespace {
@@ -40,29 +44,18 @@ const TFilterCase kFilterCases[] = {
 class KeyFiltersTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TRulesWindow> w_;
+    std::unique_ptr<TWindowDriver> w_;
 
     QWidget* Field(const QString& name) { return w_->Find(name); }
 
-    QString TextOf(QWidget* field)
-    {
-        if (auto* edit = qobject_cast<TEdit*>(field))
-            return edit->Text();
-        return qobject_cast<TMemo*>(field)->Text();
-    }
-
-    void SetTextOf(QWidget* field, const QString& text)
-    {
-        if (auto* edit = qobject_cast<TEdit*>(field))
-            edit->SetText(text);
-        else
-            qobject_cast<TMemo*>(field)->SetText(text);
-    }
+    TControlValue& Value(QWidget* field) { return *w_->Window().Fields().Find(field)->value; }
+    QString TextOf(QWidget* field) { return Value(field).Text(); }
+    void SetTextOf(QWidget* field, const QString& text) { Value(field).SetText(text); }
 
 private slots:
     void initTestCase()
     {
-        w_ = std::make_unique<TRulesWindow>();
+        w_ = std::make_unique<TWindowDriver>();
         QVERIFY(w_->ShowActive());
     }
 

@@ -1,7 +1,7 @@
 // The text fields' typing limit and key filter, on standalone fields.
 #include "TEdit.h"
 #include "TMemo.h"
-#include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,8 +1,7 @@
 // The window's look measured on the real window: the port field's width and
 // tool tip, and the contrast of disabled text read back from rendered pixels.
 #include "TEdit.h"
-#include "TForm1.h"
-#include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -71,13 +70,13 @@ int TextRoom(QLineEdit* edit)
 class LookTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTempCurrentDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TWindowDriver> w_;
+    TForm1* form_ = nullptr;
 
     template <class T = QWidget>
     T* Find(const char* name) const
     {
-        return form_->findChild<T*>(QLatin1String(name));
+        return w_->Find<T>(QLatin1String(name));
     }
 
     // The serial panel's controls stand in their order, apart, all inside the panel.
@@ -97,16 +96,12 @@ class LookTest : public QObject {
 private slots:
     void init()
     {
-        dir_ = std::make_unique<TTempCurrentDir>();
-        form_ = std::make_unique<TForm1>();
-        QVERIFY(ShowActive(*form_));
+        w_ = std::make_unique<TWindowDriver>();
+        form_ = &w_->Window();
+        QVERIFY(w_->ShowActive());
     }
 
-    void cleanup()
-    {
-        form_.reset();
-        dir_.reset();
-    }
+    void cleanup() { w_.reset(); }
 
     void portFieldShowsATwelveCharacterPathWhole()
     {

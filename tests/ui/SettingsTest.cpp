@@ -1,18 +1,13 @@
 // The serial panel's settings file: read when the window is created, written
 // when it closes, edited in place so the rest of the file stays as it was.
-#include "ErrorBox.h"
 #include "IniFile.h"
 #include "TEdit.h"
-#include "TForm1.h"
-#include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
+#include <QProcess>
 
 namespace {
 
@@ -37,6 +32,12 @@ class SettingsTest : public QObject {
     std::unique_ptr<TTempCurrentDir> dir_;
     QStringList errorBoxes_;
 
+    // Windows made on their own, as the program makes its window; their error boxes are caught.
+    void Catch(TForm1& form)
+    {
+        form.ErrorBox().SetErrorHook([this](const QString&, const QString& text) { errorBoxes_ << text; });
+    }
+
     QComboBox* List(TForm1& form, const char* name) { return form.findChild<QComboBox*>(QString::fromLatin1(name)); }
     QString SwitchCommand(TForm1& form) { return form.findChild<TEdit*>(QStringLiteral("edSwitchChr"))->Text(); }
 
@@ -45,19 +46,15 @@ private slots:
     {
         dir_ = std::make_unique<TTempCurrentDir>();
         errorBoxes_.clear();
-        SetErrorBoxHook([this](const QString&, const QString& text) { errorBoxes_ << text; });
     }
 
-    void cleanup()
-    {
-        SetErrorBoxHook({});
-        dir_.reset();
-    }
+    void cleanup() { dir_.reset(); }
 
     void noFileGivesTheDesignedPanelAndCloseWritesKeysInOrder()
     {
         {
             TForm1 form;
+            Catch(form);
             QCOMPARE(List(form, "cb_com")->currentText(), QStringLiteral("com1"));
             QCOMPARE(List(form, "cbbaudrate")->currentText(), QStringLiteral("115200"));
             QCOMPARE(List(form, "cgStopbit")->currentText(), QStringLiteral("1"));
@@ -104,6 +101,7 @@ private slots:
         QFETCH(QByteArray, file);
         WriteAll(dir_->File("kestro.ini"), file);
         TForm1 form;
+        Catch(form);
         QTEST(List(form, "cb_com")->currentText(), "com");
         QTEST(List(form, "cbbaudrate")->currentIndex(), "baud");
         QTEST(List(form, "cgStopbit")->currentIndex(), "stop");
@@ -116,6 +114,7 @@ private slots:
         WriteAll(dir_->File("kestro.ini"), "[serial]\ncom=\nbaudrate=12\nstopbit=1\nparitybit=0\nconf=++++++++\n");
         {
             TForm1 form;
+            Catch(form);
             QVERIFY(ShowActive(form));
             form.close();
         }
@@ -141,6 +140,7 @@ private slots:
         WriteAll(dir_->File("kestro.ini"), before);
         {
             TForm1 form;
+            Catch(form);
             List(form, "cbParitybit")->setCurrentIndex(2);
             form.close();
         }
@@ -169,6 +169,7 @@ private slots:
         WriteAll(dir_->File("kestro.ini"), "[other]\na=1");
         {
             TForm1 form;
+            Catch(form);
             form.close();
         }
         QCOMPARE(ReadAll(dir_->File("kestro.ini")),
@@ -180,6 +181,7 @@ private slots:
         TTempCurrentDir later;  // changes the current directory after start-up
         {
             TForm1 form;
+            Catch(form);
             QDir::setCurrent(dir_->Path());
             form.close();
         }
@@ -191,6 +193,7 @@ private slots:
     {
         QVERIFY(QDir(dir_->Path()).mkdir(QStringLiteral("kestro.ini")));  // a folder in the file's place
         TForm1 form;
+        Catch(form);
         QVERIFY(ShowActive(form));
         QVERIFY(form.close());
         QVERIFY(!form.isVisible());
@@ -213,6 +216,7 @@ private slots:
         WriteAll(dir_->File("kestro.ini"), "[serial]\ncom=" + port + "\nconf=" + conf + "\n");
         {
             TForm1 form;
+            Catch(form);
             QCOMPARE(List(form, "cb_com")->currentText().size(), port.size());
             QCOMPARE(SwitchCommand(form).size(), conf.size());
             form.close();
@@ -247,6 +251,7 @@ private slots:
         WriteAll(dir_->File("kestro.ini"), before);
         {
             TForm1 form;
+            Catch(form);
             QTEST(List(form, "cb_com")->currentText(), "port");
             form.close();
         }
@@ -283,11 +288,12 @@ private slots:
     // A FIFO is never opened: reading it would wait for a writer before the window appears.
     void fifoCountsAsAnUnreadableFile()
     {
-#ifdef Q_OS_UNIX
         const QString path = dir_->File("kestro.ini");
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (QProcess::execute(QStringLiteral("mkfifo"), {path}) != 0)
+            QSKIP("this system makes no FIFOs");
         {
             TForm1 form;
+            Catch(form);
             QVERIFY(ShowActive(form));
             QCOMPARE(List(form, "cb_com")->currentText(), QStringLiteral("com1"));
             QCOMPARE(SwitchCommand(form), QStringLiteral("++++++"));
@@ -295,9 +301,6 @@ private slots:
         }
         QCOMPARE(errorBoxes_, QStringList{QStringLiteral("Unable to write to .\\kestro.ini")});
         QVERIFY(!QFileInfo(path).isFile());  // still the FIFO
-#else
-        QSKIP("FIFOs are a feature of Unix-like systems");
-#endif
     }
 };
 

@@ -1,11 +1,9 @@
 // The live window against its definition, and the behaviour the handlers rely
 // on: focus and exit checks, refusals, tool buttons, the error box guard.
 #include "ConvertError.h"
-#include "ErrorBox.h"
 #include "TEdit.h"
-#include "TForm1.h"
 #include "TMemo.h"
-#include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,15 +178,13 @@ const FixedHeight kHeights[] = {
 class WindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTempCurrentDir> dir_;
-    std::unique_ptr<TForm1> form_;
-    QStringList errorBoxes_;
-    QString errorCaption_;
+    std::unique_ptr<TWindowDriver> w_;
+    TForm1* form_ = nullptr;
 
     template <class T = QWidget>
     T* Find(const char* name) const
     {
-        T* w = form_->findChild<T*>(QString::fromLatin1(name));
+        T* w = w_->Find<T>(QString::fromLatin1(name));
         if (!w)
             qWarning("no control %s", name);
         return w;
@@ -196,41 +192,17 @@ class WindowTest : public QObject {
 
     TEdit* Edit(const char* name) const { return Find<TEdit>(name); }
 
-    void ShowPageOf(QWidget* w)
-    {
-        auto* pages = Find<QTabWidget>("PageControl2");
-        for (QWidget* p = w; p; p = p->parentWidget())
-            if (pages->indexOf(p) >= 0)
-                pages->setCurrentWidget(p);
-    }
-
-    void FocusField(const char* name)
-    {
-        QWidget* w = Find(name);
-        ShowPageOf(w);
-        w->setFocus(Qt::OtherFocusReason);
-        QVERIFY(w->hasFocus());
-    }
+    void FocusField(const char* name) { QVERIFY(w_->FocusField(Find(name))); }
 
 private slots:
     void init()
     {
-        dir_ = std::make_unique<TTempCurrentDir>();
-        errorBoxes_.clear();
-        SetErrorBoxHook([this](const QString& caption, const QString& text) {
-            errorCaption_ = caption;
-            errorBoxes_ << text;
-        });
-        form_ = std::make_unique<TForm1>();
-        QVERIFY(ShowActive(*form_));
+        w_ = std::make_unique<TWindowDriver>();
+        form_ = &w_->Window();
+        QVERIFY(w_->ShowActive());
     }
 
-    void cleanup()
-    {
-        form_.reset();
-        SetErrorBoxHook({});
-        dir_.reset();
-    }
+    void cleanup() { w_.reset(); }
 
     void frameOfTheWindow()
     {
@@ -423,7 +395,7 @@ private slots:
     void firstShowingOnlyAddsAT()
     {
         form_->hide();
-        QVERIFY(ShowActive(*form_));
+        QVERIFY(w_->ShowActive());
         form_->showMinimized();
         form_->showNormal();
         QCoreApplication::processEvents();
@@ -445,7 +417,7 @@ private slots:
 
     void toolButtonLeavesFocusAndRunsNoExit()
     {
-        QSignalSpy exits(form_.get(), &TForm1::FieldExited);
+        QSignalSpy exits(form_, &TForm1::FieldExited);
         FocusField("ed_port1");
         QTest::mouseClick(Find("sb_default"), Qt::LeftButton);
         QVERIFY(Find("ed_port1")->hasFocus());
@@ -463,7 +435,7 @@ private slots:
     void exitRunsWhenFocusMovesWithinTheWindow()
     {
         QFETCH(int, way);
-        QSignalSpy exits(form_.get(), &TForm1::FieldExited);
+        QSignalSpy exits(form_, &TForm1::FieldExited);
         FocusField("ed_port1");
         auto* tabs = Find<QTabWidget>("PageControl2")->tabBar();
         switch (way) {
@@ -479,7 +451,7 @@ private slots:
 
     void noExitWhenTheProgramDisablesOrHidesTheField()
     {
-        QSignalSpy exits(form_.get(), &TForm1::FieldExited);
+        QSignalSpy exits(form_, &TForm1::FieldExited);
         FocusField("ed_insert_pos");
         exits.clear();
         Find("ed_insert_pos")->setEnabled(false);
@@ -492,13 +464,13 @@ private slots:
 
     void noExitWhenTheWindowLosesActivation()
     {
-        QSignalSpy exits(form_.get(), &TForm1::FieldExited);
+        QSignalSpy exits(form_, &TForm1::FieldExited);
         FocusField("ed_port1");
         QWidget other;
         other.setFocusPolicy(Qt::StrongFocus);
         QVERIFY(ShowActive(other));
         other.setFocus();
-        QVERIFY(ShowActive(*form_));
+        QVERIFY(w_->ShowActive());
         QCOMPARE(exits.count(), 0);
         QCOMPARE(QApplication::focusWidget(), Find("ed_port1"));
         // Leaving the field afterwards is an exit again.
@@ -508,8 +480,8 @@ private slots:
 
     void refusedFieldKeepsTheFocusAndNoOtherCheckRuns()
     {
-        QSignalSpy exits(form_.get(), &TForm1::FieldExited);
-        connect(form_.get(), &TForm1::FieldExited, form_.get(), [this](QWidget* field) {
+        QSignalSpy exits(form_, &TForm1::FieldExited);
+        connect(form_, &TForm1::FieldExited, form_, [this](QWidget* field) {
             form_->RefuseField(field);
         });
         FocusField("ed_port1");
@@ -533,7 +505,7 @@ private slots:
 
     void refusalAfterAKeyboardPageSwitchBringsThePageBack()
     {
-        connect(form_.get(), &TForm1::FieldExited, form_.get(), [this](QWidget* field) {
+        connect(form_, &TForm1::FieldExited, form_, [this](QWidget* field) {
             form_->RefuseField(field);
         });
         FocusField("ed_port1");
@@ -554,9 +526,10 @@ private slots:
             ranOn = true;
         });
         QVERIFY(!ranOn);
-        QCOMPARE(errorBoxes_, QStringList{QStringLiteral("'' is not a valid integer value.")});
-        QCOMPARE(errorCaption_, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-        QVERIFY(errorCaption_ != form_->windowTitle());
+        QCOMPARE(w_->Errors(), QStringList{QStringLiteral("'' is not a valid integer value.")});
+        const QString caption = w_->boxes[0].caption;
+        QCOMPARE(caption, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+        QVERIFY(caption != form_->windowTitle());
     }
 };
 

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-class TInterruptGuard;
+class TSignalGuard;
 class TProgressLine;
 
 class TUnitSession {
@@ -54,5 +54,5 @@ private:
     TLink& link_;
     TCliTrace trace_;
     QString version_;
-    std::unique_ptr<TInterruptGuard> interruptGuard_;
+    std::unique_ptr<TSignalGuard> interruptGuard_;
 };
