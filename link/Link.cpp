@@ -2,8 +2,8 @@
 
 TLinkProgress TLink::Progress() const
 {
-    if (writing_.Total > 0)
-        return writing_;
+    if (const TLinkProgress writing = WriteProgress(); writing.Total > 0)
+        return writing;
     const TArrivingFrame arriving = ArrivingFrame(RxBuffer);
     return {arriving.Got, arriving.Length};
 }

@@ -47,11 +47,16 @@ public:
     // exchange starts afresh (ClearStop).
     void RequestStop() { stopRequested_ = true; }
     void ClearStop() { stopRequested_ = false; }
-    bool StopRequested() override { return stopRequested_; }
+    bool StopRequested() override { return stopRequested_ || (stopsWith_ != nullptr && stopsWith_->StopRequested()); }
+    // Stops also whenever that link is told to stop (a link working for another).
+    void StopWith(TLink& other) { stopsWith_ = &other; }
 
     // The request being written (bytes that have left the port), else the
     // reply arriving at the front of the buffer.
     TLinkProgress Progress() const;
+    // The request being written: bytes that have left of its length (Total 0
+    // when none).
+    virtual TLinkProgress WriteProgress() const { return writing_; }
 
     // The received bytes not yet taken by an exchange, and the scanner's limit.
     TRxBuffer RxBuffer;
@@ -67,4 +72,5 @@ protected:
 
 private:
     bool stopRequested_ = false;
+    TLink* stopsWith_ = nullptr;
 };

@@ -47,7 +47,7 @@ double TimedGet(TLink& link)
     QElapsedTimer timer;
     timer.start();
     const auto ignore = [](const QString&) {};
-    if (!GetParamsStep(link, ignore).Ok || !GetInfoStep(link).Ok)
+    if (!GetParamsStep(link, ignore).Ok() || !GetInfoStep(link).Ok())
         return -1;
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }

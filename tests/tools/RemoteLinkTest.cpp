@@ -50,6 +50,13 @@ TParamRecord FactoryUnitRecord()
     return record;
 }
 
+// Why an exchange step failed, in words; empty when it did not.
+template <class TStepResult>
+QString Why(const TStepResult& result)
+{
+    return result ? QString() : ReasonText(result.Reason());
+}
+
 // What opening gave, as the reason the window and kestro-cli show.
 TReason OpenReason(TLink& link, const TLineSettings& line)
 {
@@ -110,39 +117,39 @@ std::string KindName(const ::testing::TestParamInfo<TPortKind>& info)
 TEST_P(RemoteOnSer2net, ConnectGetSetAndCloseAsOnALocalPort)
 {
     const TConnectResult connected = ConnectAt();
-    ASSERT_EQ(connected.Outcome, TConnectOutcome::Connected) << qPrintable(ReasonText(connected.Reason));
-    EXPECT_EQ(connected.Version, QStringLiteral("V2.6.3"));
+    ASSERT_TRUE(connected) << qPrintable(Why(connected));
+    EXPECT_EQ(connected->Version, QStringLiteral("V2.6.3"));
     const TGetParamsResult got = GetParamsStep(*link_, Ignore);
-    ASSERT_TRUE(got.Ok) << qPrintable(ReasonText(got.Reason));
-    EXPECT_EQ(RecordToBytes(got.Record), RecordToBytes(FactoryUnitRecord()));
-    EXPECT_TRUE(GetInfoStep(*link_).Ok);
+    ASSERT_TRUE(got) << qPrintable(Why(got));
+    EXPECT_EQ(RecordToBytes(*got), RecordToBytes(FactoryUnitRecord()));
+    EXPECT_TRUE(GetInfoStep(*link_).Ok());
 
     // 0xFF bytes in the record (and so in its length and checksum's
     // neighbourhood) cross both ways intact.
     TParamRecord record = FactoryUnitRecord();
     std::fill_n(BlockBytes(record) + 200, 40, std::uint8_t{0xFF});
     BlockBytes(record)[kParamRecordSize - 1] = 0xFF;
-    ASSERT_EQ(SetParamsStep(*link_, record, Ignore).Verdict, TSetVerdict::Accepted);
+    ASSERT_EQ(VerdictOf(SetParamsStep(*link_, record, Ignore)), TSetVerdict::Accepted);
     const TGetParamsResult back = GetParamsStep(*link_, Ignore);
-    ASSERT_TRUE(back.Ok);
-    EXPECT_EQ(RecordToBytes(back.Record), RecordToBytes(record));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(RecordToBytes(*back), RecordToBytes(record));
 
     CloseSerial(*link_);
     EXPECT_FALSE(link_->IsOpen());
     // The unit left configuration mode and the connection is free again.
-    EXPECT_EQ(ConnectAt().Outcome, TConnectOutcome::Connected);
+    EXPECT_EQ(OutcomeOf(ConnectAt()), TConnectOutcome::Connected);
 }
 
 TEST_P(RemoteOnSer2net, TheServerGoingAwayIsALostPortNamingTheConnection)
 {
-    ASSERT_EQ(ConnectAt().Outcome, TConnectOutcome::Connected);
+    ASSERT_EQ(OutcomeOf(ConnectAt()), TConnectOutcome::Connected);
     bool told = false;
     link_->OnPortLost = [&told] { told = true; };
     server_->Stop();
     const TGetParamsResult got = GetParamsStep(*link_, Ignore);
-    EXPECT_FALSE(got.Ok);
-    EXPECT_EQ(got.Reason.Kind, TReasonKind::ConnectionClosed);
-    EXPECT_EQ(ReasonText(got.Reason), QStringLiteral("the connection to %1 closed").arg(Name().section("//", 1)));
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.Reason().Kind, TReasonKind::ConnectionClosed);
+    EXPECT_EQ(ReasonText(got.Reason()), QStringLiteral("the connection to %1 closed").arg(Name().section("//", 1)));
     EXPECT_TRUE(told);
     EXPECT_FALSE(link_->IsOpen());
 }
@@ -153,11 +160,11 @@ class Rfc2217OnSer2net : public RemoteOnSer2net {};
 
 TEST_P(Rfc2217OnSer2net, TheLineSettingsReachTheUnitsPort)
 {
-    ASSERT_EQ(ConnectAt(9600, TStopBits::Two).Outcome, TConnectOutcome::Connected);
+    ASSERT_EQ(OutcomeOf(ConnectAt(9600, TStopBits::Two)), TConnectOutcome::Connected);
     EXPECT_EQ(link_->LineBaud(), 9600u);
     // A pseudo-terminal keeps no parity, so speed and stop bits tell.
     EXPECT_TRUE(WaitForText(lineReport_, "9600 8N2"));
-    EXPECT_TRUE(GetParamsStep(*link_, Ignore).Ok);
+    EXPECT_TRUE(GetParamsStep(*link_, Ignore).Ok());
 }
 
 TEST_P(Rfc2217OnSer2net, TheTraceShowsTheNegotiationOnItsOwnLines)
@@ -165,7 +172,7 @@ TEST_P(Rfc2217OnSer2net, TheTraceShowsTheNegotiationOnItsOwnLines)
     QStringList lines;
     TTraceLog trace(link_->NowMs(), QTime(12, 0), [&lines](const QStringList& l) { lines << l; });
     link_->Tap = &trace;
-    ASSERT_EQ(ConnectAt(19200).Outcome, TConnectOutcome::Connected);
+    ASSERT_EQ(OutcomeOf(ConnectAt(19200)), TConnectOutcome::Connected);
     trace.Flush();
     link_->Tap = nullptr;
     EXPECT_EQ(lines.filter(QStringLiteral("=>  telnet SET-BAUDRATE 19200")).size(), 1);
@@ -323,10 +330,10 @@ TEST(ScriptedUnit, AResetInTheMiddleOfAFrameIsALostConnection)
         }
     });
     auto link = MakeLink(server.Name());
-    ASSERT_EQ(Connect(*link, Line(server.Name(), 9600), Ignore).Outcome, TConnectOutcome::Connected);
+    ASSERT_EQ(OutcomeOf(Connect(*link, Line(server.Name(), 9600), Ignore)), TConnectOutcome::Connected);
     const TGetParamsResult got = GetParamsStep(*link, Ignore);
-    EXPECT_FALSE(got.Ok);
-    EXPECT_EQ(got.Reason.Kind, TReasonKind::ConnectionClosed);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.Reason().Kind, TReasonKind::ConnectionClosed);
 }
 
 TEST(ScriptedUnit, AnIpv6AddressInBracketsIsReached)
