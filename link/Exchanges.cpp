@@ -199,9 +199,11 @@ TReason WaitFailure(TLink& link, std::uint32_t seconds, TReasonKind silenceKind)
     TReason reason;
     const TArrivingFrame arriving = ArrivingFrame(link.RxBuffer);
     if (!link.IsOpen()) {
-        reason.Kind = TReasonKind::PortDisappeared;
+        reason = link.LostReason();
     } else if (link.StopRequested()) {
         reason.Kind = TReasonKind::Cancelled;
+    } else if (link.ProtocolFault().Kind != TReasonKind::None) {
+        reason = link.ProtocolFault();
     } else if (arriving.Length > 0) {
         reason.Kind = TReasonKind::ReplyStopped;
         reason.Got = arriving.Got;

@@ -3,7 +3,8 @@
 bool TReason::operator==(const TReason& other) const
 {
     return Kind == other.Kind && SystemError == other.SystemError && Seconds == other.Seconds && Got == other.Got
-        && Expected == other.Expected && Dropped == other.Dropped && Group == other.Group;
+        && Expected == other.Expected && Dropped == other.Dropped && Group == other.Group && Peer == other.Peer
+        && Setting == other.Setting;
 }
 
 QString ReasonText(const TReason& reason)
@@ -43,6 +44,33 @@ QString ReasonText(const TReason& reason)
         return QStringLiteral("the port disappeared");
     case TReasonKind::Cancelled:
         return QStringLiteral("cancelled");
+    case TReasonKind::BadPortName:
+        return QStringLiteral("not a usable remote port name: %1").arg(reason.Setting);
+    case TReasonKind::UnknownHost:
+        return QStringLiteral("the host of %1 is not known").arg(reason.Peer);
+    case TReasonKind::ConnectionRefused:
+        return QStringLiteral("%1 refused the connection: no server on that port").arg(reason.Peer);
+    case TReasonKind::NoConnection:
+        return QStringLiteral("no connection to %1 within %2 s").arg(reason.Peer).arg(RemoteWaitSeconds);
+    case TReasonKind::NetworkError:
+        return QStringLiteral("cannot reach %1 (%2)").arg(reason.Peer, reason.Setting);
+    case TReasonKind::ConnectionClosed:
+        return QStringLiteral("the connection to %1 closed").arg(reason.Peer);
+    case TReasonKind::NotTelnet:
+        return QStringLiteral("%1 sent what is not telnet: is it an RFC 2217 server? (socket:// is for a raw port)")
+            .arg(reason.Peer);
+    case TReasonKind::BinaryRefused:
+        return QStringLiteral("%1 refused binary transfer").arg(reason.Peer);
+    case TReasonKind::NoComPortOption:
+        return QStringLiteral("%1 sets no line settings (it refused RFC 2217): use socket:// for a raw port")
+            .arg(reason.Peer);
+    case TReasonKind::SettingNotTaken:
+        return QStringLiteral("the server did not take %1").arg(reason.Setting);
+    case TReasonKind::NoLineSettingAnswer:
+        return QStringLiteral("%1 did not answer the line settings within %2 s: is it an RFC 2217 server?")
+            .arg(reason.Peer).arg(RemoteWaitSeconds);
+    case TReasonKind::UnendedSubnegotiation:
+        return QStringLiteral("%1 began a telnet subnegotiation and never ended it").arg(reason.Peer);
     }
     return QString();
 }
@@ -69,6 +97,11 @@ TReason ReasonOf(const TOpenResult& result)
         break;
     case TOpenOutcome::Other:
         reason.Kind = TReasonKind::OpenFailed;
+        break;
+    case TOpenOutcome::RemoteFailed:
+        reason.Kind = result.RemoteKind;
+        reason.Peer = result.Peer;
+        reason.Setting = result.Setting;
         break;
     }
     return reason;

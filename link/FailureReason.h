@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-enum class TReasonKind {
+enum class TReasonKind : int {
     None,              // no failure
     NoSuchPort,
     NoPermission,      // with the group to join, when joining one would help
@@ -25,7 +25,23 @@ enum class TReasonKind {
     UnitRefused,       // the unit's verdict refused the record
     PortDisappeared,   // the port reported an error or closed under the exchange
     Cancelled,
+    // A unit behind a serial device server (Peer: the server's HOST:PORT).
+    BadPortName,         // Setting: what is wrong with the remote port name
+    UnknownHost,
+    ConnectionRefused,
+    NoConnection,        // no connection within RemoteWaitSeconds
+    NetworkError,        // Setting: the system's words
+    ConnectionClosed,    // the server closed the connection, as a pulled cable
+    NotTelnet,           // the server sent what is not telnet
+    BinaryRefused,
+    NoComPortOption,     // the server refused the Com Port Control Option
+    SettingNotTaken,     // Setting: the line setting the server did not take
+    NoLineSettingAnswer, // no answer to the line settings within RemoteWaitSeconds
+    UnendedSubnegotiation,
 };
+
+// How long a remote port may take to connect, and to answer the line settings.
+constexpr std::uint32_t RemoteWaitSeconds = 3;
 
 struct TReason {
     TReasonKind Kind = TReasonKind::None;
@@ -35,6 +51,8 @@ struct TReason {
     std::uint32_t Expected = 0;    // ReplyStopped, ShortBody
     std::uint32_t Dropped = 0;     // NoiseDropped
     QString Group {};              // NoPermission: the group to join; empty when that is not the cure
+    QString Peer{};                // the remote kinds: the server's HOST:PORT
+    QString Setting{};             // BadPortName, NetworkError, SettingNotTaken
 
     bool operator==(const TReason& other) const;
 };

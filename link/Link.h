@@ -6,6 +6,7 @@
 // steps run on a serial port (TSerialLink) and on a scripted line in tests.
 
 #include "link/ByteSource.h"
+#include "link/FailureReason.h"
 #include "link/RxBuffer.h"
 #include "link/SerialLine.h"
 
@@ -32,16 +33,30 @@ public:
     virtual void Write(const std::uint8_t* bytes, std::uint16_t n) = 0;
     // Drops every received byte waiting at the port.
     virtual void DiscardWaiting() = 0;
+    // Why the open port went (IsOpen turned false by itself): "the port
+    // disappeared"; a link to a server names its connection.
+    virtual TReason LostReason() const;
+    // A fault of the link's own protocol under the frames since the last
+    // DiscardWaiting that can keep a reply from arriving; None by default.
+    virtual TReason ProtocolFault() const { return {}; }
+    // The system handle of the open port or connection (a file descriptor
+    // on POSIX), -1 when closed.
+    virtual qintptr NativeHandle() { return -1; }
 
     // Ends the exchange under way as a time-out would, at once; the next
     // exchange starts afresh (ClearStop).
     void RequestStop() { stopRequested_ = true; }
     void ClearStop() { stopRequested_ = false; }
-    bool StopRequested() override { return stopRequested_; }
+    bool StopRequested() override { return stopRequested_ || (stopsWith_ != nullptr && stopsWith_->StopRequested()); }
+    // Stops also whenever that link is told to stop (a link working for another).
+    void StopWith(TLink& other) { stopsWith_ = &other; }
 
     // The request being written (bytes that have left the port), else the
     // reply arriving at the front of the buffer.
     TLinkProgress Progress() const;
+    // The request being written: bytes that have left of its length (Total 0
+    // when none).
+    virtual TLinkProgress WriteProgress() const { return writing_; }
 
     // The received bytes not yet taken by an exchange, and the scanner's limit.
     TRxBuffer RxBuffer;
@@ -57,4 +72,5 @@ protected:
 
 private:
     bool stopRequested_ = false;
+    TLink* stopsWith_ = nullptr;
 };

@@ -7,6 +7,7 @@
 // Times are the link clock's milliseconds.
 
 #include <cstdint>
+#include <string>
 
 // Why the scanner dropped bytes.
 enum class TDropReason : std::uint8_t {
@@ -36,4 +37,7 @@ public:
     virtual void WaitStarted(std::uint32_t ms, std::uint8_t command, std::uint32_t seconds) = 0;
     // The wait's end: with its frame, or timed out.
     virtual void WaitEnded(std::uint32_t ms, std::uint8_t command, bool gotFrame) = 0;
+    // A command of the protocol under the frames (telnet on an RFC 2217
+    // connection), sent or received, in words; these bytes are never frame bytes.
+    virtual void Negotiated(std::uint32_t /*ms*/, bool /*sent*/, const std::string& /*what*/) {}
 };

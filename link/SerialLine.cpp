@@ -56,6 +56,7 @@ QString StatusText(const TOpenResult& result)
     case TOpenOutcome::NoPermission:
     case TOpenOutcome::Busy:
     case TOpenOutcome::Other:
+    case TOpenOutcome::RemoteFailed:
         break;
     }
     return QString::fromLatin1(StatusOpenFailed);

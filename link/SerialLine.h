@@ -26,6 +26,8 @@
 #include <functional>
 #include <vector>
 
+enum class TReasonKind : int;
+
 inline constexpr char StatusOpenFailed[] = "Open serial failed";
 inline constexpr char StatusSerialOpened[] = "Serial has opened";
 
@@ -68,6 +70,7 @@ enum class TOpenOutcome {
     Busy,             // held by another program, or already open on this link
     SettingRefused,   // the port opened but refused a line setting; it is closed again
     Other,            // no line speed chosen, or a failure the port layer does not name
+    RemoteFailed,     // a remote port's connection or negotiation failed: RemoteKind says why
 };
 
 struct TOpenResult {
@@ -78,6 +81,11 @@ struct TOpenResult {
     // With NoPermission: the group whose members may use the port, when
     // joining it is what the user lacks (empty otherwise).
     QString GroupToJoin {};
+    // With RemoteFailed: the reason, the server's HOST:PORT and the line
+    // setting or detail the reason names.
+    TReasonKind RemoteKind{};
+    QString Peer{};
+    QString Setting{};
 
     explicit operator bool() const { return Outcome == TOpenOutcome::Opened; }
 };

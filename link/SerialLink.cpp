@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
+#include <QSerialPortInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -175,7 +176,7 @@ void TSerialLink::Write(const std::uint8_t* bytes, std::uint16_t n)
         if ((queued == 0 && elapsed >= lineMs) || !IsOpen() || StopRequested() || deadline.hasExpired())
             break;
         const std::uint32_t lineLeft = elapsed < lineMs ? lineMs - elapsed : 1;
-        SleepForEvents(std::min(lineLeft, WriteSleepMaxMs), QEventLoop::AllEvents);
+        events_.Sleep(std::min(lineLeft, WriteSleepMaxMs));
     }
     writing_ = {};
     // A write that gave up is over: its rest must not go out later, in the
@@ -218,53 +219,9 @@ void TSerialLink::DiscardWaiting()
     port_.clear(QSerialPort::Input);
 }
 
-// Sleeps in the event dispatcher until an event is handled (the port's
-// ready-read among them) or ms have passed. Not a nested QEventLoop::exec:
-// once the application has been asked to quit, exec returns at once and the
-// wait would spin.
-void TSerialLink::SleepForEvents(std::uint32_t ms, QEventLoop::ProcessEventsFlags flags)
-{
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (dispatcher == nullptr) {
-        // A vanished port makes this return at once, once: the next use of
-        // the port closes it, and later sleeps are plain ones.
-        if (port_.isOpen())
-            port_.waitForReadyRead(static_cast<int>(ms));
-        else
-            QThread::msleep(ms);
-        return;
-    }
-    if (!wakeUp_) {
-        wakeUp_ = std::make_unique<QTimer>();
-        wakeUp_->setSingleShot(true);
-        wakeUp_->setTimerType(Qt::PreciseTimer);
-    }
-    wakeUp_->start(static_cast<int>(ms));
-    dispatcher->processEvents(flags | QEventLoop::WaitForMoreEvents);
-    wakeUp_->stop();
-}
+void TSerialLink::WaitForBytes(std::uint32_t ms) { events_.WaitForBytes(ms); }
 
-void TSerialLink::WaitForBytes(std::uint32_t ms)
-{
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (dispatcher == nullptr) {
-        SleepForEvents(ms, QEventLoop::AllEvents);
-        return;
-    }
-    // Not woken by each byte the port's notifier reports: the scan knows
-    // how long the rest of its frame takes.
-    QThread::msleep(ms);
-    dispatcher->processEvents(QEventLoop::AllEvents);
-}
-
-void TSerialLink::HandleEvents(std::uint32_t ms)
-{
-    if (ms > 0) {
-        SleepForEvents(ms, QEventLoop::AllEvents);
-    } else if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-        dispatcher->processEvents(QEventLoop::AllEvents);
-    }
-}
+void TSerialLink::HandleEvents(std::uint32_t ms) { events_.HandleEvents(ms); }
 
 std::uint32_t TSerialLink::FrameGapLimitMs()
 {
@@ -272,6 +229,8 @@ std::uint32_t TSerialLink::FrameGapLimitMs()
 }
 
 std::uint32_t TSerialLink::NowMs() { return clock_.NowMs(); }
+
+qintptr TSerialLink::NativeHandle() { return port_.isOpen() ? PortHandleValue(port_.handle()) : -1; }
 
 std::uint32_t TSerialLink::LineBaud()
 {

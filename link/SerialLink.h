@@ -1,18 +1,12 @@
 #pragma once
 
 // A link over a serial port on Qt SerialPort. Its waits sleep in the thread's
-// event dispatcher until the port has news, an event arrives or the time is
-// up: no polling without pause. A program without an event dispatcher (no
-// QCoreApplication) sleeps on the port itself instead.
+// event dispatcher (TEventWait).
 
+#include "link/EventWait.h"
 #include "link/Link.h"
 
-#include <QEventLoop>
 #include <QSerialPort>
-
-#include <memory>
-
-class QTimer;
 
 class TSerialLink : public TLink {
 public:
@@ -36,6 +30,7 @@ public:
     std::uint32_t FrameGapLimitMs() override;
     std::uint32_t NowMs() override;
     std::uint32_t LineBaud() override;
+    qintptr NativeHandle() override;
 
     // The port itself, for its system handle and state.
     QSerialPort& Port() { return port_; }
@@ -43,7 +38,6 @@ public:
 private:
     // Bytes the system's driver holds for sending (0 where it cannot tell).
     std::uint32_t DriverOutputQueue();
-    void SleepForEvents(std::uint32_t ms, QEventLoop::ProcessEventsFlags flags);
 
     QSerialPort port_;
     // Set when the open port vanished (USB adapter pulled, the other end of
@@ -52,9 +46,6 @@ private:
     // call that uses it (not inside Qt's own notification) and reads as
     // closed from then on.
     bool lost_ = false;
-    // Ends a sleep in the event dispatcher; made at the first sleep. A wait
-    // nested in another's handler reuses it: the outer wait's dispatcher call
-    // has returned by the time it matters.
-    std::unique_ptr<QTimer> wakeUp_;
+    TEventWait events_{port_};
     TSystemClock clock_;
 };

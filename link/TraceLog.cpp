@@ -312,3 +312,9 @@ void TTraceLog::WaitEnded(std::uint32_t ms, std::uint8_t command, bool gotFrame)
                                      : QStringLiteral("timed out, no %1 within %2 s").arg(ReplyName(command)).arg(seconds);
     Emit({Stamp(ms) + QStringLiteral("  ..  wait ended: ") + outcome});
 }
+
+void TTraceLog::Negotiated(std::uint32_t ms, bool sent, const std::string& what)
+{
+    Emit({Stamp(ms) + (sent ? QStringLiteral("  =>  telnet ") : QStringLiteral("  <=  telnet "))
+          + QString::fromStdString(what)});
+}

@@ -11,9 +11,12 @@
 //                    0000  AA 03 B8 02 01 ...
 //   14:02:33.590  xx  00 FF                    2 bytes dropped: no head byte
 //   14:02:36.513  ..  wait ended: timed out, no parameters within 3 s
+//   14:02:40.101  =>  telnet SET-BAUDRATE 9600
+//   14:02:40.104  <=  telnet SET-BAUDRATE 9600
 //
 // "->" is a write, "<" a read, "<-" a frame taken, "xx" bytes dropped, ".."
-// a wait. The dial-up password and SIM PIN inside a record read "**" per
+// a wait, "=>" and "<=" a telnet command sent and received on an RFC 2217
+// connection (never frame bytes). The dial-up password and SIM PIN inside a record read "**" per
 // byte unless ShowSecrets is set.
 
 #include "link/LinkTap.h"
@@ -47,6 +50,7 @@ public:
                  TDropReason why) override;
     void WaitStarted(std::uint32_t ms, std::uint8_t command, std::uint32_t seconds) override;
     void WaitEnded(std::uint32_t ms, std::uint8_t command, bool gotFrame) override;
+    void Negotiated(std::uint32_t ms, bool sent, const std::string& what) override;
 
 private:
     // Bytes sent or taken as their event's lines: a frame with what it

@@ -133,6 +133,14 @@ TPortAccess PortOpenFailure(const QString& device);
 // no one should join (root), and on systems without device groups.
 QString PortGroupToJoin(const QString& device);
 
+// ---- Network connections -------------------------------------------------------
+
+// Has the connection with this socket descriptor acknowledge what it
+// receives at once rather than some 40 ms later, until the system decides
+// otherwise (TCP_QUICKACK on Linux; nothing where the system has no such
+// request). Asked again at every read.
+void AcknowledgeAtOnce(qintptr socketDescriptor);
+
 // ---- Signals -------------------------------------------------------------------
 
 // What must still happen when the program is interrupted (Ctrl-C, SIGTERM,

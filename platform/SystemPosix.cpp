@@ -16,6 +16,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -452,6 +455,18 @@ QString PortGroupToJoin(const QString& device)
     if (getgrgid_r(port.st_gid, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr)
         return QString();
     return QString::fromLocal8Bit(found->gr_name);
+}
+
+// ---- Network connections ----
+
+void AcknowledgeAtOnce(qintptr socketDescriptor)
+{
+#ifdef TCP_QUICKACK
+    const int on = 1;
+    setsockopt(static_cast<int>(socketDescriptor), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    static_cast<void>(socketDescriptor);
+#endif
 }
 
 // ---- Signals ----

@@ -274,6 +274,11 @@ TPortAccess PortOpenFailure(const QString& device)
 
 QString PortGroupToJoin(const QString&) { return QString(); }
 
+// ---- Network connections ----
+
+// Windows has no request to acknowledge at once for a while.
+void AcknowledgeAtOnce(qintptr) {}
+
 // ---- Signals ----
 
 void TSignalGuard::InstallHandlers(const QByteArray& portBytes, int exitStatus)

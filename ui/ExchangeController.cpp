@@ -151,7 +151,5 @@ void TExchangeController::ShowLost()
 {
     ShowConnectionState(buttons_, false);
     view_.ShowStatus(QString::fromLatin1(StatusSerialClosed));
-    TReason reason;
-    reason.Kind = TReasonKind::PortDisappeared;
-    status_->ShowReason(reason);
+    status_->ShowReason(link_.LostReason());
 }

@@ -1,5 +1,6 @@
 #include "PortListFiller.h"
 
+#include "link/PortName.h"
 #include "link/SerialLine.h"
 
 #include <QComboBox>
@@ -45,6 +46,19 @@ void TPortListFiller::Fill()
         }
         list_->addItem(name);
         list_->setItemData(list_->count() - 1, description, Qt::ToolTipRole);
+    }
+    const TPortName remote = ParsePortName(typed);
+    if (remote.IsRemote() && remote.IsValid()) {
+        remote_.removeAll(typed);
+        remote_.prepend(typed);
+    }
+    for (const QString& name : remote_) {
+        list_->addItem(name);
+        list_->setItemData(list_->count() - 1,
+                           ParsePortName(name).Kind == TPortKind::Rfc2217
+                               ? QStringLiteral("a serial device server's port; line settings set from here (RFC 2217)")
+                               : QStringLiteral("a serial device server's raw port; the speed chosen here is taken as its line's"),
+                           Qt::ToolTipRole);
     }
     list_->setCurrentIndex(list_->findText(typed));
     list_->setEditText(typed);

@@ -3,12 +3,16 @@
 // Fills the port list each time the technician opens it: the four fixed
 // names ("com1".."com4") first, then the serial ports the system reports at
 // that moment (item text = the name that opens the port, tool tip = the
-// system's description). The text in the field stays as typed.
+// system's description), then the ports of serial device servers
+// (rfc2217://, socket://) that stood in the field since the window opened,
+// the last one first: the one kept in kestro.ini among them. The text in the
+// field stays as typed.
 
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -35,4 +39,5 @@ private:
     QComboBox* list_;
     int fixedCount_;
     TPortSource ports_;
+    QStringList remote_;
 };

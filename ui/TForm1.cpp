@@ -10,7 +10,7 @@
 #include "FieldControls.h"
 #include "TracePane.h"
 #include "WindowLook.h"
-#include "link/SerialLink.h"
+#include "link/PortLink.h"
 #include "params/ParamRecord.h"
 #include "ui_TForm1.h"
 
@@ -31,7 +31,7 @@ void FillBackground(QWidget* panel, const QColor& colour)
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm1(std::make_unique<TSerialLink>(), nullptr, parent) {}
+TForm1::TForm1(QWidget* parent) : TForm1(std::make_unique<TPortLink>(), nullptr, parent) {}
 
 TForm1::TForm1(TLink& link, QWidget* parent) : TForm1(nullptr, &link, parent) {}
 

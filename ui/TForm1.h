@@ -34,7 +34,8 @@ struct TSerialPanelSettings;
 //
 // The window talks to the unit over the link it is given, which its owner
 // (the program's entry, a test) keeps alive for the window's lifetime; a
-// window made without one has a serial link of its own. A window destroyed
+// window made without one has a link of its own (a TPortLink, for a local
+// port or a unit behind a serial device server, as the port field names). A window destroyed
 // while connected closes the link's port, sending nothing.
 class TForm1 : public QMainWindow {
     Q_OBJECT

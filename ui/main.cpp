@@ -3,7 +3,7 @@
 
 #include "dist/BuildRevision.h"
 #include "dist/ProgramVersion.h"
-#include "link/SerialLink.h"
+#include "link/PortLink.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -18,8 +18,9 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QString::fromLatin1(KestroAppId()));
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(KestroAppId())));
     // Outlives the window: a wait still running when the window closes the
-    // port meets a closed port, not a dead one.
-    TSerialLink link;
+    // port meets a closed port, not a dead one. A local port or a unit behind
+    // a serial device server, as the port field names it.
+    TPortLink link;
     TForm1 Form1(link);
     Form1.show();
     return app.exec();

@@ -3,7 +3,12 @@
 // run (goal: at most 1.3 times), and against the same run with --jobs 1 (one
 // unit after another). Each unit: connect, read its record and device
 // information for the backup, set, read back for --verify, close.
+//
+// With "remote": 32 simulated units behind one ser2net, reached as
+// rfc2217://127.0.0.1:PORT, all at once against the first of them alone
+// (goal: at most 1.3 times).
 
+#include "Ser2netProcess.h"
 #include "SimProcess.h"
 
 #include "params/FactoryDefaults.h"
@@ -26,7 +31,8 @@
 
 namespace {
 
-constexpr int Units = 4;
+constexpr int LocalUnits = 4;
+constexpr int RemoteUnits = 32;
 constexpr int Rounds = 3;
 const char Baud[] = "9600";
 
@@ -70,28 +76,21 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+QString WriteUnitsFile(const QStringList& ports)
 {
-    QCoreApplication app(argc, argv);
-    std::vector<std::unique_ptr<TSimProcess>> sims;
     QString rows = QStringLiteral("port,device_id,center1_port\n");
-    for (int i = 0; i < Units; ++i) {
-        sims.push_back(std::make_unique<TSimProcess>(QStringList {"--baud", Baud}));
-        if (!sims.back()->Started()) {
-            std::printf("kestro-sim did not start\n");
-            return 1;
-        }
-        rows += QStringLiteral("%1,8600000000%2,%3\n").arg(sims.back()->PortPath()).arg(i).arg(7000 + i);
-    }
-    const QString unitsFile = TempFilePath(QStringLiteral("units.csv"));
-    const QString base = TempFilePath(QStringLiteral("base.par"));
-    QFile file(unitsFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rows.toUtf8()) != rows.toUtf8().size() || !WriteParamFile(base, FactoryDefaultRecord()))
-        return 1;
-    file.close();
+    for (int i = 0; i < ports.size(); ++i)
+        rows += QStringLiteral("%1,86000000%2,%3\n").arg(ports.at(i)).arg(i, 3, 10, QLatin1Char('0')).arg(7000 + i);
+    const QString path = TempFilePath(QStringLiteral("units.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rows.toUtf8()) != rows.toUtf8().size())
+        return QString();
+    return path;
+}
 
+int Local(const QString& base, const QStringList& ports)
+{
+    const QString unitsFile = WriteUnitsFile(ports);
     std::vector<double> parallelMs, longestMs, sequentialMs;
     for (int round = 0; round < Rounds; ++round) {
         const TRun parallel = Provision(base, unitsFile, {});
@@ -102,7 +101,7 @@ int main(int argc, char** argv)
         longestMs.push_back(parallel.longestUnitMs);
         sequentialMs.push_back(sequential.totalMs);
         std::printf("round %d: %d units at once %.0f ms (longest unit %.0f ms, ratio %.2f); one after another %.0f ms\n",
-                    round + 1, Units, parallel.totalMs, parallel.longestUnitMs, parallel.totalMs / parallel.longestUnitMs,
+                    round + 1, LocalUnits, parallel.totalMs, parallel.longestUnitMs, parallel.totalMs / parallel.longestUnitMs,
                     sequential.totalMs);
     }
     const double total = Median(parallelMs);
@@ -110,6 +109,59 @@ int main(int argc, char** argv)
     const double sequential = Median(sequentialMs);
     std::printf("median of %d rounds at %s baud: %d units at once %.0f ms, one unit %.0f ms: ratio %.2f (goal <= 1.3); "
                 "one after another %.0f ms (%.2f times the parallel run)\n",
-                Rounds, Baud, Units, total, one, total / one, sequential, sequential / total);
+                Rounds, Baud, LocalUnits, total, one, total / one, sequential, sequential / total);
     return 0;
+}
+
+int Remote(const QString& base, const QStringList& devices)
+{
+    TSer2netProcess server(devices);
+    if (!server.Started()) {
+        std::printf("ser2net did not start: %s\n", qPrintable(server.Error()));
+        return 1;
+    }
+    QStringList ports;
+    for (int i = 0; i < devices.size(); ++i)
+        ports << server.Rfc2217Name(static_cast<std::size_t>(i));
+    const QString all = WriteUnitsFile(ports);
+    const QString first = WriteUnitsFile(ports.mid(0, 1));
+    std::vector<double> allMs, oneMs;
+    for (int round = 0; round < Rounds; ++round) {
+        const TRun many = Provision(base, all, {});
+        const TRun one = Provision(base, first, {});
+        if (!many.ok || !one.ok)
+            return 1;
+        allMs.push_back(many.totalMs);
+        oneMs.push_back(one.totalMs);
+        std::printf("round %d: %d units behind one ser2net at once %.0f ms (longest unit %.0f ms); one unit alone %.0f ms\n",
+                    round + 1, RemoteUnits, many.totalMs, many.longestUnitMs, one.totalMs);
+    }
+    const double many = Median(allMs);
+    const double one = Median(oneMs);
+    std::printf("median of %d rounds at %s baud over rfc2217: %d units at once %.0f ms, one unit %.0f ms: ratio %.2f "
+                "(goal <= 1.3) %s\n",
+                Rounds, Baud, RemoteUnits, many, one, many / one, many / one <= 1.3 ? "met" : "NOT MET");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool remote = argc > 1 && QByteArray(argv[1]) == "remote";
+    std::vector<std::unique_ptr<TSimProcess>> sims;
+    QStringList devices;
+    for (int i = 0; i < (remote ? RemoteUnits : LocalUnits); ++i) {
+        sims.push_back(std::make_unique<TSimProcess>(QStringList {"--baud", Baud}));
+        if (!sims.back()->Started()) {
+            std::printf("kestro-sim did not start\n");
+            return 1;
+        }
+        devices << sims.back()->PortPath();
+    }
+    const QString base = TempFilePath(QStringLiteral("base.par"));
+    if (!WriteParamFile(base, FactoryDefaultRecord()))
+        return 1;
+    return remote ? Remote(base, devices) : Local(base, devices);
 }

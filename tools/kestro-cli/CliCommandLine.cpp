@@ -2,6 +2,7 @@
 
 #include "CliError.h"
 
+#include "link/PortName.h"
 #include "link/WireFrame.h"
 #include "params/ParamBackup.h"
 #include "params/SetLog.h"
@@ -182,6 +183,8 @@ const std::vector<TValueOption>& ValueOptions()
                  UsageError(QStringLiteral("--port needs a port name"));
              if (a.ports.contains(v))
                  UsageError(QStringLiteral("port %1 is given twice").arg(v));
+             if (const TPortName name = ParsePortName(v); !name.IsValid())
+                 UsageError(QStringLiteral("--port %1: %2").arg(v, name.Error));
              a.ports << v;
          }},
         {"--baud", TFlag{}, [](TCliArgs& a, const QString& v) { a.line.Baud = BaudOf(v); }},
@@ -421,7 +424,10 @@ QString ProgramHelp()
     text += QStringLiteral(
         "\nLine options for info, get, set and provision, as the window's serial panel (no settings file is read):\n"
         "  --port NAME           port to use: com1..com4 name the first four serial ports,\n"
-        "                        anything else is the port's own name or path (default com1);\n"
+        "                        rfc2217://HOST:PORT a serial device server's port whose line\n"
+        "                        settings are set from here (RFC 2217), socket://HOST:PORT a\n"
+        "                        raw TCP port (--baud is taken as its line speed), anything\n"
+        "                        else is the port's own name or path (default com1);\n"
         "                        give it several times to run info or set on several units\n"
         "                        at the same time\n"
         "  --jobs N              work on at most N units at the same time (default: all)\n"

@@ -4,6 +4,7 @@
 #include "InterruptGuard.h"
 #include "ProgressLine.h"
 
+#include "link/LinkFactory.h"
 #include "link/WireFrame.h"
 
 #include <QFileInfo>
@@ -29,14 +30,15 @@ QString OpenFailureText(const TOpenResult& open, const QString& portText)
 
 TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress,
                            const TTraceTarget& trace)
-    : portText_(portText), line_(line), showProgress_(showProgress), trace_(trace, link_)
+    : portText_(portText), line_(line), showProgress_(showProgress), linkOwner_(MakeLink(portText)),
+      link_(*linkOwner_), trace_(trace, link_)
 {
     line_.PortText = portText;
     const TOpenResult open = OpenPort(link_, line_, IgnoreStatus);
     if (!open)
         FailHere(OpenFailureText(open, portText_));
     // From the switch command on, a signal must still send the close request.
-    interruptGuard_ = TInterruptGuard::ForPort(PortHandleValue(link_.Port().handle()), portText_);
+    interruptGuard_ = TInterruptGuard::ForPort(link_.NativeHandle(), portText_);
     const TConnectResult result = ConnectOnOpenPort(link_, line_.SwitchText, IgnoreStatus);
     if (!result) {
         interruptGuard_.reset();

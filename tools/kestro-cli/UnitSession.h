@@ -8,7 +8,7 @@
 #include "CliTrace.h"
 
 #include "link/Exchanges.h"
-#include "link/SerialLink.h"
+#include "link/Link.h"
 #include "params/ParamRecord.h"
 
 #include <QString>
@@ -50,7 +50,8 @@ private:
     QString portText_;
     TLineSettings line_;
     bool showProgress_;
-    TSerialLink link_;
+    std::unique_ptr<TLink> linkOwner_;
+    TLink& link_;
     TCliTrace trace_;
     QString version_;
     std::unique_ptr<TSignalGuard> interruptGuard_;

@@ -2,6 +2,8 @@
 
 #include "CliError.h"
 
+#include "link/PortName.h"
+
 #include <QFile>
 
 namespace {
@@ -93,6 +95,8 @@ std::vector<TUnitRow> ReadUnitsFile(const QString& path)
         row.port = cells.at(portColumn).trimmed();
         if (row.port.isEmpty())
             Fail(ExitBadInput, QStringLiteral("%1 has no port").arg(where));
+        if (const TPortName name = ParsePortName(row.port); !name.IsValid())
+            Fail(ExitBadInput, QStringLiteral("%1: port %2: %3").arg(where, row.port, name.Error));
         if (ports.contains(row.port))
             Fail(ExitBadInput, QStringLiteral("%1: port %2 is given twice").arg(where, row.port));
         ports << row.port;

@@ -17,6 +17,7 @@ struct TUnitRow {
 
 // The rows in file order. A missing or unreadable file, a header without
 // "port" or with a column named twice, a line with another number of cells
-// than the header, an empty or repeated port throw TCliError (ExitBadInput)
+// than the header, an empty, repeated or unusable remote port
+// (rfc2217://HOST:PORT, socket://HOST:PORT) throw TCliError (ExitBadInput)
 // naming the line. The field names themselves are judged by the edits.
 std::vector<TUnitRow> ReadUnitsFile(const QString& path);

@@ -76,3 +76,40 @@ void TPtyEndpoint::RemoveLink()
         unlink(linkPath_.c_str());
     linkPath_.clear();
 }
+
+std::string TPtyEndpoint::LineSettingsText() const
+{
+    termios line {};
+    if (keepSlaveFd_ < 0 || tcgetattr(keepSlaveFd_, &line) != 0)
+        return std::string();
+    struct TSpeed {
+        speed_t code;
+        int baud;
+    };
+    static const TSpeed speeds[] = {{B50, 50},       {B75, 75},       {B110, 110},       {B134, 134},
+                                    {B150, 150},     {B200, 200},     {B300, 300},       {B600, 600},
+                                    {B1200, 1200},   {B1800, 1800},   {B2400, 2400},     {B4800, 4800},
+                                    {B9600, 9600},   {B19200, 19200}, {B38400, 38400},   {B57600, 57600},
+                                    {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    int baud = 0;
+    for (const TSpeed& speed : speeds)
+        if (cfgetospeed(&line) == speed.code)
+            baud = speed.baud;
+    int dataBits = 8;
+    switch (line.c_cflag & CSIZE) {
+    case CS5:
+        dataBits = 5;
+        break;
+    case CS6:
+        dataBits = 6;
+        break;
+    case CS7:
+        dataBits = 7;
+        break;
+    default:
+        break;
+    }
+    const char parity = (line.c_cflag & PARENB) == 0 ? 'N' : (line.c_cflag & PARODD) != 0 ? 'O' : 'E';
+    const int stopBits = (line.c_cflag & CSTOPB) != 0 ? 2 : 1;
+    return std::to_string(baud) + " " + std::to_string(dataBits) + parity + std::to_string(stopBits);
+}

@@ -21,6 +21,9 @@ public:
 
     bool IsOpen() const { return masterFd_ >= 0; }
     int MasterFd() const { return masterFd_; }
+    // The port's line settings as whoever opened it set them: "9600 8E2"
+    // (speed, data bits, parity N/O/E, stop bits); empty when closed.
+    std::string LineSettingsText() const;
     const std::string& PortPath() const { return portPath_; }
 
 private:

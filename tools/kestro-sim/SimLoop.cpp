@@ -42,6 +42,8 @@ bool InstallSignals()
     return true;
 }
 
+constexpr std::int64_t LineCheckNs = 20 * 1000000LL;
+
 timespec Timeout(std::int64_t nowNs, std::int64_t deadlineNs)
 {
     const std::int64_t wait = deadlineNs > nowNs ? deadlineNs - nowNs : 0;
@@ -68,6 +70,11 @@ public:
             if (rxLogFd_ < 0)
                 return Fail("cannot open " + options_.rxLogPath + ": " + std::strerror(errno));
         }
+        if (!options_.lineReportPath.empty()) {
+            lineReportFd_ = open(options_.lineReportPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (lineReportFd_ < 0)
+                return Fail("cannot open " + options_.lineReportPath + ": " + std::strerror(errno));
+        }
         if (!InstallSignals())
             return Fail("cannot set up signal handling");
         // Wake-ups for paced bytes must be precise to the microsecond.
@@ -83,10 +90,13 @@ public:
             unit_.OnQuietTimeout(now);
             if (unit_.TakeUnplugRequest())
                 Unplug();
+            ReportLineSettings();
         }
         pty_.Close();
         if (rxLogFd_ >= 0)
             close(rxLogFd_);
+        if (lineReportFd_ >= 0)
+            close(lineReportFd_);
         return 0;
     }
 
@@ -120,7 +130,9 @@ private:
     {
         const std::int64_t now = MonotonicNs();
         std::int64_t deadline = -1;
-        for (std::int64_t candidate : {pty_.IsOpen() ? writer_.NextDueNs() : -1, unit_.StaleDeadlineNs()})
+        // A port's line settings change without a byte to wake the unit: looked at a few times a second.
+        const std::int64_t lineCheck = lineReportFd_ >= 0 ? now + LineCheckNs : -1;
+        for (std::int64_t candidate : {pty_.IsOpen() ? writer_.NextDueNs() : -1, unit_.StaleDeadlineNs(), lineCheck})
             if (candidate >= 0 && (deadline < 0 || candidate < deadline))
                 deadline = candidate;
         // At the line speed the next byte can be taken only one byte time after the last.
@@ -185,6 +197,20 @@ private:
         unit_.OnReceived(buffer, static_cast<std::size_t>(n), now);
     }
 
+    void ReportLineSettings()
+    {
+        if (lineReportFd_ < 0 || !pty_.IsOpen())
+            return;
+        const std::string text = pty_.LineSettingsText();
+        if (text.empty() || text == lineReported_)
+            return;
+        lineReported_ = text;
+        const std::string line = text + "\n";
+        if (write(lineReportFd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            Report("line report write failed");
+        Report("line settings " + text);
+    }
+
     void Report(const std::string& text) const
     {
         if (!options_.quiet)
@@ -197,6 +223,8 @@ private:
     TSimUnit unit_;
     TPtyEndpoint pty_;
     int rxLogFd_ = -1;
+    int lineReportFd_ = -1;
+    std::string lineReported_;
     bool quit_ = false;
     // With --read-at-line-speed: when the line has brought every byte read so far.
     std::int64_t lineFreeNs_ = 0;

@@ -77,6 +77,7 @@ const std::vector<TSimOption>& OptionTable()
         Text("--rx-log", &O::rxLogPath, kAnyLength, "FILE  append every byte received from the tool, raw, to FILE"),
         Text("--trace", &O::tracePath, kAnyLength, "FILE  append the unit's side of the traffic to FILE in the trace format of kestro-cli --trace: reads, requests taken, bytes dropped (in configuration mode) and replies sent"),
         Text("--timing-log", &O::timingLogPath, kAnyLength, "FILE  append a line per reply: command, length, request end, queued, first and last byte written (monotonic ns)"),
+        Text("--line-report", &O::lineReportPath, kAnyLength, "FILE  append the port's line settings as whoever opened it set them ('9600 8E2': speed, data bits, parity, stop bits) to FILE at the start and whenever they change (a serial device server sets what a tool asks over RFC 2217)"),
         Flag("--quiet", &O::quiet, "do not report what the unit does on standard error"),
     };
     return table;

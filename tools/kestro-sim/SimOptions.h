@@ -11,6 +11,7 @@ struct TSimOptions {
     std::string rxLogPath;
     std::string tracePath;
     std::string timingLogPath;
+    std::string lineReportPath;
     bool quiet = false;
 
     // The unit itself.

@@ -1,0 +1,82 @@
+// The window on a unit behind a serial device server: ser2net in front of
+// kestro-sim, the port field naming rfc2217:// and socket:// ports. The
+// window makes its link by the name; Connect, Get and a connection the
+// server closes (back to Connect, with the reason); the name kept in
+// kestro.ini and offered again in the port list; a server that is not there.
+
+#include "PortListFiller.h"
+#include "Ser2netProcess.h"
+#include "WindowOnSim.h"
+
+#include <QLabel>
+#include <QTcpServer>
+#include <QTest>
+
+class RemoteWindowTest : public QObject {
+    Q_OBJECT
+
+    static QString Reason(TWindowOnSim& w) { return w.Find<QLabel>("lb_reason")->toolTip(); }
+
+private slots:
+    void connectGetAndAClosedConnectionOverBothKinds()
+    {
+        for (const bool rfc2217 : {true, false}) {
+            TWindowOnSim w;
+            QVERIFY(w.Ready());
+            TSer2netProcess server({w.Sim().PortPath()});
+            QVERIFY2(server.Started(), qPrintable(server.Error()));
+            w.NewWindow(TLinkOwner::Window);
+            const QString name = rfc2217 ? server.Rfc2217Name() : server.SocketName();
+            w.List("cb_com")->setEditText(name);
+            w.PressConnect();
+            QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+            w.PressGet();
+            QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
+            QCOMPARE(w.FieldsDiffering(SimFactoryRecord()), QStringList());
+
+            // Handled like a pulled cable: back to Connect, the connection named.
+            server.Stop();
+            QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Serial closed"), 5000);
+            QCOMPARE(Reason(w), QStringLiteral("the connection to %1 closed").arg(name.section("//", 1)));
+            QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+        }
+    }
+
+    void theNameIsKeptAndOfferedAgainInThePortList()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        const QString name = QStringLiteral("rfc2217://ts1.example.net:4001");
+        w.List("cb_com")->setEditText(name);
+        w.Window().close();
+        w.TWindowDriver::NewWindow(TLinkOwner::Window);
+        QComboBox* ports = w.List("cb_com");
+        QCOMPARE(ports->currentText(), name);
+        ports->findChild<TPortListFiller*>()->Fill();
+        QVERIFY(ports->findText(name) >= 0);
+        QCOMPARE(ports->currentText(), name);
+        QVERIFY(ports->toolTip().contains(QLatin1String("socket://")));
+    }
+
+    void aServerThatIsNotThereGivesItsReason()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.NewWindow(TLinkOwner::Window);
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 closed = probe.serverPort();
+        probe.close();
+        w.List("cb_com")->setEditText(QStringLiteral("rfc2217://127.0.0.1:%1").arg(closed));
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Open serial failed"));
+        QCOMPARE(Reason(w), QStringLiteral("127.0.0.1:%1 refused the connection: no server on that port").arg(closed));
+        // The same window then reaches a local port again.
+        w.List("cb_com")->setEditText(w.Sim().PortPath());
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+    }
+};
+
+QTEST_MAIN(RemoteWindowTest)
+#include "RemoteWindowTest.moc"
