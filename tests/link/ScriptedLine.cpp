@@ -73,6 +73,8 @@ std::uint16_t TScriptedLine::Read(std::uint8_t* dest, std::uint16_t n)
     const std::size_t count = std::min<std::size_t>(n, Arrived() - readPos_);
     std::memcpy(dest, stream_.data() + readPos_, count);
     readPos_ += count;
+    if (count > 0)
+        now_ += ReadCostMs;
     return static_cast<std::uint16_t>(count);
 }
 

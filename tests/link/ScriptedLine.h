@@ -52,6 +52,10 @@ public:
     // Fails the n-th and every later failEvery-th query or read (0 = never).
     int failEvery = 0;
 
+    // Each read that brings bytes moves the clock on by this much, as on a
+    // loaded machine: bytes go on arriving while the scan works on them.
+    std::uint32_t ReadCostMs = 0;
+
 private:
     std::size_t Arrived() const;
     bool FailThisCall();
