@@ -37,7 +37,12 @@ public:
     // exchange starts afresh (ClearStop).
     void RequestStop() { stopRequested_ = true; }
     void ClearStop() { stopRequested_ = false; }
-    bool StopRequested() override { return stopRequested_; }
+    // While stops are held (a set frame on its way and its verdict awaited:
+    // the unit may be storing the record) a stop request waits until they
+    // are released; only a port gone ends the exchange at once then.
+    void HoldStops(bool hold) { stopsHeld_ = hold; }
+    bool StopsHeld() const { return stopsHeld_; }
+    bool StopRequested() override { return stopRequested_ && (!stopsHeld_ || !IsOpen()); }
 
     // The request being written (bytes that have left the port), else the
     // reply arriving at the front of the buffer.
@@ -57,4 +62,5 @@ protected:
 
 private:
     bool stopRequested_ = false;
+    bool stopsHeld_ = false;
 };

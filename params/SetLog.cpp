@@ -1,10 +1,16 @@
 #include "params/SetLog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <optional>
 
 namespace {
 
-const char* const kColumns[] = {"time", "program", "port", "serial", "firmware", "outcome", "backup", "changes"};
+const char* const kColumns[] = {"time",    "program", "port",   "serial", "firmware",
+                                "outcome", "result",  "backup", "changes"};
 
 QByteArray JoinLine(const QStringList& fields)
 {
@@ -48,15 +54,53 @@ QString CsvField(const QString& value)
 
 QByteArray SetLogLine(const TSetLogEntry& entry)
 {
-    const QStringList values = {IsoTime(entry.time), entry.program, entry.port,    entry.serial,
-                                entry.firmware,      entry.outcome, entry.backup, entry.changes.join(QStringLiteral("; "))};
+    const QStringList values = {IsoTime(entry.time), entry.program, entry.port,   entry.serial,
+                                entry.firmware,      entry.outcome, entry.result, entry.backup,
+                                entry.changes.join(QStringLiteral("; "))};
     QStringList fields;
     for (const QString& value : values)
         fields << CsvField(value);
     return JoinLine(fields);
 }
 
-bool AppendSetLog(const QString& path, const TSetLogEntry& entry, QString* error)
+namespace {
+
+// The header line a log file starts with: empty for a new or empty file.
+// Nothing when it cannot be read.
+std::optional<QByteArray> FirstLine(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    constexpr qint64 Longest = 4096;
+    return file.readLine(Longest);
+}
+
+// The file the line goes to: the log, or the first file beside it that is
+// new or has this header.
+QString LogFileFor(const QString& path)
+{
+    const QByteArray header = SetLogHeader();
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    constexpr int MostFiles = 100;
+    QString candidate = path;
+    for (int n = 2; n <= MostFiles; ++n) {
+        const std::optional<QByteArray> first = FirstLine(candidate);
+        // One that cannot be read is not passed by: its error is the answer.
+        if (!first || first->isEmpty() || *first == header)
+            return candidate;
+        candidate = info.dir().filePath(QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix));
+    }
+    return candidate;
+}
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool AppendTo(const QString& path, const TSetLogEntry& entry, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
@@ -79,5 +123,39 @@ bool AppendSetLog(const QString& path, const TSetLogEntry& entry, QString* error
     out += SetLogLine(entry);
     if (file.write(out) != out.size() || !file.flush())
         return Fail(error, file.errorString());
+    return true;
+}
+
+} // namespace
+
+TSetLogWrite AppendSetLog(const QString& path, const TSetLogEntry& entry)
+{
+    TSetLogWrite result;
+    result.path = path;
+    // Another writer (a thread, another kestro-cli) waits while this one
+    // looks at the header and appends. Where no lock file can be made the
+    // line is written all the same.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    constexpr int LockWaitMs = 10000;
+    if (!lock.tryLock(LockWaitMs) && lock.error() == QLockFile::LockFailedError) {
+        result.error = QStringLiteral("another program keeps the log locked (%1)").arg(Native(lock.fileName()));
+        return result;
+    }
+    result.path = LogFileFor(path);
+    const bool started = result.path != path && !QFileInfo::exists(result.path);
+    if (!AppendTo(result.path, entry, &result.error))
+        return result;
+    result.ok = true;
+    if (started)
+        result.note = QStringLiteral("%1 has the columns of an earlier version: from now on the log is %2")
+                          .arg(Native(path), Native(result.path));
+    return result;
+}
+
+bool AppendSetLog(const QString& path, const TSetLogEntry& entry, QString* error)
+{
+    const TSetLogWrite written = AppendSetLog(path, entry);
+    if (!written.ok)
+        return Fail(error, written.error);
     return true;
 }

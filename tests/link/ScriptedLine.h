@@ -32,6 +32,9 @@ public:
     void DropArrived();
     // Moves the clock on, as time passing between calls.
     void AdvanceTo(std::uint64_t atMs);
+    // Moves the clock on, running the handlers due on the way (a write that
+    // lets the window handle its events while its bytes leave).
+    void RunUntil(std::uint64_t atMs);
 
     std::uint64_t Elapsed() const { return now_; }
     bool AllRead() const;
