@@ -69,11 +69,14 @@ struct TFactoryValue {
     bool given;           // false: the field has no factory value of its own (device_id, ...)
     std::uint32_t number; // numbers, list values, flags, pattern counts, addresses (host order)
     const char* text;     // text fields; nullptr otherwise
+    bool isText;          // text is set: told apart without comparing a pointer in the checks below
 };
 
-constexpr TFactoryValue FactoryNumber(std::uint32_t number) { return {true, number, nullptr}; }
-constexpr TFactoryValue FactoryText(const char* text) { return {true, 0, text}; }
-constexpr TFactoryValue kNoFactoryValue{false, 0, nullptr};
+constexpr TFactoryValue FactoryNumber(std::uint32_t number) { return {true, number, nullptr, false}; }
+// Takes a character array, never a null pointer.
+template <std::size_t N>
+constexpr TFactoryValue FactoryText(const char (&text)[N]) { return {true, 0, text, true}; }
+constexpr TFactoryValue kNoFactoryValue{false, 0, nullptr, false};
 
 // A field's place (1, 2, ...) in each of the window's orders; 0 where it is
 // not in that order.
@@ -287,7 +290,7 @@ constexpr bool DefaultsFitTheirSteps()
                                 || field.kind == K::PatternCount;
         if (field.factory.given && mustBeZero && field.factory.number != 0)
             return false;
-        if (field.factory.given && (field.kind == K::Text) != (field.factory.text != nullptr))
+        if (field.factory.given && (field.kind == K::Text) != field.factory.isText)
             return false;
     }
     return true;

@@ -1,8 +1,9 @@
 #include "params/ParamFile.h"
 
+#include "platform/System.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 TReadResult ReadParamFile(const QString& path, TParamRecord& record)
 {
@@ -19,13 +20,5 @@ TReadResult ReadParamFile(const QString& path, TParamRecord& record)
 
 bool WriteParamFile(const QString& path, const TParamRecord& record)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = RecordToBytes(record);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFileWhole(path, RecordToBytes(record)).Ok();
 }
