@@ -23,13 +23,6 @@ QString IsoTime(const QDateTime& time)
     return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-bool Fail(QString* error, const QString& why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
-
 } // namespace
 
 QByteArray SetLogHeader()
@@ -100,11 +93,12 @@ QString LogFileFor(const QString& path)
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-bool AppendTo(const QString& path, const TSetLogEntry& entry, QString* error)
+// Appends the line; the system's words when that fails.
+std::optional<QString> AppendTo(const QString& path, const TSetLogEntry& entry)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        return Fail(error, file.errorString());
+        return file.errorString();
     QByteArray out;
     const qint64 size = file.size();
     if (size == 0) {
@@ -112,50 +106,47 @@ bool AppendTo(const QString& path, const TSetLogEntry& entry, QString* error)
     } else {
         // Append mode writes at the end whatever the position; reading the
         // last byte first tells whether the last line was finished.
-        if (!file.seek(size - 1))
-            return Fail(error, file.errorString());
         char last = 0;
-        if (file.read(&last, 1) != 1)
-            return Fail(error, file.errorString());
+        if (!file.seek(size - 1) || file.read(&last, 1) != 1)
+            return file.errorString();
         if (last != '\n')
             out = QByteArrayLiteral("\r\n");
     }
     out += SetLogLine(entry);
     if (file.write(out) != out.size() || !file.flush())
-        return Fail(error, file.errorString());
-    return true;
+        return file.errorString();
+    return std::nullopt;
 }
 
 } // namespace
 
-TSetLogWrite AppendSetLog(const QString& path, const TSetLogEntry& entry)
+QString ReasonText(const TSetLogReason& reason)
 {
-    TSetLogWrite result;
-    result.path = path;
+    switch (reason.Kind) {
+    case TSetLogFailure::Locked:
+        return QStringLiteral("another program keeps the set log %1 locked").arg(Native(reason.Path));
+    case TSetLogFailure::NotWritten:
+        break;
+    }
+    return QStringLiteral("the set log %1 cannot be written (%2)").arg(Native(reason.Path), reason.SystemText);
+}
+
+TSetLogResult AppendSetLog(const QString& path, const TSetLogEntry& entry)
+{
     // Another writer (a thread, another kestro-cli) waits while this one
     // looks at the header and appends. Where no lock file can be made the
     // line is written all the same.
     QLockFile lock(path + QStringLiteral(".lock"));
     constexpr int LockWaitMs = 10000;
-    if (!lock.tryLock(LockWaitMs) && lock.error() == QLockFile::LockFailedError) {
-        result.error = QStringLiteral("another program keeps the log locked (%1)").arg(Native(lock.fileName()));
-        return result;
-    }
-    result.path = LogFileFor(path);
-    const bool started = result.path != path && !QFileInfo::exists(result.path);
-    if (!AppendTo(result.path, entry, &result.error))
-        return result;
-    result.ok = true;
-    if (started)
-        result.note = QStringLiteral("%1 has the columns of an earlier version: from now on the log is %2")
-                          .arg(Native(path), Native(result.path));
-    return result;
-}
-
-bool AppendSetLog(const QString& path, const TSetLogEntry& entry, QString* error)
-{
-    const TSetLogWrite written = AppendSetLog(path, entry);
-    if (!written.ok)
-        return Fail(error, written.error);
-    return true;
+    if (!lock.tryLock(LockWaitMs) && lock.error() == QLockFile::LockFailedError)
+        return Failure(TSetLogReason{TSetLogFailure::Locked, path, QString()});
+    TSetLogWritten written;
+    written.Path = LogFileFor(path);
+    const bool begins = written.Path != path && !QFileInfo::exists(written.Path);
+    if (const std::optional<QString> error = AppendTo(written.Path, entry))
+        return Failure(TSetLogReason{TSetLogFailure::NotWritten, written.Path, *error});
+    if (begins)
+        written.Note = QStringLiteral("%1 has the columns of an earlier version: from now on the log is %2")
+                           .arg(Native(path), Native(written.Path));
+    return written;
 }

@@ -15,7 +15,9 @@
 //   entry.result = "verified";                     // what became of the Set
 //   entry.backup = backup.path;                    // empty: none written
 //   entry.changes = DiffLines(held, sent, false);
-//   const TSetLogWrite written = AppendSetLog(QString::fromLatin1(kSetLogFileName), entry);
+//   const TSetLogResult written = AppendSetLog(QString::fromLatin1(kSetLogFileName), entry);
+
+#include "params/Result.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -52,14 +54,28 @@ QString CsvField(const QString& value);
 // The entry's line in UTF-8, CRLF included.
 QByteArray SetLogLine(const TSetLogEntry& entry);
 
-struct TSetLogWrite {
-    bool ok = false;
-    QString path;    // the file the line went to, or would have
-    QString error;   // why it could not be written (!ok)
+// Where a line went.
+struct TSetLogWritten {
+    QString Path;   // the file the line went to
     // Once, when this line began a new file beside a log of other columns:
     // says so, naming both files.
-    QString note;
+    QString Note;
 };
+
+// Why a line could not be written.
+enum class TSetLogFailure {
+    Locked,       // another program keeps the log locked
+    NotWritten,   // the file cannot be opened or written
+};
+struct TSetLogReason {
+    TSetLogFailure Kind = TSetLogFailure::NotWritten;
+    QString Path;         // the log file concerned
+    QString SystemText;   // the system's words for it
+};
+// "the set log kestro-log.csv cannot be written (No space left on device)", ...
+QString ReasonText(const TSetLogReason& reason);
+
+using TSetLogResult = TResult<TSetLogWritten, TSetLogReason>;
 
 // Appends the entry's line to the log at path, writing the header first when
 // the file is new or empty, and a line break first when the file's last line
@@ -67,6 +83,4 @@ struct TSetLogWrite {
 // to the first of "NAME-2.csv", "NAME-3.csv", ... beside it that is new or has
 // this header. Writers in other threads and processes wait for each other
 // (a lock file "PATH.lock" beside the log while the line is written).
-TSetLogWrite AppendSetLog(const QString& path, const TSetLogEntry& entry);
-// The same, false (and *error says why) when the line could not be written.
-bool AppendSetLog(const QString& path, const TSetLogEntry& entry, QString* error);
+TSetLogResult AppendSetLog(const QString& path, const TSetLogEntry& entry);

@@ -137,10 +137,10 @@ TEST_F(SetLogFile, AcceptedRefusedAndTimedOutSetsReadBackFieldForField)
     entries[2].program = QString::fromLatin1(kSetLogCommandLine);
 
     for (const TSetLogEntry& entry : entries) {
-        const TSetLogWrite written = AppendSetLog(Path(), entry);
-        ASSERT_TRUE(written.ok) << written.error.toStdString();
-        EXPECT_EQ(written.path, Path());
-        EXPECT_TRUE(written.note.isEmpty());
+        const TSetLogResult written = AppendSetLog(Path(), entry);
+        ASSERT_TRUE(written) << ReasonText(written.Reason()).toStdString();
+        EXPECT_EQ(written->Path, Path());
+        EXPECT_TRUE(written->Note.isEmpty());
     }
     const Rows rows = ParseCsv(QString::fromUtf8(ReadAll(Path())));
     ASSERT_EQ(rows.size(), 4u);
@@ -152,9 +152,9 @@ TEST_F(SetLogFile, AcceptedRefusedAndTimedOutSetsReadBackFieldForField)
 
 TEST_F(SetLogFile, AppendingNeverRewritesEarlierLines)
 {
-    ASSERT_TRUE(AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success"))).ok);
+    ASSERT_TRUE(AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success"))));
     const QByteArray first = ReadAll(Path());
-    ASSERT_TRUE(AppendSetLog(Path(), Entry(QStringLiteral("Set parameter failed cause by timeout"))).ok);
+    ASSERT_TRUE(AppendSetLog(Path(), Entry(QStringLiteral("Set parameter failed cause by timeout"))));
     const QByteArray both = ReadAll(Path());
     EXPECT_TRUE(both.startsWith(first));
     EXPECT_EQ(both.count(SetLogHeader()), 1);
@@ -168,7 +168,7 @@ TEST_F(SetLogFile, AnUnfinishedLastLineIsEndedBeforeTheNewOne)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(SetLogHeader() + "cut off in the midd");
     }
-    ASSERT_TRUE(AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success"))).ok);
+    ASSERT_TRUE(AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success"))));
     EXPECT_EQ(ReadAll(Path()),
               SetLogHeader() + "cut off in the midd\r\n" + SetLogLine(Entry(QStringLiteral("Set parameter success"))));
 }
@@ -176,9 +176,10 @@ TEST_F(SetLogFile, AnUnfinishedLastLineIsEndedBeforeTheNewOne)
 TEST_F(SetLogFile, ALogThatCannotBeOpenedSaysWhy)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(kSetLogFileName)));  // a folder in its place
-    const TSetLogWrite written = AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success")));
-    EXPECT_FALSE(written.ok);
-    EXPECT_FALSE(written.error.isEmpty());
+    const TSetLogResult written = AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success")));
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(ReasonText(written.Reason()).startsWith(QStringLiteral("the set log %1 cannot be written (").arg(Path())))
+        << ReasonText(written.Reason()).toStdString();
 }
 
 // A log written by an earlier version, with the columns before "result": no
@@ -194,17 +195,17 @@ TEST_F(SetLogFile, ALogOfEarlierColumnsIsLeftAloneAndANewOneBeginsBesideIt)
         file.write(earlier);
     }
     const QString beside = dir.filePath(QStringLiteral("kestro-log-2.csv"));
-    const TSetLogWrite first = AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success")));
-    ASSERT_TRUE(first.ok) << first.error.toStdString();
-    EXPECT_EQ(first.path, beside);
-    EXPECT_TRUE(first.note.contains(QStringLiteral("kestro-log.csv has the columns of an earlier version")))
-        << first.note.toStdString();
-    EXPECT_TRUE(first.note.contains(beside)) << first.note.toStdString();
+    const TSetLogResult first = AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success")));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Path, beside);
+    EXPECT_TRUE(first->Note.contains(QStringLiteral("kestro-log.csv has the columns of an earlier version")))
+        << first->Note.toStdString();
+    EXPECT_TRUE(first->Note.contains(beside)) << first->Note.toStdString();
 
-    const TSetLogWrite second = AppendSetLog(Path(), Entry(QStringLiteral("Set parameter failed cause by timeout")));
-    ASSERT_TRUE(second.ok);
-    EXPECT_EQ(second.path, beside);
-    EXPECT_TRUE(second.note.isEmpty()) << "said once";
+    const TSetLogResult second = AppendSetLog(Path(), Entry(QStringLiteral("Set parameter failed cause by timeout")));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Path, beside);
+    EXPECT_TRUE(second->Note.isEmpty()) << "said once";
 
     EXPECT_EQ(ReadAll(Path()), earlier);
     EXPECT_EQ(ReadAll(beside), SetLogHeader() + SetLogLine(Entry(QStringLiteral("Set parameter success")))
@@ -223,7 +224,7 @@ TEST_F(SetLogFile, WritersSideBySideNeverTearALineOrRepeatTheHeader)
             for (int i = 0; i < LinesEach; ++i) {
                 TSetLogEntry entry = Entry(QStringLiteral("Set parameter success"));
                 entry.port = QStringLiteral("/dev/pts/%1").arg(w);
-                if (!AppendSetLog(Path(), entry).ok)
+                if (!AppendSetLog(Path(), entry))
                     ++failed;
             }
         });
