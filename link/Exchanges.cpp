@@ -76,6 +76,17 @@ TConnectResult ConnectOnOpenPort(TLink& link, const QString& switchText, const T
     result.Open.Outcome = TOpenOutcome::Opened;
     if (!reply) {
         result.Reason = WaitFailure(link, ConnectReplySeconds, TReasonKind::NoSwitchAnswer);
+        // A unit that never answered gets nothing: it would pass the close
+        // request on as data. Nor does one whose Connect was cancelled or
+        // whose port is gone.
+        const bool listen = result.Reason.Kind != TReasonKind::Cancelled
+            && result.Reason.Kind != TReasonKind::PortDisappeared;
+        if (listen && WaitReply(link, CmdConnect, LateConnectReplySeconds)) {
+            SendCloseRequest(link);
+            result.Reason = TReason{};
+            result.Reason.Kind = TReasonKind::LateSwitchAnswer;
+            result.Reason.Seconds = ConnectReplySeconds;
+        }
         link.Close();
         result.Outcome = TConnectOutcome::NoReply;
         return result;
@@ -136,11 +147,17 @@ TGetInfoResult GetInfoStep(TLink& link)
     return result;
 }
 
+TGetInfoResult GetInfoAloneStep(TLink& link)
+{
+    StartExchange(link);
+    return GetInfoStep(link);
+}
+
 TSetResult SetParamsStep(TLink& link, const TParamRecord& record, const TStatusSink& showStatus)
 {
     StartExchange(link);
-    SendSetParams(link, record);
     Show(showStatus, StatusSetting);
+    SendSetParams(link, record);
     const TReplyFrame reply = WaitReply(link, CmdSetParams, ReplySeconds);
     TSetResult result;
     if (!reply) {
