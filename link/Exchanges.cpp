@@ -58,11 +58,9 @@ TOpenResult OpenPort(TLink& link, const TLineSettings& settings, const TStatusSi
 
 TConnectResult Connect(TLink& link, const TLineSettings& settings, const TStatusSink& showStatus)
 {
-    TConnectResult result;
-    result.Open = OpenPort(link, settings, showStatus);
-    result.Reason = ReasonOf(result.Open);
-    if (!result.Open)
-        return result;
+    const TOpenResult open = OpenPort(link, settings, showStatus);
+    if (!open)
+        return Failure(ReasonOf(open));
     return ConnectOnOpenPort(link, settings.SwitchText, showStatus);
 }
 
@@ -72,32 +70,47 @@ TConnectResult ConnectOnOpenPort(TLink& link, const QString& switchText, const T
     SendSwitchCommand(link, switchText);
     Show(showStatus, StatusConnecting);
     const TReplyFrame reply = WaitReply(link, CmdConnect, ConnectReplySeconds);
-    TConnectResult result;
-    result.Open.Outcome = TOpenOutcome::Opened;
     if (!reply) {
-        result.Reason = WaitFailure(link, ConnectReplySeconds, TReasonKind::NoSwitchAnswer);
+        TReason reason = WaitFailure(link, ConnectReplySeconds, TReasonKind::NoSwitchAnswer);
         // A unit that never answered gets nothing: it would pass the close
         // request on as data. Nor does one whose Connect was cancelled or
         // whose port is gone.
-        const bool listen = result.Reason.Kind != TReasonKind::Cancelled
-            && result.Reason.Kind != TReasonKind::PortDisappeared;
+        const bool listen = reason.Kind != TReasonKind::Cancelled && reason.Kind != TReasonKind::PortDisappeared;
         if (listen && WaitReply(link, CmdConnect, LateConnectReplySeconds)) {
             SendCloseRequest(link);
-            result.Reason = TReason{};
-            result.Reason.Kind = TReasonKind::LateSwitchAnswer;
-            result.Reason.Seconds = ConnectReplySeconds;
+            reason = TReason{};
+            reason.Kind = TReasonKind::LateSwitchAnswer;
+            reason.Seconds = ConnectReplySeconds;
         }
         link.Close();
-        result.Outcome = TConnectOutcome::NoReply;
-        return result;
+        return Failure(reason);
     }
     const int available = std::min<int>(reply.BodyLength(), VersionMaxLength);
     const auto* body = reinterpret_cast<const char*>(reply.Body());
     const int length = static_cast<int>(std::find(body, body + available, '\0') - body);
-    result.Version = Latin1ToText(QByteArray(body, length));
-    result.Outcome = TConnectOutcome::Connected;
     link.PortOpen = 1;
-    return result;
+    return TConnected{Latin1ToText(QByteArray(body, length))};
+}
+
+TConnectOutcome OutcomeOf(const TConnectResult& result)
+{
+    if (result)
+        return TConnectOutcome::Connected;
+    return IsOpenFailure(result.Reason()) ? TConnectOutcome::PortNotOpened : TConnectOutcome::NoReply;
+}
+
+bool IsOpenFailure(const TReason& reason)
+{
+    switch (reason.Kind) {
+    case TReasonKind::NoSuchPort:
+    case TReasonKind::NoPermission:
+    case TReasonKind::PortBusy:
+    case TReasonKind::SettingRefused:
+    case TReasonKind::OpenFailed:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CloseSerial(TLink& link)
@@ -113,18 +126,13 @@ TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus)
     SendGetParams(link);
     Show(showStatus, StatusGetting);
     const TReplyFrame reply = WaitReply(link, CmdGetParams, ReplySeconds);
-    TGetParamsResult result;
-    if (!reply) {
-        result.Reason = WaitFailure(link, ReplySeconds);
-        return result;
-    }
-    if (reply.BodyLength() < kParamRecordSize) {
-        result.Reason = ShortReply(reply, kParamRecordSize);
-        return result;
-    }
-    std::memcpy(BlockBytes(result.Record), reply.Body(), kParamRecordSize);
-    result.Ok = true;
-    return result;
+    if (!reply)
+        return Failure(WaitFailure(link, ReplySeconds));
+    if (reply.BodyLength() < kParamRecordSize)
+        return Failure(ShortReply(reply, kParamRecordSize));
+    TParamRecord record{};
+    std::memcpy(BlockBytes(record), reply.Body(), kParamRecordSize);
+    return record;
 }
 
 TGetInfoResult GetInfoStep(TLink& link)
@@ -132,19 +140,13 @@ TGetInfoResult GetInfoStep(TLink& link)
     link.RxBuffer.Dropped = 0;
     SendGetInfo(link);
     const TReplyFrame reply = WaitReply(link, CmdGetInfo, ReplySeconds);
-    TGetInfoResult result;
-    if (!reply) {
-        result.Reason = WaitFailure(link, ReplySeconds);
-        return result;
-    }
-    if (reply.BodyLength() < DeviceInfoShownBytes) {
-        result.Reason = ShortReply(reply, DeviceInfoShownBytes);
-        return result;
-    }
-    std::memcpy(BlockBytes(result.Info), reply.Body(),
-                std::min<std::size_t>(reply.BodyLength(), kDeviceInfoSize));
-    result.Ok = true;
-    return result;
+    if (!reply)
+        return Failure(WaitFailure(link, ReplySeconds));
+    if (reply.BodyLength() < DeviceInfoShownBytes)
+        return Failure(ShortReply(reply, DeviceInfoShownBytes));
+    TDeviceInfo info{};
+    std::memcpy(BlockBytes(info), reply.Body(), std::min<std::size_t>(reply.BodyLength(), kDeviceInfoSize));
+    return info;
 }
 
 TGetInfoResult GetInfoAloneStep(TLink& link)
@@ -159,17 +161,22 @@ TSetResult SetParamsStep(TLink& link, const TParamRecord& record, const TStatusS
     Show(showStatus, StatusSetting);
     SendSetParams(link, record);
     const TReplyFrame reply = WaitReply(link, CmdSetParams, ReplySeconds);
-    TSetResult result;
-    if (!reply) {
-        result.Reason = WaitFailure(link, ReplySeconds);
-        return result;
-    }
+    if (!reply)
+        return Failure(WaitFailure(link, ReplySeconds));
     constexpr std::uint8_t Accepted = 1;
-    const bool accepted = reply.BodyLength() >= 1 && reply.Body()[0] == Accepted;
-    result.Verdict = accepted ? TSetVerdict::Accepted : TSetVerdict::Refused;
-    if (!accepted)
-        result.Reason.Kind = TReasonKind::UnitRefused;
-    return result;
+    if (reply.BodyLength() < 1 || reply.Body()[0] != Accepted) {
+        TReason refused;
+        refused.Kind = TReasonKind::UnitRefused;
+        return Failure(refused);
+    }
+    return {};
+}
+
+TSetVerdict VerdictOf(const TSetResult& result)
+{
+    if (result)
+        return TSetVerdict::Accepted;
+    return result.Reason().Kind == TReasonKind::UnitRefused ? TSetVerdict::Refused : TSetVerdict::NoReply;
 }
 
 QString StatusText(TConnectOutcome outcome)

@@ -10,6 +10,7 @@
 #include "link/FailureReason.h"
 #include "link/Link.h"
 #include "params/ParamRecord.h"
+#include "params/Result.h"
 
 #include <QString>
 
@@ -31,22 +32,26 @@ constexpr std::uint32_t LateConnectReplySeconds = 1;
 constexpr std::uint32_t ReplySeconds = 3;
 constexpr int VersionMaxLength = 8;
 
+// What a Connect comes to: the outcome the window shows, derived from the
+// result by OutcomeOf.
 enum class TConnectOutcome {
-    PortNotOpened,  // OpenPort has shown why (Open below); nothing else happened
+    PortNotOpened,  // OpenPort has shown why; nothing else happened
     NoReply,        // the port is closed again; show StatusConnectFailed
     Connected,      // PortOpen is 1; show StatusConnected
 };
 
-struct TConnectResult {
-    TConnectOutcome Outcome = TConnectOutcome::PortNotOpened;
-    // What opening the port gave; Opened whenever the switch command went out.
-    TOpenResult Open;
+// What a unit that answered the switch command said.
+struct TConnected {
     // The unit's firmware version: the reply body's first bytes up to the
     // first zero, at most 8, only those the frame has (Latin-1).
     QString Version;
-    // Why it failed (None when connected).
-    TReason Reason;
 };
+
+// The unit's answer, or why there is none: the port's own reason when it did
+// not open (NoSuchPort, ..., SettingRefused with the system's error number),
+// the wait's reason when the unit did not answer.
+using TConnectResult = TResult<TConnected, TReason>;
+TConnectOutcome OutcomeOf(const TConnectResult& result);
 
 // Opens the link's port and shows what that gave ("Serial has opened",
 // "Open serial failed" or the system's error number of a refused setting).
@@ -69,22 +74,14 @@ void CloseSerial(TLink& link);
 // Get, first step: empty the buffer, drop what waits at the port, send the
 // get-parameters request, show "Get parameter...", wait 3 s. Fails when no
 // reply comes or its body is shorter than a record.
-struct TGetParamsResult {
-    bool Ok = false;
-    TParamRecord Record{};
-    TReason Reason;   // why it failed
-};
+using TGetParamsResult = TResult<TParamRecord, TReason>;
 TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus);
 
 // Get, second step: send the get-device-information request and wait 3 s,
 // keeping whatever followed the first reply in the buffer. Fails when no
 // reply comes or its body is shorter than the 49 bytes the Version page
 // shows; bytes the body lacks beyond those are zero.
-struct TGetInfoResult {
-    bool Ok = false;
-    TDeviceInfo Info{};
-    TReason Reason;   // why it failed
-};
+using TGetInfoResult = TResult<TDeviceInfo, TReason>;
 TGetInfoResult GetInfoStep(TLink& link);
 // The device information alone: the same from an empty buffer and port
 // queue (what an earlier exchange left is no answer to this request).
@@ -93,21 +90,25 @@ constexpr int DeviceInfoShownBytes = 49;
 
 // Set: empty the buffer, drop what waits at the port, show "Set parameter..."
 // (the frame takes line time: the text shows while it leaves), send the
-// record, wait 3 s for the unit's verdict.
+// record, wait 3 s for the unit's verdict. Fails with UnitRefused when the
+// unit's verdict is not acceptance, with the wait's reason when no verdict
+// came.
+using TSetResult = TResult<void, TReason>;
+TSetResult SetParamsStep(TLink& link, const TParamRecord& record, const TStatusSink& showStatus);
+
+// The unit's verdict on a Set, derived from its result.
 enum class TSetVerdict {
     Accepted,   // first body byte 1
     Refused,    // any other verdict, or a reply without a body byte
     NoReply,
 };
-struct TSetResult {
-    TSetVerdict Verdict = TSetVerdict::NoReply;
-    TReason Reason;   // why it failed
-};
-TSetResult SetParamsStep(TLink& link, const TParamRecord& record, const TStatusSink& showStatus);
+TSetVerdict VerdictOf(const TSetResult& result);
 
 // The outcome texts.
 QString StatusText(TConnectOutcome outcome);   // empty for PortNotOpened
 QString StatusText(TSetVerdict verdict);
+// Whether a reason is the port's own, found before anything was sent.
+bool IsOpenFailure(const TReason& reason);
 
 // The first frame of that command that reaches the link's buffer within the
 // time limit (WaitReply on the link's buffer, bytes and clock).

@@ -71,16 +71,16 @@ private:
         const bool recordKnown = knowledge_.Held().has_value();
         if (!recordKnown) {
             const TGetParamsResult read = GetParamsStep(link_, IgnoreStatus);
-            if (!read.Ok)
-                return NotRead(read.Reason);
-            knowledge_.RecordRead(read.Record);
+            if (!read)
+                return NotRead(read.Reason());
+            knowledge_.RecordRead(*read);
         }
         if (!knowledge_.Info()) {
             // Right behind the record, or alone from an empty buffer.
             const TGetInfoResult info = recordKnown ? GetInfoAloneStep(link_) : GetInfoStep(link_);
-            if (!info.Ok)
-                return NotRead(info.Reason);
-            knowledge_.InfoRead(info.Info);
+            if (!info)
+                return NotRead(info.Reason());
+            knowledge_.InfoRead(*info);
         }
         held_ = knowledge_.Held();
         report_.UnitSerial = knowledge_.Serial();
@@ -125,8 +125,9 @@ private:
         link_.HoldStops(true);
         const TSetResult set = SetParamsStep(link_, request_.Record, hooks_.ShowStatus);
         link_.HoldStops(false);
-        verdict_ = set.Verdict;
-        report_.Reason.Link = set.Reason;
+        verdict_ = VerdictOf(set);
+        if (!set)
+            report_.Reason.Link = set.Reason();
         return true;
     }
 
@@ -139,11 +140,11 @@ private:
         } else if (request_.Verify) {
             Begin(TSetPhase::ReadingBack);
             const TGetParamsResult read = GetParamsStep(link_, IgnoreStatus);
-            if (read.Ok) {
-                report_.ReadBack = read.Record;
-                knowledge_.RecordRead(read.Record);
+            if (read) {
+                report_.ReadBack = *read;
+                knowledge_.RecordRead(*read);
             } else {
-                readBackFailure = read.Reason;
+                readBackFailure = read.Reason();
             }
         }
         switch (verdict_) {

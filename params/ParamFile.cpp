@@ -5,20 +5,35 @@
 #include <QFile>
 #include <QFileInfo>
 
-TReadResult ReadParamFile(const QString& path, TParamRecord& record)
+namespace {
+
+TFailure<TFileReason> FileFailure(TFileFailure kind, const QString& path, const QString& systemText = QString())
 {
-    if (!QFileInfo::exists(path))
-        return TReadResult::NotFound;
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        return TReadResult::OpenFailed;
-    const QByteArray bytes = file.read(static_cast<qint64>(kParamRecordSize));
-    if (file.error() != QFileDevice::NoError)
-        return TReadResult::OpenFailed;
-    return RecordFromBytes(bytes, record) ? TReadResult::Ok : TReadResult::TooShort;
+    return Failure(TFileReason{kind, path, systemText, 0});
 }
 
-bool WriteParamFile(const QString& path, const TParamRecord& record)
+} // namespace
+
+TResult<TParamRecord, TFileReason> ReadParamFile(const QString& path)
 {
-    return ReplaceFileWhole(path, RecordToBytes(record)).Ok();
+    if (!QFileInfo::exists(path))
+        return FileFailure(TFileFailure::NotFound, path);
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        return FileFailure(TFileFailure::NotReadable, path);
+    const QByteArray bytes = file.read(static_cast<qint64>(kParamRecordSize));
+    if (file.error() != QFileDevice::NoError)
+        return FileFailure(TFileFailure::NotReadable, path);
+    TParamRecord record{};
+    if (!RecordFromBytes(bytes, record))
+        return Failure(TFileReason{TFileFailure::TooShort, path, QString(), file.size()});
+    return record;
+}
+
+TResult<void, TFileReason> WriteParamFile(const QString& path, const TParamRecord& record)
+{
+    const TSystemResult written = ReplaceFileWhole(path, RecordToBytes(record));
+    if (!written.Ok())
+        return FileFailure(TFileFailure::NotWritten, path, written.Text);
+    return {};
 }

@@ -106,3 +106,11 @@ public:
 private:
     std::optional<R> reason_;
 };
+
+// The reason, or a default-made one (a "none" reason) when it succeeded: for
+// callers that show a reason either way.
+template <class V, class R>
+R ReasonOf(const TResult<V, R>& result)
+{
+    return result ? R{} : result.Reason();
+}

@@ -115,12 +115,12 @@ void TCompareDialog::ChooseFile()
 bool TCompareDialog::CompareSides(TSides sides, const QString& file)
 {
     if (!file.isEmpty()) {
-        TParamRecord record{};
-        if (ReadParamFile(file, record) != TReadResult::Ok) {
+        const auto read = ReadParamFile(file);
+        if (!read) {
             fileName_->setText(QStringLiteral("%1 cannot be read as a parameter file").arg(QFileInfo(file).fileName()));
             return false;
         }
-        file_ = record;
+        file_ = read.Value();
         filePath_ = file;
         fileName_->setText(QFileInfo(file).fileName());
     }

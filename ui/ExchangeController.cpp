@@ -56,9 +56,9 @@ void TExchangeController::Connect(const TLineSettings& settings)
         }
         lock.ShowHourglass();
         const TConnectResult result = ConnectOnOpenPort(link_, settings.SwitchText, view_.ShowStatus);
-        ShowOutcome(StatusText(result.Outcome), result.Reason);
-        if (result.Outcome == TConnectOutcome::Connected)
-            view_.ShowVersion(result.Version);
+        ShowOutcome(StatusText(OutcomeOf(result)), ReasonOf(result));
+        if (result)
+            view_.ShowVersion(result->Version);
     });
 }
 
@@ -74,17 +74,17 @@ void TExchangeController::Get()
 {
     Run(TExchangeLock::TPointer::Hourglass, GetLineBytes, [&](TExchangeLock&) {
         const TGetParamsResult params = GetParamsStep(link_, view_.ShowStatus);
-        if (!params.Ok) {
-            ShowOutcome(QString::fromLatin1(StatusGetFailed), params.Reason);
+        if (!params) {
+            ShowOutcome(QString::fromLatin1(StatusGetFailed), params.Reason());
             return;
         }
-        view_.ShowRecord(params.Record);
+        view_.ShowRecord(params.Value());
         const TGetInfoResult info = GetInfoStep(link_);
-        if (!info.Ok) {
-            ShowOutcome(QString::fromLatin1(StatusGetFailed), info.Reason);
+        if (!info) {
+            ShowOutcome(QString::fromLatin1(StatusGetFailed), info.Reason());
             return;
         }
-        view_.ShowInfo(info.Info);
+        view_.ShowInfo(info.Value());
         view_.ShowStatus(QString::fromLatin1(StatusGetSuccess));
     });
 }
@@ -99,9 +99,9 @@ void TExchangeController::Set()
         if (view_.BeforeSet && !view_.BeforeSet(record))
             return;
         const TSetResult result = SetParamsStep(link_, record, view_.ShowStatus);
-        ShowOutcome(StatusText(result.Verdict), result.Reason);
+        ShowOutcome(StatusText(VerdictOf(result)), ReasonOf(result));
         if (view_.AfterSet)
-            view_.AfterSet(record, StatusText(result.Verdict));
+            view_.AfterSet(record, StatusText(VerdictOf(result)));
     });
 }
 

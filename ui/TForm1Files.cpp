@@ -42,25 +42,27 @@ void TForm1::SpeedButton2Click(QObject* /*Sender*/)
     QString path;
     if (!ChooseParamFile(path))
         return;
-    TParamRecord record{};
-    switch (ReadParamFile(path, record)) {
-    case TReadResult::NotFound:
-        return;
-    case TReadResult::OpenFailed:
+    const auto read = ReadParamFile(path);
+    if (!read) {
+        switch (read.Reason().Kind) {
+        case TFileFailure::NotFound:
+            return;
+        case TFileFailure::TooShort:
+            ShowStatus(QStringLiteral("Read parameter file failed, file too short"));
+            return;
+        case TFileFailure::NotReadable:
+        case TFileFailure::NotWritten:
+            break;
+        }
         ShowStatus(QStringLiteral("Read parameter file failed"));
         return;
-    case TReadResult::TooShort:
-        ShowStatus(QStringLiteral("Read parameter file failed, file too short"));
-        return;
-    case TReadResult::Ok:
-        if (!AcceptUnfitFile(record, path))
-            return;
-        ParamFileBuffer = record;
-        ShowParamRecord(ParamFileBuffer);
-        ShowStatus(QStringLiteral("Reading Parameter file has completed"));
-        TakeFileAsBaseline(ParamFileBuffer, path);
-        return;
     }
+    if (!AcceptUnfitFile(read.Value(), path))
+        return;
+    ParamFileBuffer = read.Value();
+    ShowParamRecord(ParamFileBuffer);
+    ShowStatus(QStringLiteral("Reading Parameter file has completed"));
+    TakeFileAsBaseline(ParamFileBuffer, path);
 }
 
 // The dialog lives with the window (it keeps the last chosen name), but

@@ -71,9 +71,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     TParamRecord record = FactoryDefaultRecord();
     SetText(record, Field("device_id"), QByteArray("13812345678"));
-    const auto get = [](TLink& link) { return GetParamsStep(link, [](const QString&) {}).Ok; };
+    const auto get = [](TLink& link) { return GetParamsStep(link, [](const QString&) {}).Ok(); };
     const auto set = [&record](TLink& link) {
-        return SetParamsStep(link, record, [](const QString&) {}).Verdict == TSetVerdict::Accepted;
+        return SetParamsStep(link, record, [](const QString&) {}).Ok();
     };
     std::printf("Exchange steps against kestro-sim, median of several rounds\n");
     for (const auto& [baud, rounds] : {std::pair<std::uint32_t, int> {115200, 20}, {9600, 6}}) {

@@ -18,7 +18,7 @@ QString GoodFile()
 {
     static const QString path = [] {
         const QString p = TempFilePath(QStringLiteral("good.bin"));
-        WriteParamFile(p, FactoryDefaultRecord());
+        EXPECT_TRUE(WriteParamFile(p, FactoryDefaultRecord()));
         return p;
     }();
     return path;

@@ -91,9 +91,9 @@ private slots:
         QCOMPARE(backups.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^KS20260001234-\\d{8}-\\d{6}\\.par$")).match(backups[0]).hasMatch(),
                  qPrintable(backups[0]));
-        TParamRecord held{};
-        QCOMPARE(ReadParamFile(QDir(w.CurrentDir()).filePath("backups/" + backups[0]), held), TReadResult::Ok);
-        QCOMPARE(RecordToBytes(held), RecordToBytes(SimFactoryRecord()));
+        const auto held = ReadParamFile(QDir(w.CurrentDir()).filePath("backups/" + backups[0]));
+        QVERIFY(held.Ok());
+        QCOMPARE(RecordToBytes(held.Value()), RecordToBytes(SimFactoryRecord()));
 
         const QList<QStringList> log = LogLines(w);
         QCOMPARE(log.size(), 1);

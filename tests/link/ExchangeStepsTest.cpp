@@ -61,9 +61,9 @@ TGetOutcome RunGet(TFakeLink& link)
 {
     TGetOutcome outcome;
     const TGetParamsResult params = GetParamsStep(link, Ignore);
-    outcome.paramsOk = params.Ok;
-    if (params.Ok)
-        outcome.infoOk = GetInfoStep(link).Ok;
+    outcome.paramsOk = params.Ok();
+    if (params.Ok())
+        outcome.infoOk = GetInfoStep(link).Ok();
     return outcome;
 }
 
@@ -96,15 +96,15 @@ TBytes SetFrame(const TParamRecord& record) { return Frame(CmdSetParams, RecordB
 const TBytes VersionReply = Frame(CmdConnect, Padded(Text("V2.6.3"), 32));
 
 const TWireCase WireCases[] = {
-    {"ConnectSendsTheSwitchCommand", [](TFakeLink& l) { Connect(l, Line(), Ignore); }, Text("++++++")},
-    {"SwitchShortIsZeroPadded", [](TFakeLink& l) { Connect(l, Line("AB"), Ignore); }, Hex("41 42 00 00 00 00")},
-    {"SwitchLongIsCut", [](TFakeLink& l) { Connect(l, Line("1234567"), Ignore); }, Text("123456")},
-    {"SwitchLatin1", [](TFakeLink& l) { Connect(l, Line(QStringLiteral("\u00e9+")), Ignore); }, Hex("E9 2B 00 00 00 00")},
-    {"SwitchEmpty", [](TFakeLink& l) { Connect(l, Line(QString()), Ignore); }, TBytes(6, 0)},
+    {"ConnectSendsTheSwitchCommand", [](TFakeLink& l) { (void)Connect(l, Line(), Ignore); }, Text("++++++")},
+    {"SwitchShortIsZeroPadded", [](TFakeLink& l) { (void)Connect(l, Line("AB"), Ignore); }, Hex("41 42 00 00 00 00")},
+    {"SwitchLongIsCut", [](TFakeLink& l) { (void)Connect(l, Line("1234567"), Ignore); }, Text("123456")},
+    {"SwitchLatin1", [](TFakeLink& l) { (void)Connect(l, Line(QStringLiteral("\u00e9+")), Ignore); }, Hex("E9 2B 00 00 00 00")},
+    {"SwitchEmpty", [](TFakeLink& l) { (void)Connect(l, Line(QString()), Ignore); }, TBytes(6, 0)},
     {"ConnectOnAPortThatDoesNotOpenSendsNothing",
      [](TFakeLink& l) {
          l.OpenResult = {TOpenOutcome::NoSuchPort};
-         Connect(l, Line(), Ignore);
+         (void)Connect(l, Line(), Ignore);
      },
      {}},
     // A unit that answers the switch command after the wait is in
@@ -140,7 +140,7 @@ const TWireCase WireCases[] = {
     {"SetSendsTheRecordUnchanged",
      [](TFakeLink& l) {
          l.Open(Line());
-         SetParamsStep(l, SampleRecord(), Ignore);
+         (void)SetParamsStep(l, SampleRecord(), Ignore);
      },
      SetFrame(SampleRecord())},
 };
@@ -220,8 +220,8 @@ TEST_P(ConnectOnFakeLink, Outcome)
     c.script(link);
     QStringList statuses;
     const TConnectResult result = Connect(link, Line(), [&statuses](const QString& s) { statuses << s; });
-    EXPECT_EQ(result.Outcome, c.outcome);
-    EXPECT_EQ(result.Version, QString::fromLatin1(c.version));
+    EXPECT_EQ(OutcomeOf(result), c.outcome);
+    EXPECT_EQ(result ? result->Version : QString(), QString::fromLatin1(c.version));
     const bool connected = c.outcome == TConnectOutcome::Connected;
     EXPECT_EQ(link.PortOpen, connected ? 1 : 0);
     EXPECT_EQ(link.IsOpen(), connected);
@@ -244,9 +244,9 @@ TEST(ConnectOnFakeLink, RefusedSettingShowsItsErrorNumberAndTellsIt)
     link.OpenResult = {TOpenOutcome::SettingRefused, 22};
     QStringList statuses;
     const TConnectResult result = Connect(link, Line(), [&statuses](const QString& s) { statuses << s; });
-    EXPECT_EQ(result.Outcome, TConnectOutcome::PortNotOpened);
-    EXPECT_EQ(result.Open.Outcome, TOpenOutcome::SettingRefused);
-    EXPECT_EQ(result.Open.SystemError, 22);
+    EXPECT_EQ(OutcomeOf(result), TConnectOutcome::PortNotOpened);
+    EXPECT_EQ(result.Reason().Kind, TReasonKind::SettingRefused);
+    EXPECT_EQ(result.Reason().SystemError, 22);
     EXPECT_EQ(statuses, QStringList{QStringLiteral("22")});
     EXPECT_TRUE(link.Written.empty());
 }
@@ -383,12 +383,12 @@ TEST(GetOnFakeLink, RecordAndInformationArriveUnchanged)
     link.Answer(Frame(CmdGetInfo, Body(60)));
     QStringList statuses;
     const TGetParamsResult params = GetParamsStep(link, [&statuses](const QString& s) { statuses << s; });
-    ASSERT_TRUE(params.Ok);
-    EXPECT_EQ(RecordBytes(params.Record), RecordBytes(SampleRecord()));
+    ASSERT_TRUE(params.Ok());
+    EXPECT_EQ(RecordBytes(params.Value()), RecordBytes(SampleRecord()));
     EXPECT_EQ(statuses, QStringList{StatusGetting});
     const TGetInfoResult info = GetInfoStep(link);
-    ASSERT_TRUE(info.Ok);
-    const std::uint8_t* bytes = BlockBytes(info.Info);
+    ASSERT_TRUE(info.Ok());
+    const std::uint8_t* bytes = BlockBytes(info.Value());
     EXPECT_EQ(TBytes(bytes, bytes + 60), Body(60));
     // What the body lacks is zero.
     EXPECT_EQ(TBytes(bytes + 60, bytes + kDeviceInfoSize), TBytes(kDeviceInfoSize - 60, 0));
@@ -400,12 +400,12 @@ TEST(GetOnFakeLink, ARecordLeftWaitingByAnEarlierGetIsDropped)
     // The first Get's reply comes after its wait; the second Get is answered
     // with another record, and must take that one.
     link.Answer(Frame(CmdGetParams, RecordBytes(SampleRecord(9))), 3500);
-    EXPECT_FALSE(GetParamsStep(link, Ignore).Ok);
+    EXPECT_FALSE(GetParamsStep(link, Ignore).Ok());
     link.Line().AdvanceTo(4000);
     link.Answer(RecordReply, 100);
     const TGetParamsResult params = GetParamsStep(link, Ignore);
-    ASSERT_TRUE(params.Ok);
-    EXPECT_EQ(RecordBytes(params.Record), RecordBytes(SampleRecord()));
+    ASSERT_TRUE(params.Ok());
+    EXPECT_EQ(RecordBytes(params.Value()), RecordBytes(SampleRecord()));
 }
 
 // ----- Set ---------------------------------------------------------------
@@ -447,7 +447,7 @@ TEST_P(SetOnFakeLink, Verdict)
     TOpenFakeLink link;
     GetParam().script(link);
     QStringList statuses;
-    EXPECT_EQ(SetParamsStep(link, SampleRecord(), [&statuses](const QString& s) { statuses << s; }).Verdict,
+    EXPECT_EQ(VerdictOf(SetParamsStep(link, SampleRecord(), [&statuses](const QString& s) { statuses << s; })),
               GetParam().verdict);
     EXPECT_EQ(statuses, QStringList{StatusSetting});
 }
@@ -461,10 +461,10 @@ TEST(SetOnFakeLink, ALateVerdictDoesNotAnswerTheNextSet)
     // The unit's verdict on the first Set comes after its wait has ended and
     // waits at the port; the next Set gets no verdict of its own.
     link.Answer(Frame(CmdSetParams, Hex("01")), 3500);
-    EXPECT_EQ(SetParamsStep(link, SampleRecord(), Ignore).Verdict, TSetVerdict::NoReply);
+    EXPECT_EQ(VerdictOf(SetParamsStep(link, SampleRecord(), Ignore)), TSetVerdict::NoReply);
     link.Line().AdvanceTo(4000);
     link.Answer({});
-    EXPECT_EQ(SetParamsStep(link, SampleRecord(), Ignore).Verdict, TSetVerdict::NoReply);
+    EXPECT_EQ(VerdictOf(SetParamsStep(link, SampleRecord(), Ignore)), TSetVerdict::NoReply);
 }
 
 TEST(SetOnFakeLink, OutcomeTexts)
@@ -493,7 +493,7 @@ TEST(CloseSerialOnFakeLink, EndsTheConnection)
 {
     TFakeLink link;
     link.Answer(VersionReply);
-    ASSERT_EQ(Connect(link, Line(), Ignore).Outcome, TConnectOutcome::Connected);
+    ASSERT_EQ(OutcomeOf(Connect(link, Line(), Ignore)), TConnectOutcome::Connected);
     CloseSerial(link);
     EXPECT_EQ(link.PortOpen, 0);
     EXPECT_FALSE(link.IsOpen());
@@ -505,8 +505,8 @@ TEST(TwoFakeLinks, KeepTheirOwnBuffersAndState)
     TFakeLink second;
     first.Answer(VersionReply);
     second.Answer({});
-    EXPECT_EQ(Connect(first, Line(), Ignore).Outcome, TConnectOutcome::Connected);
-    EXPECT_EQ(Connect(second, Line(), Ignore).Outcome, TConnectOutcome::NoReply);
+    EXPECT_EQ(OutcomeOf(Connect(first, Line(), Ignore)), TConnectOutcome::Connected);
+    EXPECT_EQ(OutcomeOf(Connect(second, Line(), Ignore)), TConnectOutcome::NoReply);
     EXPECT_EQ(first.PortOpen, 1);
     EXPECT_EQ(second.PortOpen, 0);
 }

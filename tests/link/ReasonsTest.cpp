@@ -53,17 +53,17 @@ TBytes RecordFrame() { return Frame(CmdGetParams, Zeros(kParamRecordSize)); }
 TBytes Prefix(const TBytes& bytes, std::size_t n) { return TBytes(bytes.begin(), bytes.begin() + n); }
 
 // Each step as the window runs it, giving its reason.
-TReason ConnectReason(TFakeLink& l) { return Connect(l, TLineSettings{}, Ignore).Reason; }
+TReason ConnectReason(TFakeLink& l) { return ReasonOf(Connect(l, TLineSettings{}, Ignore)); }
 TReason GetReason(TFakeLink& l)
 {
     l.Open(TLineSettings{});
     const TGetParamsResult params = GetParamsStep(l, Ignore);
-    return params.Ok ? GetInfoStep(l).Reason : params.Reason;
+    return params.Ok() ? ReasonOf(GetInfoStep(l)) : params.Reason();
 }
 TReason SetReason(TFakeLink& l)
 {
     l.Open(TLineSettings{});
-    return SetParamsStep(l, TParamRecord{}, Ignore).Reason;
+    return ReasonOf(SetParamsStep(l, TParamRecord{}, Ignore));
 }
 
 struct TReasonCase {
@@ -166,8 +166,8 @@ TEST_P(CancelOnFakeLink, GetEndsAtOnceAndGivesNoRecord)
         link.Answer(RecordFrame(), 5, SlowByteMs);
     link.Line().At(c.cancelAtMs, [&link] { link.RequestStop(); });
     const TGetParamsResult result = GetParamsStep(link, Ignore);
-    EXPECT_FALSE(result.Ok);
-    EXPECT_TRUE(result.Reason == Reason(TReasonKind::Cancelled));
+    EXPECT_FALSE(result.Ok());
+    EXPECT_TRUE(result.Reason() == Reason(TReasonKind::Cancelled));
     EXPECT_LE(link.Line().Elapsed(), c.cancelAtMs + 1);
     EXPECT_TRUE(link.IsOpen()) << "a cancelled Get leaves the unit connected";
 }
@@ -180,8 +180,8 @@ TEST_P(CancelOnFakeLink, ConnectClosesThePort)
         link.Answer(Frame(CmdConnect, Zeros(kParamRecordSize)), 5, SlowByteMs);
     link.Line().At(c.cancelAtMs, [&link] { link.RequestStop(); });
     const TConnectResult result = Connect(link, TLineSettings{}, Ignore);
-    EXPECT_EQ(result.Outcome, TConnectOutcome::NoReply);
-    EXPECT_TRUE(result.Reason == Reason(TReasonKind::Cancelled));
+    EXPECT_EQ(OutcomeOf(result), TConnectOutcome::NoReply);
+    EXPECT_TRUE(result.Reason() == Reason(TReasonKind::Cancelled));
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(link.PortOpen, 0);
 }
@@ -195,8 +195,8 @@ TEST_P(CancelOnFakeLink, SetEndsWithItsTimeOutText)
         link.Answer(Frame(CmdSetParams, Zeros(kParamRecordSize)), 5, SlowByteMs);
     link.Line().At(c.cancelAtMs, [&link] { link.RequestStop(); });
     const TSetResult result = SetParamsStep(link, TParamRecord{}, Ignore);
-    EXPECT_EQ(StatusText(result.Verdict), QStringLiteral("Set parameter failed cause by timeout"));
-    EXPECT_TRUE(result.Reason == Reason(TReasonKind::Cancelled));
+    EXPECT_EQ(StatusText(VerdictOf(result)), QStringLiteral("Set parameter failed cause by timeout"));
+    EXPECT_TRUE(result.Reason() == Reason(TReasonKind::Cancelled));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CancelOnFakeLink, testing::ValuesIn(CancelCases),
@@ -207,18 +207,18 @@ TEST(CancelOnFakeLink, DuringTheDeviceInformationTheRecordStaysShownAndTheNextEx
     TFakeLink link;
     link.Open(TLineSettings{});
     link.Answer(RecordFrame());
-    ASSERT_TRUE(GetParamsStep(link, Ignore).Ok);
+    ASSERT_TRUE(GetParamsStep(link, Ignore).Ok());
     link.Answer(Frame(CmdGetInfo, Zeros(kDeviceInfoSize)), 5, SlowByteMs);
     link.Line().At(link.Line().Elapsed() + 1000, [&link] { link.RequestStop(); });
     const TGetInfoResult info = GetInfoStep(link);
-    EXPECT_FALSE(info.Ok);
-    EXPECT_TRUE(info.Reason == Reason(TReasonKind::Cancelled));
+    EXPECT_FALSE(info.Ok());
+    EXPECT_TRUE(info.Reason() == Reason(TReasonKind::Cancelled));
 
     // A cancel is over once its exchange is: the next one is not cut short,
     // and what was left of the cancelled reply is not taken as its own.
     link.Line().AdvanceTo(link.Line().Elapsed() + 4000);
     link.Answer(RecordFrame(), 5, SlowByteMs);
-    EXPECT_TRUE(GetParamsStep(link, Ignore).Ok);
+    EXPECT_TRUE(GetParamsStep(link, Ignore).Ok());
 }
 
 }  // namespace

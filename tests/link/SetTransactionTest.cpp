@@ -270,8 +270,9 @@ TEST_P(SetOutcomes, AtEachStep)
     // A backup of what the unit held before anything went out.
     EXPECT_EQ(report.BackupPath.isEmpty(), !sent);
     if (sent) {
-        TParamRecord backup{};
-        ASSERT_EQ(ReadParamFile(report.BackupPath, backup), TReadResult::Ok);
+        const auto backupRead = ReadParamFile(report.BackupPath);
+        ASSERT_TRUE(backupRead);
+        const TParamRecord backup = *backupRead;
         EXPECT_EQ(Bytes(backup), Bytes(Held()));
         EXPECT_EQ(bench.LastLogField("backup"), report.BackupPath);
     }
@@ -467,8 +468,9 @@ TEST(SetLeavesBehind, EachSetLogsItsOwnBackupAcrossAReconnect)
     EXPECT_EQ(bench.link.Written, Concat({GetRequest, InfoRequest, SetFrame}));
     ASSERT_FALSE(second.BackupPath.isEmpty());
     EXPECT_NE(second.BackupPath, first.BackupPath);
-    TParamRecord backup{};
-    ASSERT_EQ(ReadParamFile(second.BackupPath, backup), TReadResult::Ok);
+    const auto backupRead = ReadParamFile(second.BackupPath);
+    ASSERT_TRUE(backupRead);
+    const TParamRecord backup = *backupRead;
     EXPECT_EQ(Bytes(backup), Bytes(SentOtherwise()));
     EXPECT_EQ(bench.LastLogField("backup"), second.BackupPath);
     EXPECT_EQ(bench.LogLines().size(), 3);

@@ -61,7 +61,7 @@ struct TTraceCase {
 
 void PrintTo(const TTraceCase& c, std::ostream* os) { *os << c.name; }
 
-void RunInfo(TTracedLink& t) { GetInfoStep(t.link); }
+void RunInfo(TTracedLink& t) { (void)GetInfoStep(t.link); }
 
 // The lines of the device information request and its wait's start, then these.
 QStringList AfterInfoRequest(const QStringList& lines)
@@ -161,7 +161,7 @@ const TTraceCase TraceCases[] = {
     {"SwitchCommand",
      [](TTracedLink& t) {
          t.link.Answer(Frame(CmdConnect, TBytes{'V', '2', '.', '6', 0, 0, 0, 0}));
-         ConnectOnOpenPort(t.link, QStringLiteral("+\x01+"), Ignore);
+         (void)ConnectOnOpenPort(t.link, QStringLiteral("+\x01+"), Ignore);
      },
      {
       "14:02:33.500  ->  2B 01 2B 00 00 00        switch command \"+.+...\"",
@@ -270,7 +270,7 @@ TEST(TraceNoise, ATapTakenAwayInsideAWaitHearsNothingMore)
         link.Tap = nullptr;
         trace.reset();
     });
-    GetInfoStep(link);
+    (void)GetInfoStep(link);
     EXPECT_EQ(lines.size(), 2);                   // the request and the wait's start
 }
 
@@ -290,7 +290,7 @@ TEST(TraceRecord, GetShowsTheRecordWrappedWithItsSecretsMasked)
 {
     TTracedLink t;
     t.link.Answer(Frame(CmdGetParams, RecordBytes(RecordWithSecrets())));
-    GetParamsStep(t.link, Ignore);
+    (void)GetParamsStep(t.link, Ignore);
 
     ASSERT_EQ(t.lines.size(), 2 + 1 + 1 + 44 + 1);
     EXPECT_EQ(t.lines[3], QStringLiteral("14:02:33.505  <-  AA 03 B8 02 ... (696 bytes, checksum ok)  parameters"));
@@ -307,7 +307,7 @@ TEST(TraceRecord, SetShowsTheRecordSentWithItsSecretsMasked)
 {
     TTracedLink t;
     t.link.Answer(Frame(CmdSetParams, Hex("01")));
-    SetParamsStep(t.link, RecordWithSecrets(), Ignore);
+    (void)SetParamsStep(t.link, RecordWithSecrets(), Ignore);
 
     EXPECT_EQ(t.lines[0], QStringLiteral("14:02:33.500  ->  AA 04 B8 02 ... (696 bytes, checksum ok)  set parameters"));
     EXPECT_EQ(t.lines[1 + 9], PasswordRow);
@@ -324,7 +324,7 @@ TEST(TraceRecord, SecretsShowWhenAskedFor)
 {
     TTracedLink t;
     t.trace.ShowSecrets = true;
-    SetParamsStep(t.link, RecordWithSecrets(), Ignore);
+    (void)SetParamsStep(t.link, RecordWithSecrets(), Ignore);
     EXPECT_EQ(t.lines[1 + 9], QStringLiteral("                  0090  00 68 75 6E 74 65 72 32 00 00 00 00 00 00 00 00"));
 }
 
@@ -334,7 +334,7 @@ TEST(TraceRecord, SecretsStayMaskedInARecordFrameDroppedForItsChecksum)
     TBytes bad = Frame(CmdGetParams, RecordBytes(RecordWithSecrets()));
     ++bad[bad.size() - 2];
     t.link.Answer(bad);
-    GetParamsStep(t.link, Ignore);
+    (void)GetParamsStep(t.link, Ignore);
 
     EXPECT_TRUE(Shows(t.lines, "1 byte dropped: bad checksum"));
     EXPECT_TRUE(Shows(t.lines, "690 bytes dropped: no head byte"));
@@ -348,7 +348,7 @@ TEST(TraceRecord, SecretsStayMaskedInARecordFrameCutShort)
     TTracedLink t;
     const TBytes frame = Frame(CmdGetParams, RecordBytes(RecordWithSecrets()));
     t.link.Answer(TBytes(frame.begin(), frame.end() - 2));
-    GetParamsStep(t.link, Ignore);
+    (void)GetParamsStep(t.link, Ignore);
 
     EXPECT_TRUE(Shows(t.lines, "694 bytes dropped: silence inside a frame of 696 bytes (command 3)"));
     EXPECT_FALSE(Shows(t.lines, "68 75 6E 74"));

@@ -62,8 +62,9 @@ TEST_F(ParamBackupTest, TheBackupHoldsTheRecordReadableByItsOwnerOnly)
     const TBackupResult result = WriteBackup(Folder(), "KS20260001234", "/dev/ttyUSB0", record, kTime);
     ASSERT_TRUE(result) << ReasonText(result.Reason()).toStdString();
     EXPECT_EQ(*result, QDir(Folder()).filePath("KS20260001234-20261213-140233.par"));
-    TParamRecord back{};
-    ASSERT_EQ(ReadParamFile(*result, back), TReadResult::Ok);
+    const auto backRead = ReadParamFile(*result);
+    ASSERT_TRUE(backRead);
+    const TParamRecord back = *backRead;
     EXPECT_EQ(RecordToBytes(back), RecordToBytes(record));
     EXPECT_EQ(QFileInfo(*result).size(), 690);
     EXPECT_EQ(QFile::permissions(*result) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
@@ -80,8 +81,9 @@ TEST_F(ParamBackupTest, ABackupInTheSameSecondNeverReplacesTheOneBefore)
     const TBackupResult b = WriteBackup(Folder(), "KS1", "", second, kTime);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(QFileInfo(*b).fileName().toStdString(), "KS1-20261213-140233-2.par");
-    TParamRecord back{};
-    ASSERT_EQ(ReadParamFile(*a, back), TReadResult::Ok);
+    const auto backRead = ReadParamFile(*a);
+    ASSERT_TRUE(backRead);
+    const TParamRecord back = *backRead;
     EXPECT_EQ(RecordToBytes(back), RecordToBytes(first));
 }
 
@@ -104,8 +106,9 @@ TEST_F(ParamBackupTest, BackupsMadeSideBySideEachGetTheirOwnFile)
     for (std::thread& t : threads)
         t.join();
     for (int w = 0; w < Writers; ++w) {
-        TParamRecord back{};
-        ASSERT_EQ(ReadParamFile(paths[w], back), TReadResult::Ok) << w;
+        const auto backRead = ReadParamFile(paths[w]);
+        ASSERT_TRUE(backRead) << w;
+        const TParamRecord back = *backRead;
         EXPECT_EQ(back.bytes[0], w);
     }
 }

@@ -48,9 +48,9 @@ TEST_F(ParamFileTest, WritingToANewNameGivesExactlyTheRecordsBytes)
     ASSERT_TRUE(WriteParamFile(path, record));
     EXPECT_EQ(ReadRaw(path), RecordToBytes(record));
 
-    TParamRecord back{};
-    EXPECT_EQ(ReadParamFile(path, back), TReadResult::Ok);
-    EXPECT_EQ(RecordToBytes(back), RecordToBytes(record));
+    const auto back = ReadParamFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(RecordToBytes(back.Value()), RecordToBytes(record));
 }
 
 TEST_F(ParamFileTest, WritingOverALongerFileLeavesExactly690Bytes)
@@ -64,7 +64,11 @@ TEST_F(ParamFileTest, WritingOverALongerFileLeavesExactly690Bytes)
 TEST_F(ParamFileTest, WritingIntoAMissingFolderFailsAndCreatesNothing)
 {
     const QString path = PathOf("missing/folder/x.par");
-    EXPECT_FALSE(WriteParamFile(path, FactoryDefaultRecord()));
+    const auto written = WriteParamFile(path, FactoryDefaultRecord());
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.Reason().Kind, TFileFailure::NotWritten);
+    EXPECT_EQ(written.Reason().Path, path);
+    EXPECT_TRUE(ReasonText(written.Reason()).startsWith(path + ": cannot be written ("));
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -80,29 +84,33 @@ TEST_F(ParamFileTest, ReadingUsesTheFirst690BytesOfALongerFile)
 {
     const QString path = PathOf("long.par");
     WriteRaw(path, Pattern(1000));
-    TParamRecord record{};
-    EXPECT_EQ(ReadParamFile(path, record), TReadResult::Ok);
-    EXPECT_EQ(RecordToBytes(record), Pattern(690));
+    const auto record = ReadParamFile(path);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(RecordToBytes(record.Value()), Pattern(690));
 }
 
-TEST_F(ParamFileTest, ShortFilesAreRefusedAndTheRecordIsUntouched)
+TEST_F(ParamFileTest, ShortFilesAreRefusedWithTheirSize)
 {
-    const TParamRecord before = FactoryDefaultRecord();
     for (int size : {0, 100, 689}) {
         SCOPED_TRACE(size);
         const QString path = PathOf("short.par");
         WriteRaw(path, Pattern(size));
-        TParamRecord record = before;
-        EXPECT_EQ(ReadParamFile(path, record), TReadResult::TooShort);
-        EXPECT_EQ(RecordToBytes(record), RecordToBytes(before));
+        const auto record = ReadParamFile(path);
+        ASSERT_FALSE(record);
+        EXPECT_TRUE(record.Reason() == (TFileReason{TFileFailure::TooShort, path, QString(), size}));
+        EXPECT_EQ(ReasonText(record.Reason()), QStringLiteral("%1: %2 bytes; a parameter file holds 690").arg(path).arg(size));
     }
 }
 
-TEST_F(ParamFileTest, MissingOrUnopenableFilesLeaveTheRecordUntouched)
+TEST_F(ParamFileTest, MissingOrUnopenableFilesSayWhich)
 {
-    const TParamRecord before = FactoryDefaultRecord();
-    TParamRecord record = before;
-    EXPECT_EQ(ReadParamFile(PathOf("nothing-here.par"), record), TReadResult::NotFound);
-    EXPECT_EQ(ReadParamFile(dir.path(), record), TReadResult::OpenFailed);
-    EXPECT_EQ(RecordToBytes(record), RecordToBytes(before));
+    const QString missing = PathOf("nothing-here.par");
+    const auto notFound = ReadParamFile(missing);
+    ASSERT_FALSE(notFound);
+    EXPECT_EQ(notFound.Reason().Kind, TFileFailure::NotFound);
+    EXPECT_EQ(ReasonText(notFound.Reason()), missing + ": no such file");
+    const auto folder = ReadParamFile(dir.path());
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.Reason().Kind, TFileFailure::NotReadable);
+    EXPECT_EQ(ReasonText(folder.Reason()), dir.path() + ": cannot be read");
 }

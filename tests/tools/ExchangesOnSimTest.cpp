@@ -74,7 +74,7 @@ protected:
 
     TSetVerdict Set(const TParamRecord& record)
     {
-        return SetParamsStep(link_, record, [](const QString&) {}).Verdict;
+        return VerdictOf(SetParamsStep(link_, record, [](const QString&) {}));
     }
 
     TGetParamsResult Get()
@@ -91,8 +91,8 @@ TEST_F(ExchangesOnSim, ConnectShowsTheFirmwareVersion)
 {
     StartSim();
     const TConnectResult result = ConnectTo();
-    EXPECT_EQ(result.Outcome, TConnectOutcome::Connected);
-    EXPECT_EQ(result.Version, QStringLiteral("V2.6.3"));
+    EXPECT_EQ(OutcomeOf(result), TConnectOutcome::Connected);
+    EXPECT_EQ(result->Version, QStringLiteral("V2.6.3"));
     EXPECT_EQ(link_.PortOpen, 1);
     EXPECT_EQ(statuses_, (QStringList {StatusSerialOpened, StatusConnecting}));
 }
@@ -100,45 +100,45 @@ TEST_F(ExchangesOnSim, ConnectShowsTheFirmwareVersion)
 TEST_F(ExchangesOnSim, ConnectKeepsEightCharactersOfALongVersion)
 {
     StartSim({"--version-text", "ABCDEFGHIJ"});
-    EXPECT_EQ(ConnectTo().Version, QStringLiteral("ABCDEFGH"));
+    EXPECT_EQ(ConnectTo()->Version, QStringLiteral("ABCDEFGH"));
 }
 
 TEST_F(ExchangesOnSim, GetReadsTheRecordAndTheDeviceInformation)
 {
     StartSim({"--sn", "SN-4711", "--product-model", "KS-X1"});
-    ASSERT_EQ(ConnectTo().Outcome, TConnectOutcome::Connected);
+    ASSERT_EQ(OutcomeOf(ConnectTo()), TConnectOutcome::Connected);
     const TGetParamsResult params = Get();
-    ASSERT_TRUE(params.Ok);
-    EXPECT_EQ(Bytes(params.Record), Bytes(FactoryUnitRecord()));
+    ASSERT_TRUE(params.Ok());
+    EXPECT_EQ(Bytes(params.Value()), Bytes(FactoryUnitRecord()));
     const TGetInfoResult info = GetInfoStep(link_);
-    ASSERT_TRUE(info.Ok);
-    EXPECT_EQ(GetText(info.Info, Field("sn")), QByteArray("SN-4711"));
-    EXPECT_EQ(GetText(info.Info, Field("product_model")), QByteArray("KS-X1"));
-    EXPECT_EQ(GetText(info.Info, Field("product_type")), QByteArray("DTU"));
+    ASSERT_TRUE(info.Ok());
+    EXPECT_EQ(GetText(info.Value(), Field("sn")), QByteArray("SN-4711"));
+    EXPECT_EQ(GetText(info.Value(), Field("product_model")), QByteArray("KS-X1"));
+    EXPECT_EQ(GetText(info.Value(), Field("product_type")), QByteArray("DTU"));
 }
 
 TEST_F(ExchangesOnSim, SetIsStoredAndANewSwitchCommandTakesOverAfterClose)
 {
     StartSim();
-    ASSERT_EQ(ConnectTo().Outcome, TConnectOutcome::Connected);
+    ASSERT_EQ(OutcomeOf(ConnectTo()), TConnectOutcome::Connected);
     TParamRecord record = FactoryUnitRecord();
     SetText(record, Field("apn"), QByteArray("internet.example"));
     SetText(record, Field("switch_command"), QByteArray("AB"));
     ASSERT_EQ(Set(record), TSetVerdict::Accepted);
-    EXPECT_EQ(Bytes(Get().Record), Bytes(record));
+    EXPECT_EQ(Bytes(Get().Value()), Bytes(record));
 
     CloseSerial(link_);
-    EXPECT_EQ(ConnectTo(QStringLiteral("++++++")).Outcome, TConnectOutcome::NoReply);
-    EXPECT_EQ(ConnectTo(QStringLiteral("AB")).Outcome, TConnectOutcome::Connected);
+    EXPECT_EQ(OutcomeOf(ConnectTo(QStringLiteral("++++++"))), TConnectOutcome::NoReply);
+    EXPECT_EQ(OutcomeOf(ConnectTo(QStringLiteral("AB"))), TConnectOutcome::Connected);
 }
 
 TEST_F(ExchangesOnSim, AClosedUnitAnswersNoRequests)
 {
     StartSim();
-    ASSERT_EQ(ConnectTo().Outcome, TConnectOutcome::Connected);
+    ASSERT_EQ(OutcomeOf(ConnectTo()), TConnectOutcome::Connected);
     CloseSerial(link_);
     ASSERT_TRUE(link_.Open(Line()));
-    EXPECT_FALSE(Get().Ok);
+    EXPECT_FALSE(Get().Ok());
 }
 
 struct TVerdictCase {
@@ -156,7 +156,7 @@ TEST_P(SetVerdictOnSim, RefusedSetsKeepTheOldRecord)
     TParamRecord record = FactoryUnitRecord();
     SetText(record, Field("apn"), QByteArray("refused.example"));
     EXPECT_EQ(Set(record), GetParam().expected);
-    EXPECT_EQ(Bytes(Get().Record), Bytes(FactoryUnitRecord()));
+    EXPECT_EQ(Bytes(Get().Value()), Bytes(FactoryUnitRecord()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SetVerdictOnSim,
@@ -178,7 +178,7 @@ TEST_F(ExchangesOnSim, StateFileKeepsTheRecordAcrossRuns)
     EXPECT_EQ(file.readAll(), Bytes(record));
 
     OpenToConfigMode({"--state", state});
-    EXPECT_EQ(Bytes(Get().Record), Bytes(record));
+    EXPECT_EQ(Bytes(Get().Value()), Bytes(record));
     QFile::remove(state);
 }
 
@@ -187,7 +187,7 @@ TEST_F(ExchangesOnSim, StoreOtherKeepsSomethingElseThanWasSet)
     OpenToConfigMode({"--store-other"});
     TParamRecord record = FactoryUnitRecord();
     ASSERT_EQ(Set(record), TSetVerdict::Accepted);
-    EXPECT_NE(Bytes(Get().Record), Bytes(record));
+    EXPECT_NE(Bytes(Get().Value()), Bytes(record));
 }
 
 TEST_F(ExchangesOnSim, UnitResynchronisesOnGarbageFromTheTool)
@@ -197,7 +197,7 @@ TEST_F(ExchangesOnSim, UnitResynchronisesOnGarbageFromTheTool)
     // a request with a wrong checksum, then a good one.
     const QByteArray garbage = QByteArray::fromHex("00FF2B2BAA03FFFF" "AA0306" "AA030600B4BB");
     link_.Write(reinterpret_cast<const std::uint8_t*>(garbage.constData()), static_cast<std::uint16_t>(garbage.size()));
-    EXPECT_TRUE(Get().Ok);
+    EXPECT_TRUE(Get().Ok());
 }
 
 TEST_F(ExchangesOnSim, LinkPathOpensThePortAndGoesWithTheUnit)
@@ -207,7 +207,7 @@ TEST_F(ExchangesOnSim, LinkPathOpensThePortAndGoesWithTheUnit)
     EXPECT_EQ(QFile::symLinkTarget(link), sim_->PortPath());
     TLineSettings line = Line();
     line.PortText = link;
-    EXPECT_EQ(Connect(link_, line, [](const QString&) {}).Outcome, TConnectOutcome::Connected);
+    EXPECT_EQ(OutcomeOf(Connect(link_, line, [](const QString&) {})), TConnectOutcome::Connected);
     CloseSerial(link_);
     ASSERT_TRUE(sim_->Stop());
     EXPECT_FALSE(QFileInfo(link).isSymLink());
@@ -231,28 +231,28 @@ TEST(TwoLinksOnSim, RunTheirExchangesIndependently)
         return settings;
     };
     const auto ignore = [](const QString&) {};
-    ASSERT_EQ(Connect(first, line(firstUnit), ignore).Outcome, TConnectOutcome::Connected);
-    ASSERT_EQ(Connect(second, line(secondUnit), ignore).Outcome, TConnectOutcome::Connected);
+    ASSERT_EQ(OutcomeOf(Connect(first, line(firstUnit), ignore)), TConnectOutcome::Connected);
+    ASSERT_EQ(OutcomeOf(Connect(second, line(secondUnit), ignore)), TConnectOutcome::Connected);
 
     TParamRecord record = FactoryUnitRecord();
     SetText(record, Field("apn"), QByteArray("first.example"));
-    ASSERT_EQ(SetParamsStep(first, record, ignore).Verdict, TSetVerdict::Accepted);
+    ASSERT_EQ(VerdictOf(SetParamsStep(first, record, ignore)), TSetVerdict::Accepted);
     // The second unit keeps its own record; the first has the new one.
-    ASSERT_TRUE(GetParamsStep(second, ignore).Ok);
+    ASSERT_TRUE(GetParamsStep(second, ignore).Ok());
     const TGetInfoResult secondInfo = GetInfoStep(second);
-    ASSERT_TRUE(GetParamsStep(first, ignore).Ok);
+    ASSERT_TRUE(GetParamsStep(first, ignore).Ok());
     const TGetInfoResult firstInfo = GetInfoStep(first);
-    ASSERT_TRUE(firstInfo.Ok && secondInfo.Ok);
-    EXPECT_EQ(GetText(firstInfo.Info, Field("sn")), QByteArray("FIRST"));
-    EXPECT_EQ(GetText(secondInfo.Info, Field("sn")), QByteArray("SECOND"));
+    ASSERT_TRUE(firstInfo.Ok() && secondInfo.Ok());
+    EXPECT_EQ(GetText(firstInfo.Value(), Field("sn")), QByteArray("FIRST"));
+    EXPECT_EQ(GetText(secondInfo.Value(), Field("sn")), QByteArray("SECOND"));
     const TGetParamsResult secondParams = GetParamsStep(second, ignore);
-    ASSERT_TRUE(secondParams.Ok);
-    EXPECT_EQ(Bytes(secondParams.Record), Bytes(FactoryUnitRecord()));
+    ASSERT_TRUE(secondParams.Ok());
+    EXPECT_EQ(Bytes(secondParams.Value()), Bytes(FactoryUnitRecord()));
 
     CloseSerial(first);
     EXPECT_EQ(first.PortOpen, 0);
     EXPECT_EQ(second.PortOpen, 1);
-    EXPECT_TRUE(GetParamsStep(second, ignore).Ok);
+    EXPECT_TRUE(GetParamsStep(second, ignore).Ok());
     CloseSerial(second);
 }
 

@@ -91,13 +91,14 @@ TEST_P(SetTransactionOnSim, Outcome)
     EXPECT_FALSE(report.LogFailure);
     // The backup holds the unit's factory record, as it was before.
     if (c.outcome != TSetOutcome::NotSent) {
-        TParamRecord backup{};
-        ASSERT_EQ(ReadParamFile(report.BackupPath, backup), TReadResult::Ok);
+        const auto backupRead = ReadParamFile(report.BackupPath);
+        ASSERT_TRUE(backupRead);
+        const TParamRecord backup = *backupRead;
         EXPECT_EQ(GetText(backup, Field("apn")), QByteArray("cmnet"));
     }
     const TGetParamsResult after = GetParamsStep(link, [](const QString&) {});
-    ASSERT_TRUE(after.Ok);
-    EXPECT_EQ(GetText(after.Record, Field("apn")) == QByteArray("fleet.example"), c.unitHoldsTheValues);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(GetText(*after, Field("apn")) == QByteArray("fleet.example"), c.unitHoldsTheValues);
     link.Close();
 }
 

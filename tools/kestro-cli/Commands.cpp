@@ -208,7 +208,7 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& recor
     unit.report.backup = *backup;
 
     const TSetResult set = session.Set(record);
-    const TSetVerdict verdict = set.Verdict;
+    const TSetVerdict verdict = VerdictOf(set);
     unit.report.verdict = StatusText(verdict);
     TSetLogEntry entry;
     entry.time = QDateTime::currentDateTime();
@@ -221,7 +221,7 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& recor
     entry.changes = DiffLines(before, record, false);
     const TSetLogResult logged = AppendSetLog(args.logFile, entry);
     if (verdict != TSetVerdict::Accepted)
-        Fail(ExitFailed, QStringLiteral("%1: %2 (%3)").arg(unit.port, StatusText(verdict), ReasonText(set.Reason)));
+        Fail(ExitFailed, QStringLiteral("%1: %2 (%3)").arg(unit.port, StatusText(verdict), ReasonText(set.Reason())));
     if (!logged)
         Fail(ExitFailed, QStringLiteral("%1: %2, but the set log %3 cannot be written (%4)")
                              .arg(unit.port, StatusText(verdict), args.logFile, logged.Reason().SystemText));

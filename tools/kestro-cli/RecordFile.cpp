@@ -50,24 +50,15 @@ TParamRecord ReadRecordFile(const QString& path)
 {
     if (path.isEmpty())
         Fail(ExitBadInput, QStringLiteral("no file name given"));
-    TParamRecord record{};
-    switch (ReadParamFile(path, record)) {
-    case TReadResult::Ok:
-        return record;
-    case TReadResult::NotFound:
-    case TReadResult::OpenFailed: {
+    const auto read = ReadParamFile(path);
+    if (read)
+        return read.Value();
+    if (read.Reason().Kind != TFileFailure::TooShort) {
         const QString reason = NotAFileReason(path);
         if (!reason.isEmpty())
             Fail(ExitBadInput, QStringLiteral("%1: cannot be read (%2)").arg(path, reason));
-        if (!QFileInfo::exists(path))
-            Fail(ExitBadInput, QStringLiteral("%1: no such file").arg(path));
-        Fail(ExitBadInput, QStringLiteral("%1: cannot be read").arg(path));
     }
-    case TReadResult::TooShort:
-        break;
-    }
-    Fail(ExitBadInput, QStringLiteral("%1: %2 bytes; a parameter file holds %3")
-                           .arg(path).arg(QFileInfo(path).size()).arg(kParamRecordSize));
+    Fail(ExitBadInput, ReasonText(read.Reason()));
 }
 
 QByteArray ReadFileTail(const QString& path)

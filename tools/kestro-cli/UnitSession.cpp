@@ -38,11 +38,11 @@ TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, b
     // From the switch command on, a signal must still send the close request.
     interruptGuard_ = TInterruptGuard::ForPort(link_.Port().handle(), portText_);
     const TConnectResult result = ConnectOnOpenPort(link_, line_.SwitchText, IgnoreStatus);
-    if (result.Outcome != TConnectOutcome::Connected) {
+    if (!result) {
         interruptGuard_.reset();
-        FailHere(QStringLiteral("%1 (%2)").arg(StatusText(result.Outcome), ReasonText(result.Reason)));
+        FailHere(QStringLiteral("%1 (%2)").arg(StatusText(OutcomeOf(result)), ReasonText(result.Reason())));
     }
-    version_ = result.Version;
+    version_ = result->Version;
 }
 
 TUnitSession::~TUnitSession()
@@ -72,9 +72,9 @@ TParamRecord TUnitSession::GetRecord()
     const auto progress = Progress(QStringLiteral("reading the parameter record"),
                                    TWireFrame::Overhead * 2 + kParamRecordSize);
     const TGetParamsResult result = GetParamsStep(link_, IgnoreStatus);
-    if (!result.Ok)
-        FailHere(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason)));
-    return result.Record;
+    if (!result)
+        FailHere(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason())));
+    return result.Value();
 }
 
 TDeviceInfo TUnitSession::GetInfoAfterRecord()
@@ -82,9 +82,9 @@ TDeviceInfo TUnitSession::GetInfoAfterRecord()
     const auto progress = Progress(QStringLiteral("reading the device information"),
                                    TWireFrame::Overhead * 2 + kDeviceInfoSize);
     const TGetInfoResult result = GetInfoStep(link_);
-    if (!result.Ok)
-        FailHere(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason)));
-    return result.Info;
+    if (!result)
+        FailHere(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason())));
+    return result.Value();
 }
 
 TDeviceInfo TUnitSession::GetInfo()
@@ -93,11 +93,11 @@ TDeviceInfo TUnitSession::GetInfo()
     link_.RxBuffer.Reset();
     link_.DiscardWaiting();
     const TGetInfoResult result = GetInfoStep(link_);
-    if (result.Ok)
-        return result.Info;
-    if (result.Reason.Kind == TReasonKind::NoReply)
+    if (result)
+        return result.Value();
+    if (result.Reason().Kind == TReasonKind::NoReply)
         FailHere(QStringLiteral("the unit sent no device information within %1 s").arg(ReplySeconds));
-    FailHere(QStringLiteral("no device information (%1)").arg(ReasonText(result.Reason)));
+    FailHere(QStringLiteral("no device information (%1)").arg(ReasonText(result.Reason())));
 }
 
 TSetResult TUnitSession::Set(const TParamRecord& record)
