@@ -3,7 +3,7 @@
 bool TReason::operator==(const TReason& other) const
 {
     return Kind == other.Kind && SystemError == other.SystemError && Seconds == other.Seconds && Got == other.Got
-        && Expected == other.Expected && Dropped == other.Dropped;
+        && Expected == other.Expected && Dropped == other.Dropped && Group == other.Group;
 }
 
 QString ReasonText(const TReason& reason)
@@ -14,12 +14,11 @@ QString ReasonText(const TReason& reason)
     case TReasonKind::NoSuchPort:
         return QStringLiteral("the port does not exist");
     case TReasonKind::NoPermission:
-#ifdef Q_OS_LINUX
-        return QStringLiteral("no permission to use the port: join the group dialout "
-                              "(sudo usermod -aG dialout $USER), then log out and in again");
-#else
-        return QStringLiteral("no permission to use the port");
-#endif
+        if (reason.Group.isEmpty())
+            return QStringLiteral("no permission to use the port");
+        return QStringLiteral("no permission to use the port: join the group %1 "
+                              "(sudo usermod -aG %1 $USER), then log out and in again")
+            .arg(reason.Group);
     case TReasonKind::PortBusy:
         return QStringLiteral("another program holds the port");
     case TReasonKind::SettingRefused:
@@ -63,6 +62,7 @@ TReason ReasonOf(const TOpenResult& result)
         break;
     case TOpenOutcome::NoPermission:
         reason.Kind = TReasonKind::NoPermission;
+        reason.Group = result.GroupToJoin;
         break;
     case TOpenOutcome::Busy:
         reason.Kind = TReasonKind::PortBusy;

@@ -13,7 +13,7 @@
 enum class TReasonKind {
     None,              // no failure
     NoSuchPort,
-    NoPermission,
+    NoPermission,      // with the group to join, when joining one would help
     PortBusy,          // another program holds the port
     SettingRefused,    // with the system's error number
     OpenFailed,        // no line speed chosen, or a failure the port layer does not name
@@ -35,6 +35,7 @@ struct TReason {
     std::uint32_t Got = 0;         // ReplyStopped, ShortBody
     std::uint32_t Expected = 0;    // ReplyStopped, ShortBody
     std::uint32_t Dropped = 0;     // NoiseDropped
+    QString Group {};              // NoPermission: the group to join; empty when that is not the cure
 
     bool operator==(const TReason& other) const;
 };

@@ -1,5 +1,7 @@
 #include "link/SerialLine.h"
 
+#include "platform/System.h"
+
 #include <QSerialPortInfo>
 #include <QStringList>
 
@@ -16,23 +18,14 @@ QString PortDeviceName(const QString& portText)
     const auto index = shortNames.indexOf(portText.toLower());
     if (index < 0)
         return portText;
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(index + 1);
-#else
-    return QStringLiteral("/dev/ttyS%1").arg(index);
-#endif
+    return NumberedPortDevice(static_cast<int>(index));
 }
 
 QList<QPair<QString, QString>> SystemSerialPorts()
 {
     QList<QPair<QString, QString>> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-#ifdef Q_OS_WIN
-        const QString name = info.portName();
-#else
-        const QString name = info.systemLocation();
-#endif
-        ports.append({name, info.description()});
+        ports.append({PortListName(info.portName(), info.systemLocation()), info.description()});
     }
     return ports;
 }

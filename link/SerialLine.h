@@ -70,6 +70,9 @@ struct TOpenResult {
     // With SettingRefused: the system's error number of the refused setting
     // (0 when the port layer refused it without one).
     long SystemError = 0;
+    // With NoPermission: the group whose members may use the port, when
+    // joining it is what the user lacks (empty otherwise).
+    QString GroupToJoin {};
 
     explicit operator bool() const { return Outcome == TOpenOutcome::Opened; }
 };

@@ -1,25 +1,15 @@
 #include "link/SerialLink.h"
 
+#include "platform/System.h"
+
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QSerialPortInfo>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
-
-#ifdef Q_OS_UNIX
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-#endif
-#ifdef Q_OS_WIN
-#define NOMINMAX
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -28,32 +18,14 @@ constexpr int WriteTimeoutConstantMs = 100;
 // The longest the window's thread sleeps at a time while a request drains.
 constexpr std::uint32_t WriteSleepMaxMs = 20;
 
-// Qt SerialPort says that applying a setting failed, but not the system's
-// error number; it is read right after the failing call returns.
-void ClearSystemError()
-{
-#ifdef Q_OS_WIN
-    SetLastError(0);
-#else
-    errno = 0;
-#endif
-}
-
-long SystemError()
-{
-#ifdef Q_OS_WIN
-    return static_cast<long>(GetLastError());
-#else
-    return errno;
-#endif
-}
-
 // Applies the chosen line settings to the open port; nothing when all took
 // effect, otherwise the system's error number of the setting that failed
 // (which may be 0 when the port layer refused it without a system error).
 std::optional<long> ApplyLineSettings(QSerialPort& port, const TLineSettings& settings)
 {
     const auto stopBits = settings.StopBits == TStopBits::One ? QSerialPort::OneStop : QSerialPort::TwoStop;
+    // Qt SerialPort says that applying a setting failed, but not the
+    // system's error number; it is read right after the failing call.
     ClearSystemError();
     bool ok = port.setBaudRate(static_cast<qint32>(settings.Baud)) && port.setDataBits(QSerialPort::Data8)
         && port.setStopBits(stopBits);
@@ -72,26 +44,42 @@ std::optional<long> ApplyLineSettings(QSerialPort& port, const TLineSettings& se
     }
     if (ok)
         return std::nullopt;
-    return SystemError();
+    return LastSystemError();
 }
 
-// Qt reports a port that another program holds locked as a permission error
-// too: a device the user may read and write is busy.
-TOpenOutcome OpenFailure(QSerialPort::SerialPortError error, const QString& device)
+TOpenOutcome OutcomeOf(TPortAccess access)
+{
+    switch (access) {
+    case TPortAccess::Usable:
+    case TPortAccess::Unknown:
+        break;
+    case TPortAccess::NoSuchPort:
+        return TOpenOutcome::NoSuchPort;
+    case TPortAccess::NoPermission:
+        return TOpenOutcome::NoPermission;
+    case TPortAccess::Busy:
+        return TOpenOutcome::Busy;
+    }
+    return TOpenOutcome::Other;
+}
+
+// Qt reports a port that another program holds (its lock file, its
+// exclusive use) as a permission error, like a port the user may not use:
+// the system is asked which it is.
+TOpenResult OpenFailure(QSerialPort::SerialPortError error, const QString& device)
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        return TOpenOutcome::NoSuchPort;
+        return {TOpenOutcome::NoSuchPort};
     case QSerialPort::PermissionError:
-#ifdef Q_OS_UNIX
-        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0)
-            return TOpenOutcome::Busy;
-#endif
-        return TOpenOutcome::NoPermission;
-    case QSerialPort::OpenError:
-        return TOpenOutcome::Busy;
+    case QSerialPort::OpenError: {
+        TOpenResult result{OutcomeOf(PortOpenFailure(device))};
+        if (result.Outcome == TOpenOutcome::NoPermission)
+            result.GroupToJoin = PortGroupToJoin(device);
+        return result;
+    }
     default:
-        return TOpenOutcome::Other;
+        return {TOpenOutcome::Other};
     }
 }
 
@@ -140,10 +128,15 @@ TOpenResult TSerialLink::Open(const TLineSettings& settings)
     port_.setParity(QSerialPort::NoParity);
     port_.setStopBits(QSerialPort::OneStop);
     lost_ = false;
+    const QString device = QSerialPortInfo(port_).systemLocation();
+    // A superuser passes another program's exclusive use of the port; two
+    // programs would then take each other's bytes.
+    if (PortHeldElsewhere(device) == TPortAccess::Busy)
+        return {TOpenOutcome::Busy};
     if (!port_.open(QIODevice::ReadWrite)) {
-        const TOpenOutcome outcome = OpenFailure(port_.error(), QSerialPortInfo(port_).systemLocation());
+        const TOpenResult failure = OpenFailure(port_.error(), device);
         port_.clearError();
-        return {outcome};
+        return failure;
     }
     if (const std::optional<long> error = ApplyLineSettings(port_, settings)) {
         port_.close();
@@ -195,12 +188,7 @@ void TSerialLink::Write(const std::uint8_t* bytes, std::uint16_t n)
 
 std::uint32_t TSerialLink::DriverOutputQueue()
 {
-#ifdef Q_OS_UNIX
-    int queued = 0;
-    if (port_.isOpen() && ::ioctl(static_cast<int>(port_.handle()), TIOCOUTQ, &queued) == 0 && queued > 0)
-        return static_cast<std::uint32_t>(queued);
-#endif
-    return 0;
+    return port_.isOpen() ? ::DriverOutputQueue(PortHandleValue(port_.handle())) : 0;
 }
 
 std::uint16_t TSerialLink::BytesWaiting()

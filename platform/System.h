@@ -95,6 +95,11 @@ QString NumberedPortDevice(int index);
 // technician types (the location; on Windows the short "COM3").
 QString PortListName(const QString& shortName, const QString& location);
 
+// A port layer's native handle (a file descriptor; a HANDLE on Windows) as
+// the number the calls here take.
+inline qintptr PortHandleValue(int fd) { return fd; }
+inline qintptr PortHandleValue(void* handle) { return reinterpret_cast<qintptr>(handle); }
+
 // Bytes the system's driver still holds for sending on the open port with
 // this native handle; 0 where the system cannot tell.
 std::uint32_t DriverOutputQueue(qintptr portHandle);

@@ -15,7 +15,9 @@
 #include <cstring>
 #include <string>
 
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <fcntl.h>

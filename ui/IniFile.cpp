@@ -2,9 +2,10 @@
 
 #include "ConvertError.h"
 
+#include "platform/System.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -74,13 +75,8 @@ IniFile::IniFile(const QString& path) : path_(path)
         lines_.push_back(std::move(line));
         start = end + 1;
     }
-    if (newline_.isEmpty()) {
-#ifdef Q_OS_WIN
-        newline_ = "\r\n";
-#else
-        newline_ = "\n";
-#endif
-    }
+    if (newline_.isEmpty())
+        newline_ = NativeLineEnding();
 }
 
 QByteArray IniFile::KeyName(const QByteArray& bytes) const
@@ -228,13 +224,5 @@ bool IniFile::Save() const
 {
     if (unreadable_)
         return false;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = Contents();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFileWhole(path_, Contents()).Ok();
 }

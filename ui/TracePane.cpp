@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "WindowLook.h"
 #include "link/Link.h"
+#include "platform/System.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -15,7 +16,6 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QToolButton>
 
@@ -148,12 +148,10 @@ void TTracePane::Save()
 
 bool TTracePane::SaveTo(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
     for (const QString& line : Lines())
-        file.write((line + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+        bytes += (line + QLatin1Char('\n')).toUtf8();
+    return ReplaceFileWhole(path, bytes).Ok();
 }
 
 void TTracePane::ReadSettings(const QString& path)

@@ -63,7 +63,7 @@ TEST(CliInterruptGuard, SignalRemovesTheTemporaryFilesAndClosesThePorts)
             TInterruptGuard::InstallHandlers();
             const auto portGuard = TInterruptGuard::ForPort(port[1], QStringLiteral("/dev/ttyUSB7"));
             int fd = -1;
-            const auto fileGuard = TInterruptGuard::ForNewTempFile(made, &fd);
+            const auto fileGuard = TSignalGuard::ForNewTempFile(made, &fd);
             if (!fileGuard)
                 _exit(98);
             raise(signo);

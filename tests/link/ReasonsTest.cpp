@@ -78,9 +78,13 @@ void PrintTo(const TReasonCase& c, std::ostream* os) { *os << c.name; }
 const TReasonCase ReasonCases[] = {
     {"NoSuchPort", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoSuchPort}; }, ConnectReason,
      Reason(TReasonKind::NoSuchPort), "the port does not exist"},
-    {"NoPermission", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoPermission}; }, ConnectReason,
-     Reason(TReasonKind::NoPermission),
+    {"NoPermissionJoinDialout",
+     [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoPermission, 0, QStringLiteral("dialout")}; }, ConnectReason,
+     [] { TReason r = Reason(TReasonKind::NoPermission); r.Group = QStringLiteral("dialout"); return r; }(),
      "no permission to use the port: join the group dialout (sudo usermod -aG dialout $USER), then log out and in again"},
+    // A superuser, a user already in the port's group, a port of no group to join.
+    {"NoPermissionNoGroupHelps", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoPermission}; }, ConnectReason,
+     Reason(TReasonKind::NoPermission), "no permission to use the port"},
     {"Busy", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::Busy}; }, ConnectReason,
      Reason(TReasonKind::PortBusy), "another program holds the port"},
     {"SettingRefused", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::SettingRefused, 22}; }, ConnectReason,

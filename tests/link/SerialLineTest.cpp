@@ -1,5 +1,6 @@
 #include "link/Exchanges.h"
 #include "link/SerialLink.h"
+#include "platform/System.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace {
 
 struct TPortNameCase {
     const char* text;
-    const char* device;
+    int numbered;   // the system's numbered port it names; -1: the text itself
 };
 
 void PrintTo(const TPortNameCase& c, std::ostream* os)
@@ -21,25 +22,17 @@ class PortDeviceNameTest : public testing::TestWithParam<TPortNameCase> {};
 
 TEST_P(PortDeviceNameTest, MapsTheFirstFourPortsAndKeepsAnyOtherText)
 {
-    EXPECT_EQ(PortDeviceName(QString::fromLatin1(GetParam().text)),
-              QString::fromLatin1(GetParam().device));
+    const QString text = QString::fromLatin1(GetParam().text);
+    EXPECT_EQ(PortDeviceName(text), GetParam().numbered < 0 ? text : NumberedPortDevice(GetParam().numbered));
 }
 
-#ifdef Q_OS_WIN
+// The first four names give the system's numbered ports (their device names
+// are checked with the platform layer); any other text stays as it is.
 INSTANTIATE_TEST_SUITE_P(Cases, PortDeviceNameTest,
-                         testing::Values(TPortNameCase{"com1", "COM1"}, TPortNameCase{"COM4", "COM4"},
-                                         TPortNameCase{"Com2", "COM2"}, TPortNameCase{"com5", "com5"},
-                                         TPortNameCase{"COM12", "COM12"}));
-#else
-INSTANTIATE_TEST_SUITE_P(Cases, PortDeviceNameTest,
-                         testing::Values(TPortNameCase{"com1", "/dev/ttyS0"},
-                                         TPortNameCase{"COM4", "/dev/ttyS3"},
-                                         TPortNameCase{"Com2", "/dev/ttyS1"},
-                                         TPortNameCase{"com5", "com5"},
-                                         TPortNameCase{"com1 ", "com1 "},
-                                         TPortNameCase{"/dev/ttyUSB0", "/dev/ttyUSB0"},
-                                         TPortNameCase{"/dev/pts/7", "/dev/pts/7"}));
-#endif
+                         testing::Values(TPortNameCase{"com1", 0}, TPortNameCase{"COM4", 3},
+                                         TPortNameCase{"Com2", 1}, TPortNameCase{"com5", -1},
+                                         TPortNameCase{"com1 ", -1}, TPortNameCase{"COM12", -1},
+                                         TPortNameCase{"/dev/ttyUSB0", -1}, TPortNameCase{"/dev/pts/7", -1}));
 
 TEST(BaudRates, ListAndIndexAgree)
 {

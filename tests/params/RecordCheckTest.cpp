@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <random>
@@ -127,14 +128,18 @@ TEST(RecordCheck, APictureAndAProgramAreNoParameterRecords)
     ASSERT_FALSE(pictureUnfit.empty());
     // "\x89PNG" read as a little-endian number.
     EXPECT_EQ(UnfitValuesText(pictureUnfit, 1).toStdString(), "baud_rate = 1196314761, ...");
+}
 
-#ifdef __linux__
+TEST(RecordCheck, AProgramIsNoParameterRecord)
+{
+    const QString self = QStringLiteral("/proc/self/exe");
+    if (!QFileInfo::exists(self))
+        GTEST_SKIP() << "this system shows no program file at " << self.toStdString();
     // This test program, an ELF file: "\x7F" "ELF" read as a little-endian number.
-    const TParamRecord program = FirstBytesOf(QStringLiteral("/proc/self/exe"));
+    const TParamRecord program = FirstBytesOf(self);
     const std::vector<TUnfitValue> programUnfit = UnfitValues(program);
     ASSERT_GE(programUnfit.size(), 2u);
     EXPECT_EQ(UnfitValuesText(programUnfit, 1).toStdString(), "baud_rate = 1179403647, ...");
-#endif
 }
 
 TEST(RecordCheck, TheSummaryNamesTheFirstFieldsAndMarksTheRest)

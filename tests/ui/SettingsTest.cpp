@@ -9,10 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
+#include <QProcess>
 
 namespace {
 
@@ -283,9 +280,9 @@ private slots:
     // A FIFO is never opened: reading it would wait for a writer before the window appears.
     void fifoCountsAsAnUnreadableFile()
     {
-#ifdef Q_OS_UNIX
         const QString path = dir_->File("kestro.ini");
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (QProcess::execute(QStringLiteral("mkfifo"), {path}) != 0)
+            QSKIP("this system makes no FIFOs");
         {
             TForm1 form;
             QVERIFY(ShowActive(form));
@@ -295,9 +292,6 @@ private slots:
         }
         QCOMPARE(errorBoxes_, QStringList{QStringLiteral("Unable to write to .\\kestro.ini")});
         QVERIFY(!QFileInfo(path).isFile());  // still the FIFO
-#else
-        QSKIP("FIFOs are a feature of Unix-like systems");
-#endif
     }
 };
 

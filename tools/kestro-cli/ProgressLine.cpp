@@ -1,24 +1,11 @@
 #include "ProgressLine.h"
 
+#include "platform/System.h"
+
 #include <chrono>
 #include <cstdio>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
-
-bool StderrIsTerminal()
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) != 0;
-#endif
-}
 
 constexpr double ShowAboveSeconds = 1.0;
 constexpr auto RedrawEvery = std::chrono::milliseconds(500);
@@ -44,7 +31,7 @@ double TransferSeconds(std::size_t bytes, const TLineSettings& line)
 TProgressLine::TProgressLine(const QString& what, std::size_t lineBytes, const TLineSettings& line)
 {
     const double expected = TransferSeconds(lineBytes, line);
-    if (expected <= ShowAboveSeconds || !StderrIsTerminal())
+    if (expected <= ShowAboveSeconds || !StandardErrorIsTerminal())
         return;
     thread_ = std::thread(&TProgressLine::Run, this, what.toStdString(), expected);
 }

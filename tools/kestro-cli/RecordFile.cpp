@@ -1,17 +1,12 @@
 #include "RecordFile.h"
 
 #include "CliError.h"
-#include "ReplaceFile.h"
 
 #include "params/ParamFile.h"
+#include "platform/System.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -20,27 +15,23 @@ namespace {
 // socket. Empty for a regular file, a link to one, or nothing at all.
 QString NotAFileReason(const QString& path)
 {
-#ifdef Q_OS_UNIX
-    const QByteArray name = QFile::encodeName(path);
-    struct stat entry {};
-    if (lstat(name.constData(), &entry) != 0)
-        return QString();
-    struct stat target {};
-    if (stat(name.constData(), &target) != 0)
-        return errno == ELOOP ? QStringLiteral("a loop of symbolic links")
-                              : QStringLiteral("a symbolic link to a missing file");
-    if (S_ISDIR(target.st_mode))
+    switch (FileKindAt(path)) {
+    case TFileKind::Missing:
+    case TFileKind::Regular:
+        break;
+    case TFileKind::LinkLoop:
+        return QStringLiteral("a loop of symbolic links");
+    case TFileKind::BrokenLink:
+        return QStringLiteral("a symbolic link to a missing file");
+    case TFileKind::Folder:
         return QStringLiteral("a folder");
-    if (S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode))
+    case TFileKind::Device:
         return QStringLiteral("a device, not a regular file");
-    if (S_ISFIFO(target.st_mode))
+    case TFileKind::Fifo:
         return QStringLiteral("a FIFO, not a regular file");
-    if (!S_ISREG(target.st_mode))
+    case TFileKind::Other:
         return QStringLiteral("not a regular file");
-#else
-    if (QFileInfo(path).isDir())
-        return QStringLiteral("a folder");
-#endif
+    }
     return QString();
 }
 
@@ -74,9 +65,10 @@ QByteArray ReadFileTail(const QString& path)
 
 void WriteFileOrFail(const QString& path, const QByteArray& bytes)
 {
-    QString error;
-    if (!ReplaceFileWhole(path, bytes, &error))
-        Fail(ExitBadInput, QStringLiteral("%1: cannot be written (%2); the file is as it was").arg(path, error));
+    const TSystemResult written = ReplaceFileWhole(path, bytes);
+    if (!written.Ok())
+        Fail(ExitBadInput,
+             QStringLiteral("%1: cannot be written (%2); the file is as it was").arg(path, written.Text));
 }
 
 void WriteRecordFile(const QString& path, const TParamRecord& record, const QByteArray& tail)

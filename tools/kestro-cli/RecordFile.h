@@ -13,7 +13,7 @@
 TParamRecord ReadRecordFile(const QString& path);
 // The bytes after the first 690 (a file the window saved over a longer one).
 QByteArray ReadFileTail(const QString& path);
-// Writes the record, followed by tail, whole or not at all (ReplaceFile.h);
+// Writes the record, followed by tail, whole or not at all (ReplaceFileWhole);
 // throws on failure with the old file as it was.
 void WriteRecordFile(const QString& path, const TParamRecord& record, const QByteArray& tail = {});
 // The same for any bytes (a report).

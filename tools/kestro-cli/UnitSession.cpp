@@ -36,7 +36,7 @@ TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, b
     if (!open)
         FailHere(OpenFailureText(open, portText_));
     // From the switch command on, a signal must still send the close request.
-    interruptGuard_ = TInterruptGuard::ForPort(link_.Port().handle(), portText_);
+    interruptGuard_ = TInterruptGuard::ForPort(PortHandleValue(link_.Port().handle()), portText_);
     const TConnectResult result = ConnectOnOpenPort(link_, line_.SwitchText, IgnoreStatus);
     if (!result) {
         interruptGuard_.reset();

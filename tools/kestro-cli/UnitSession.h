@@ -15,7 +15,7 @@
 
 #include <memory>
 
-class TInterruptGuard;
+class TSignalGuard;
 class TProgressLine;
 
 class TUnitSession {
@@ -53,5 +53,5 @@ private:
     TSerialLink link_;
     TCliTrace trace_;
     QString version_;
-    std::unique_ptr<TInterruptGuard> interruptGuard_;
+    std::unique_ptr<TSignalGuard> interruptGuard_;
 };
