@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -45,6 +46,15 @@ QString BackupFileName(const QString& serial, const QString& port, const QDateTi
     if (unit.isEmpty())
         unit = QStringLiteral("unit");
     return QStringLiteral("%1-%2.par").arg(unit, time.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString UnitOfBackupName(const QString& fileName)
+{
+    // <unit>-YYYYMMDD-HHMMSS.par, or with -N before .par for a second one
+    // within the second.
+    static const QRegularExpression name(QStringLiteral("^(.+)-\\d{8}-\\d{6}(-\\d+)?\\.par$"));
+    const QRegularExpressionMatch match = name.match(fileName);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 QString ReasonText(const TBackupReason& reason)

@@ -28,6 +28,11 @@ QString SafeFileNamePart(const QString& text);
 // usable name, the port otherwise, "unit" when neither does.
 QString BackupFileName(const QString& serial, const QString& port, const QDateTime& time);
 
+// The unit part of a backup's file name (the serial number, or the port
+// when there was none): "KS20260001234-20261213-140233-2.par" gives
+// "KS20260001234". Empty when the name is not a backup's.
+QString UnitOfBackupName(const QString& fileName);
+
 // Why a backup could not be made.
 enum class TBackupFailure {
     FolderNotMade,   // the folder is missing and cannot be made

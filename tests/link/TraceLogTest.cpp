@@ -229,12 +229,15 @@ TEST_P(TraceNoiseStream, StaysBoundedAndCountsEveryByte)
     QStringList lines;
     TTraceLog trace(0, QTime(14, 2, 33, 500), [&lines](const QStringList& event) { lines += event; });
     trace.WaitStarted(0, CmdGetParams, 3);
-    const TBytes head = Hex("AA 03 00 04");
+    // A head of a 1024-byte frame, dropped once its checksum is in.
+    TBytes candidate = Hex("AA 03 00 04");
+    candidate.resize(1024, 0x11);
+    const TBytes head(candidate.begin(), candidate.begin() + 4);
     for (int i = 0; i < GetParam().heads; ++i) {
         const auto ms = static_cast<std::uint32_t>(i / 100);
         trace.Received(ms, head.data(), 4);
-        trace.Dropped(ms, head.data(), 1, 4, TDropReason::BadChecksum);
-        trace.Dropped(ms, head.data() + 1, 3, 3, TDropReason::NoHead);
+        trace.Dropped(ms, candidate.data(), 1, 1023, TDropReason::BadChecksum);
+        trace.Dropped(ms, candidate.data() + 1, 3, 3, TDropReason::NoHead);
     }
     trace.WaitEnded(4200, CmdGetParams, false);
     trace.WaitStarted(4200, CmdGetInfo, 3);

@@ -55,6 +55,17 @@ TEST(ParamBackupName, TheSerialNumberNamesTheFileAndThePortStandsInForIt)
     EXPECT_EQ(BackupFileName("///", "", kTime).toStdString(), "unit-20261213-140233.par");
 }
 
+TEST(ParamBackupName, TheUnitIsReadBackFromTheName)
+{
+    const QDateTime later(QDate(2027, 1, 2), QTime(3, 4, 5));
+    for (const char* serial : {"KS20260001234", "dev_ttyUSB0", "unit", "A-B-C"})
+        EXPECT_EQ(UnitOfBackupName(BackupFileName(serial, "", later)).toStdString(), serial);
+    EXPECT_EQ(UnitOfBackupName("KS1-20261213-140233-2.par").toStdString(), "KS1");
+    for (const char* other : {"KS1.par", "KS1-2026121-140233.par", "-20261213-140233.par", "KS1-20261213-140233.csv",
+                              "unit7.par"})
+        EXPECT_TRUE(UnitOfBackupName(other).isEmpty()) << other;
+}
+
 TEST_F(ParamBackupTest, TheBackupHoldsTheRecordReadableByItsOwnerOnly)
 {
     TParamRecord record = FactoryDefaultRecord();
