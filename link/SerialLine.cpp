@@ -1,5 +1,6 @@
 #include "link/SerialLine.h"
 
+#include "params/FieldList.h"
 #include "platform/System.h"
 
 #include <QSerialPortInfo>
@@ -7,9 +8,23 @@
 
 const std::vector<std::uint32_t>& BaudRates()
 {
-    static const std::vector<std::uint32_t> rates = {115200, 57600, 38400, 19200, 9600,
-                                                     4800,   2400,  1200,  600,   300};
+    static const std::vector<std::uint32_t> rates = [] {
+        std::vector<std::uint32_t> speeds;
+        for (const char* text : field_facts::kBaudItems)
+            speeds.push_back(QByteArray(text).toUInt());
+        return speeds;
+    }();
     return rates;
+}
+
+TLineSettings DefaultLineSettings()
+{
+    TLineSettings line;
+    line.PortText = QStringLiteral("com1");
+    line.Baud = BaudRates().front();
+    line.StopBits = TStopBits::One;
+    line.Parity = TParity::None;
+    return line;
 }
 
 QString PortDeviceName(const QString& portText)

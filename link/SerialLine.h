@@ -49,8 +49,13 @@ struct TLineSettings {
     QString SwitchText = QStringLiteral("++++++");
 };
 
-// The line speeds a unit takes, fastest first: 115200, 57600, ... 300.
+// The line speeds a unit takes, fastest first: 115200, 57600, ... 300 (the
+// field list's table of line speeds).
 const std::vector<std::uint32_t>& BaudRates();
+// The line settings the serial panel starts with and the command line uses
+// where none are given: com1, 115200 bit/s, one stop bit, no parity, the
+// switch command "++++++".
+TLineSettings DefaultLineSettings();
 // The device that a port text opens.
 QString PortDeviceName(const QString& portText);
 // The serial ports the system reports now: (text that opens it, description).

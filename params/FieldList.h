@@ -88,7 +88,8 @@ struct TFieldPlaces {
 
 // The list rule the window runs itself right after a list field has been
 // shown or set to its default (setting a list from the program runs no change
-// handler). Building the protocol applies its limits right after it.
+// handler). The protocol's limits on a built record are the build rules'
+// (params/BuildRules.h).
 enum class TListRule { None, WorkMode, Protocol };
 
 // The characters typing may put into a field's control (params/KeyFilters.h).
@@ -138,6 +139,9 @@ inline constexpr TExitRule kAddress{TCheckKind::Address, {}, 0, 0};             
 inline constexpr TExitRule kPrimaryDns{TCheckKind::Address, {}, 0, 0};                                    // edprimaryDNSExit
 inline constexpr TExitRule kSecondaryDns{TCheckKind::SecondaryDns, {}, 0, 0};                             // edSecondaryDNSExit
 
+// The line speeds, fastest first: the unit's serial data port (baud_rate)
+// and the PC's serial line (the serial panel, the command line's --baud)
+// take the same ones. The one table of them.
 inline constexpr const char* kBaudItems[] = {"115200", "57600", "38400", "19200", "9600",
                                              "4800",   "2400",  "1200",  "600",   "300"};
 inline constexpr const char* kDataBitItems[] = {"8"};
@@ -164,6 +168,8 @@ struct TFieldInfo {
     TListRule rule;
     const TExitRule* check;   // nullptr: leaving the field checks nothing
     TKeyFilter keys;          // what typing may put into the control
+    int typing;               // how many characters typing (or pasting) may put into the
+                              // control; 0 for a list, a check box or no control
 };
 
 namespace field_list {
@@ -178,69 +184,69 @@ constexpr TKeyFilter kNoKeyFilter = TKeyFilter::None;
 
 // clang-format off
 inline constexpr TFieldInfo kFields[] = {
-    // name, block, offset, width, kind, items, control, label, factory value, {show, build, defaults}, rule, exit check, key filter
-    {"baud_rate", kRecord, 0, 4, K::ListByText, kBaudItems, "cb_baudrate", "Baud rate", FactoryNumber(115200), {2, 1, 1}, kNoRule, nullptr, kNoKeyFilter},
-    {"data_bits", kRecord, 4, 1, K::ListByText, kDataBitItems, "cb_databit", "Data bit", FactoryNumber(8), {3, 2, 2}, kNoRule, nullptr, kNoKeyFilter},
-    {"stop_bits", kRecord, 5, 1, K::ListByText, kStopBitItems, "cb_stopbit", "Stop bit", FactoryNumber(1), {4, 3, 3}, kNoRule, nullptr, kNoKeyFilter},
-    {"parity", kRecord, 6, 1, K::Selector, kParityItems, "cb_paritybit", "Parity bit", FactoryNumber(0), {5, 4, 4}, kNoRule, nullptr, kNoKeyFilter},
-    {"command_mode", kRecord, 7, 1, K::FlagNotZero, {}, "cb_serial_ptcl", "Command mode", FactoryNumber(0), {6, 5, 5}, kNoRule, nullptr, kNoKeyFilter},
-    {"max_packet_len", kRecord, 8, 2, K::Number, {}, "ed_packet_length", "Max package length", FactoryNumber(1024), {7, 6, 6}, kNoRule, &kPacketLength, TKeyFilter::Digits},
-    {"packet_interval", kRecord, 10, 2, K::Number, {}, "ed_delay", "Min interval between two package's", FactoryNumber(300), {8, 7, 7}, kNoRule, &kPacketInterval, TKeyFilter::Digits},
-    {"debug_level", kRecord, 12, 1, K::Selector, kDebugItems, "cb_report", "Debug level", FactoryNumber(2), {9, 8, 8}, kNoRule, nullptr, kNoKeyFilter},
-    {"apn", kRecord, 13, 64, K::Text, {}, "ed_apn", "APN", FactoryText("cmnet"), {10, 9, 9}, kNoRule, nullptr, kNoKeyFilter},
-    {"ppp_user", kRecord, 77, 64, K::Text, {}, "ed_pppname", "User name", FactoryText(""), {11, 10, 10}, kNoRule, nullptr, kNoKeyFilter},
-    {"ppp_password", kRecord, 141, 64, K::Text, {}, "ed_pw", "User pwd", FactoryText(""), {12, 11, 11}, kNoRule, nullptr, kNoKeyFilter},
-    {"dns1", kRecord, 205, 4, K::Address, {}, "edprimaryDNS", "Main DNS", FactoryNumber(0), {13, 12, 12}, kNoRule, &kPrimaryDns, TKeyFilter::Address},
-    {"dns2", kRecord, 209, 4, K::Address, {}, "edSecondaryDNS", "Second  DNS", FactoryNumber(0), {14, 13, 13}, kNoRule, &kSecondaryDns, TKeyFilter::Address},
-    {"ping_ip", kRecord, 213, 4, K::Address, {}, "edPingIP", "IP address", FactoryNumber(0), {15, 14, 14}, kNoRule, nullptr, kNoKeyFilter},
-    {"ping_host", kRecord, 217, 64, K::Text, {}, "edPinghost", "Domain name", FactoryText(""), {16, 16, 15}, kNoRule, nullptr, kNoKeyFilter},
-    {"ping_interval", kRecord, 281, 1, K::Number, {}, "edPingIvl", "Interval", FactoryNumber(0), {17, 15, 16}, kNoRule, nullptr, TKeyFilter::Digits},
-    {"center1_ip", kRecord, 282, 4, K::Address, {}, "ed_ip1", "First center IP", FactoryNumber(0), {18, 17, 17}, kNoRule, &kAddress, TKeyFilter::Address},
-    {"center1_host", kRecord, 286, 64, K::Text, {}, "ed_hostname1", "Domain name", FactoryText(kDefaultCenterHostName), {20, 19, 19}, kNoRule, nullptr, kNoKeyFilter},
-    {"center1_port", kRecord, 350, 2, K::Number, {}, "ed_port1", "Port", FactoryNumber(51001), {19, 18, 18}, kNoRule, &kPort, TKeyFilter::Digits},
-    {"center1_type", kRecord, 352, 1, K::Selector, kConnectItems, "cb_connecttype1", "Connection type", FactoryNumber(1), {21, 20, 20}, kNoRule, nullptr, kNoKeyFilter},
-    {"center2_ip", kRecord, 353, 4, K::Address, {}, "ed_ip2", "Second center IP", FactoryNumber(0), {22, 21, 21}, kNoRule, &kAddress, TKeyFilter::Address},
-    {"center2_host", kRecord, 357, 64, K::Text, {}, "ed_hostname2", "Domain name", FactoryText(""), {24, 23, 23}, kNoRule, nullptr, kNoKeyFilter},
-    {"center2_port", kRecord, 421, 2, K::Number, {}, "ed_port2", "Port", FactoryNumber(40002), {23, 22, 22}, kNoRule, &kPort, TKeyFilter::Digits},
-    {"center2_type", kRecord, 423, 1, K::Selector, kConnectItems, "cb_connecttype2", "Connection type", FactoryNumber(0), {25, 24, 24}, kNoRule, nullptr, kNoKeyFilter},
-    {"center3_ip", kRecord, 424, 4, K::Address, {}, "ed_ip3", "Third center IP", FactoryNumber(0), {26, 25, 25}, kNoRule, &kAddress, TKeyFilter::Address},
-    {"center3_host", kRecord, 428, 64, K::Text, {}, "ed_hostname3", "Domain name", FactoryText(""), {28, 27, 27}, kNoRule, nullptr, kNoKeyFilter},
-    {"center3_port", kRecord, 492, 2, K::Number, {}, "ed_port3", "Port", FactoryNumber(40003), {27, 26, 26}, kNoRule, &kPort, TKeyFilter::Digits},
-    {"center3_type", kRecord, 494, 1, K::Selector, kConnectItems, "cb_connecttype3", "Connection type", FactoryNumber(0), {29, 28, 28}, kNoRule, nullptr, kNoKeyFilter},
-    {"heart_interval", kRecord, 495, 2, K::Number, {}, "ed_heart", "Interval", FactoryNumber(30), {30, 29, 29}, kNoRule, &kPort, TKeyFilter::Digits},
-    {"device_id", kRecord, 497, 16, K::Text, {}, "ed_dtuid", "Device ID", kNoFactoryValue, {31, 30, 0}, kNoRule, nullptr, kNoKeyFilter},
-    {"protocol", kRecord, 513, 1, K::Selector, kProtocolItems, "cbPtcl_select", "Protocal select", FactoryNumber(0), {32, 31, 30}, TListRule::Protocol, nullptr, kNoKeyFilter},
-    {"id_insert_enable", kRecord, 514, 1, K::FlagOne, {}, "cb_insert_enable", "Enable", FactoryNumber(0), {33, 32, 31}, kNoRule, nullptr, kNoKeyFilter},
-    {"id_insert_pos", kRecord, 515, 1, K::Number, {}, "ed_insert_pos", "position", FactoryNumber(0), {34, 33, 32}, kNoRule, &kInsertPosition, TKeyFilter::Digits},
-    {"heart_enable", kRecord, 516, 1, K::FlagOne, {}, "ck_enable_heart", "Enable", FactoryNumber(0), {35, 34, 33}, kNoRule, nullptr, kNoKeyFilter},
-    {"heart_len", kRecord, 517, 1, K::PatternCount, {}, "m_heart", "Custom heartbeat package", FactoryNumber(0), {36, 35, 34}, kNoRule, nullptr, TKeyFilter::HexPattern},
-    {"heart_data", kRecord, 518, 24, K::PatternBytes, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
-    {"heart_ack_enable", kRecord, 542, 1, K::FlagOne, {}, "ck_enable_heart_ack", "Enable", FactoryNumber(0), {37, 36, 35}, kNoRule, nullptr, kNoKeyFilter},
-    {"heart_ack_len", kRecord, 543, 1, K::PatternCount, {}, "m_heart_ack", "Custom ack of hearbeat package", FactoryNumber(0), {38, 37, 36}, kNoRule, nullptr, TKeyFilter::HexPattern},
-    {"heart_ack_data", kRecord, 544, 24, K::PatternBytes, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
+    // name, block, offset, width, kind, items, control, label, factory value, {show, build, defaults}, rule, exit check, key filter, typing limit
+    {"baud_rate", kRecord, 0, 4, K::ListByText, kBaudItems, "cb_baudrate", "Baud rate", FactoryNumber(115200), {2, 1, 1}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"data_bits", kRecord, 4, 1, K::ListByText, kDataBitItems, "cb_databit", "Data bit", FactoryNumber(8), {3, 2, 2}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"stop_bits", kRecord, 5, 1, K::ListByText, kStopBitItems, "cb_stopbit", "Stop bit", FactoryNumber(1), {4, 3, 3}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"parity", kRecord, 6, 1, K::Selector, kParityItems, "cb_paritybit", "Parity bit", FactoryNumber(0), {5, 4, 4}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"command_mode", kRecord, 7, 1, K::FlagNotZero, {}, "cb_serial_ptcl", "Command mode", FactoryNumber(0), {6, 5, 5}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"max_packet_len", kRecord, 8, 2, K::Number, {}, "ed_packet_length", "Max package length", FactoryNumber(1024), {7, 6, 6}, kNoRule, &kPacketLength, TKeyFilter::Digits, 4},
+    {"packet_interval", kRecord, 10, 2, K::Number, {}, "ed_delay", "Min interval between two package's", FactoryNumber(300), {8, 7, 7}, kNoRule, &kPacketInterval, TKeyFilter::Digits, 4},
+    {"debug_level", kRecord, 12, 1, K::Selector, kDebugItems, "cb_report", "Debug level", FactoryNumber(2), {9, 8, 8}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"apn", kRecord, 13, 64, K::Text, {}, "ed_apn", "APN", FactoryText("cmnet"), {10, 9, 9}, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"ppp_user", kRecord, 77, 64, K::Text, {}, "ed_pppname", "User name", FactoryText(""), {11, 10, 10}, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"ppp_password", kRecord, 141, 64, K::Text, {}, "ed_pw", "User pwd", FactoryText(""), {12, 11, 11}, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"dns1", kRecord, 205, 4, K::Address, {}, "edprimaryDNS", "Main DNS", FactoryNumber(0), {13, 12, 12}, kNoRule, &kPrimaryDns, TKeyFilter::Address, 15},
+    {"dns2", kRecord, 209, 4, K::Address, {}, "edSecondaryDNS", "Second  DNS", FactoryNumber(0), {14, 13, 13}, kNoRule, &kSecondaryDns, TKeyFilter::Address, 15},
+    {"ping_ip", kRecord, 213, 4, K::Address, {}, "edPingIP", "IP address", FactoryNumber(0), {15, 14, 14}, kNoRule, nullptr, kNoKeyFilter, 15},
+    {"ping_host", kRecord, 217, 64, K::Text, {}, "edPinghost", "Domain name", FactoryText(""), {16, 16, 15}, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"ping_interval", kRecord, 281, 1, K::Number, {}, "edPingIvl", "Interval", FactoryNumber(0), {17, 15, 16}, kNoRule, nullptr, TKeyFilter::Digits, 3},
+    {"center1_ip", kRecord, 282, 4, K::Address, {}, "ed_ip1", "First center IP", FactoryNumber(0), {18, 17, 17}, kNoRule, &kAddress, TKeyFilter::Address, 15},
+    {"center1_host", kRecord, 286, 64, K::Text, {}, "ed_hostname1", "Domain name", FactoryText(kDefaultCenterHostName), {20, 19, 19}, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"center1_port", kRecord, 350, 2, K::Number, {}, "ed_port1", "Port", FactoryNumber(51001), {19, 18, 18}, kNoRule, &kPort, TKeyFilter::Digits, 5},
+    {"center1_type", kRecord, 352, 1, K::Selector, kConnectItems, "cb_connecttype1", "Connection type", FactoryNumber(1), {21, 20, 20}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"center2_ip", kRecord, 353, 4, K::Address, {}, "ed_ip2", "Second center IP", FactoryNumber(0), {22, 21, 21}, kNoRule, &kAddress, TKeyFilter::Address, 15},
+    {"center2_host", kRecord, 357, 64, K::Text, {}, "ed_hostname2", "Domain name", FactoryText(""), {24, 23, 23}, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"center2_port", kRecord, 421, 2, K::Number, {}, "ed_port2", "Port", FactoryNumber(40002), {23, 22, 22}, kNoRule, &kPort, TKeyFilter::Digits, 5},
+    {"center2_type", kRecord, 423, 1, K::Selector, kConnectItems, "cb_connecttype2", "Connection type", FactoryNumber(0), {25, 24, 24}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"center3_ip", kRecord, 424, 4, K::Address, {}, "ed_ip3", "Third center IP", FactoryNumber(0), {26, 25, 25}, kNoRule, &kAddress, TKeyFilter::Address, 15},
+    {"center3_host", kRecord, 428, 64, K::Text, {}, "ed_hostname3", "Domain name", FactoryText(""), {28, 27, 27}, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"center3_port", kRecord, 492, 2, K::Number, {}, "ed_port3", "Port", FactoryNumber(40003), {27, 26, 26}, kNoRule, &kPort, TKeyFilter::Digits, 5},
+    {"center3_type", kRecord, 494, 1, K::Selector, kConnectItems, "cb_connecttype3", "Connection type", FactoryNumber(0), {29, 28, 28}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"heart_interval", kRecord, 495, 2, K::Number, {}, "ed_heart", "Interval", FactoryNumber(30), {30, 29, 29}, kNoRule, &kPort, TKeyFilter::Digits, 5},
+    {"device_id", kRecord, 497, 16, K::Text, {}, "ed_dtuid", "Device ID", kNoFactoryValue, {31, 30, 0}, kNoRule, nullptr, kNoKeyFilter, 15},
+    {"protocol", kRecord, 513, 1, K::Selector, kProtocolItems, "cbPtcl_select", "Protocal select", FactoryNumber(0), {32, 31, 30}, TListRule::Protocol, nullptr, kNoKeyFilter, 0},
+    {"id_insert_enable", kRecord, 514, 1, K::FlagOne, {}, "cb_insert_enable", "Enable", FactoryNumber(0), {33, 32, 31}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"id_insert_pos", kRecord, 515, 1, K::Number, {}, "ed_insert_pos", "position", FactoryNumber(0), {34, 33, 32}, kNoRule, &kInsertPosition, TKeyFilter::Digits, 2},
+    {"heart_enable", kRecord, 516, 1, K::FlagOne, {}, "ck_enable_heart", "Enable", FactoryNumber(0), {35, 34, 33}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"heart_len", kRecord, 517, 1, K::PatternCount, {}, "m_heart", "Custom heartbeat package", FactoryNumber(0), {36, 35, 34}, kNoRule, nullptr, TKeyFilter::HexPattern, 48},
+    {"heart_data", kRecord, 518, 24, K::PatternBytes, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"heart_ack_enable", kRecord, 542, 1, K::FlagOne, {}, "ck_enable_heart_ack", "Enable", FactoryNumber(0), {37, 36, 35}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"heart_ack_len", kRecord, 543, 1, K::PatternCount, {}, "m_heart_ack", "Custom ack of hearbeat package", FactoryNumber(0), {38, 37, 36}, kNoRule, nullptr, TKeyFilter::HexPattern, 48},
+    {"heart_ack_data", kRecord, 544, 24, K::PatternBytes, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter, 0},
     // Shown first, so that its rule, which ticks the SMS box for "ONLY SMS",
     // runs before the record's own sms_retransmit is shown.
-    {"work_mode", kRecord, 568, 1, K::Selector, kWorkModeItems, "cb_workmode", "Mode select", FactoryNumber(0), {1, 38, 37}, TListRule::WorkMode, nullptr, kNoKeyFilter},
-    {"idle_interval", kRecord, 569, 2, K::Number, {}, "ed_idletime", "Idle interval", FactoryNumber(300), {39, 39, 38}, kNoRule, &kIdleInterval, TKeyFilter::Digits},
-    {"reconnect_interval", kRecord, 571, 2, K::Number, {}, "ed_reconnecttime", "Reconnect interval", FactoryNumber(300), {40, 40, 39}, kNoRule, &kIdleInterval, TKeyFilter::Digits},
-    {"drop_wakeup_data", kRecord, 573, 1, K::FlagOne, {}, "ckbDropWakedata", "Abandon wakeup data pack", FactoryNumber(0), {41, 41, 40}, kNoRule, nullptr, kNoKeyFilter},
-    {"sms_number", kRecord, 574, 32, K::Text, {}, "ed_phone", "SMS number", FactoryText(""), {42, 42, 41}, kNoRule, nullptr, TKeyFilter::PhoneNumber},
-    {"sms_retransmit", kRecord, 606, 1, K::FlagNotZero, {}, "ck_enable_recv_sms", "Allow to retransmit the SMS", FactoryNumber(0), {43, 43, 42}, kNoRule, nullptr, kNoKeyFilter},
-    {"switch_command", kRecord, 607, 6, K::Text, {}, "edConf", "Switch command", FactoryText("++++++"), {44, 44, 43}, kNoRule, &kSwitchCommand, kNoKeyFilter},
-    {"remote_start_interval", kRecord, 613, 2, K::Number, {}, "edAuto_cnt_interval", "Start interval", FactoryNumber(1440), {45, 45, 44}, kNoRule, &kStartInterval, TKeyFilter::Digits},
-    {"remote_ip", kRecord, 615, 4, K::Address, {}, "edMasterIP", "Remote IP", FactoryNumber(0), {46, 46, 45}, kNoRule, &kAddress, TKeyFilter::Address},
-    {"remote_host", kRecord, 619, 64, K::Text, {}, "edMasterHostName", "Remote domain name", FactoryText(kDefaultCenterHostName), {48, 48, 47}, kNoRule, nullptr, kNoKeyFilter},
-    {"remote_port", kRecord, 683, 2, K::Number, {}, "edMasterPort", "Remote port", FactoryNumber(51010), {47, 47, 46}, kNoRule, &kPort, TKeyFilter::Digits},
-    {"sim_pin", kRecord, 685, 5, K::Text, {}, "edPincode", "SIM PIN", FactoryText(""), {49, 49, 48}, kNoRule, nullptr, TKeyFilter::PhoneNumber},
+    {"work_mode", kRecord, 568, 1, K::Selector, kWorkModeItems, "cb_workmode", "Mode select", FactoryNumber(0), {1, 38, 37}, TListRule::WorkMode, nullptr, kNoKeyFilter, 0},
+    {"idle_interval", kRecord, 569, 2, K::Number, {}, "ed_idletime", "Idle interval", FactoryNumber(300), {39, 39, 38}, kNoRule, &kIdleInterval, TKeyFilter::Digits, 5},
+    {"reconnect_interval", kRecord, 571, 2, K::Number, {}, "ed_reconnecttime", "Reconnect interval", FactoryNumber(300), {40, 40, 39}, kNoRule, &kIdleInterval, TKeyFilter::Digits, 5},
+    {"drop_wakeup_data", kRecord, 573, 1, K::FlagOne, {}, "ckbDropWakedata", "Abandon wakeup data pack", FactoryNumber(0), {41, 41, 40}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"sms_number", kRecord, 574, 32, K::Text, {}, "ed_phone", "SMS number", FactoryText(""), {42, 42, 41}, kNoRule, nullptr, TKeyFilter::PhoneNumber, 31},
+    {"sms_retransmit", kRecord, 606, 1, K::FlagNotZero, {}, "ck_enable_recv_sms", "Allow to retransmit the SMS", FactoryNumber(0), {43, 43, 42}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"switch_command", kRecord, 607, 6, K::Text, {}, "edConf", "Switch command", FactoryText("++++++"), {44, 44, 43}, kNoRule, &kSwitchCommand, kNoKeyFilter, 6},
+    {"remote_start_interval", kRecord, 613, 2, K::Number, {}, "edAuto_cnt_interval", "Start interval", FactoryNumber(1440), {45, 45, 44}, kNoRule, &kStartInterval, TKeyFilter::Digits, 5},
+    {"remote_ip", kRecord, 615, 4, K::Address, {}, "edMasterIP", "Remote IP", FactoryNumber(0), {46, 46, 45}, kNoRule, &kAddress, TKeyFilter::Address, 15},
+    {"remote_host", kRecord, 619, 64, K::Text, {}, "edMasterHostName", "Remote domain name", FactoryText(kDefaultCenterHostName), {48, 48, 47}, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"remote_port", kRecord, 683, 2, K::Number, {}, "edMasterPort", "Remote port", FactoryNumber(51010), {47, 47, 46}, kNoRule, &kPort, TKeyFilter::Digits, 5},
+    {"sim_pin", kRecord, 685, 5, K::Text, {}, "edPincode", "SIM PIN", FactoryText(""), {49, 49, 48}, kNoRule, nullptr, TKeyFilter::PhoneNumber, 4},
 
     // The Version page shows four of these, disabled; nothing is built from it.
-    {"product_type", kInfo, 0, 4, K::Text, {}, "edProductType", "Product type", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
-    {"product_model", kInfo, 4, 12, K::Text, {}, "edProductModel", "Product model", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
-    {"serial_type", kInfo, 16, 4, K::Text, {}, "edSerialType", "Serial type", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
-    {"sale_channel", kInfo, 20, 3, K::Text, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
-    {"customer_no", kInfo, 23, 10, K::Text, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
-    {"sn", kInfo, 33, 16, K::Text, {}, "edsn", "SN", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
-    {"reserved", kInfo, 49, 51, K::Reserved, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter},
+    {"product_type", kInfo, 0, 4, K::Text, {}, "edProductType", "Product type", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"product_model", kInfo, 4, 12, K::Text, {}, "edProductModel", "Product model", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"serial_type", kInfo, 16, 4, K::Text, {}, "edSerialType", "Serial type", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"sale_channel", kInfo, 20, 3, K::Text, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"customer_no", kInfo, 23, 10, K::Text, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"sn", kInfo, 33, 16, K::Text, {}, "edsn", "SN", kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter, 63},
+    {"reserved", kInfo, 49, 51, K::Reserved, {}, nullptr, nullptr, kNoFactoryValue, kNoPlaces, kNoRule, nullptr, kNoKeyFilter, 0},
 };
 // clang-format on
 
@@ -296,11 +302,30 @@ constexpr bool DefaultsFitTheirSteps()
     return true;
 }
 
+// Every edit and memo takes typing up to a limit, and a typed text fits its
+// record field (a typed pattern, two characters a byte, fits 24 bytes).
+constexpr bool TypingLimitsFit()
+{
+    for (const TFieldInfo& field : kFields) {
+        const bool typed = field.control != nullptr
+                           && (field.kind == K::Number || field.kind == K::Text || field.kind == K::Address
+                               || field.kind == K::PatternCount);
+        if (typed != (field.typing > 0))
+            return false;
+        if (field.block == kRecord && field.kind == K::Text && field.typing > field.width)
+            return false;
+        if (field.kind == K::PatternCount && field.typing > 2 * kPatternMaxBytes)
+            return false;
+    }
+    return true;
+}
+
 static_assert(IsPacked(kRecord, kParamRecordSize));
 static_assert(IsPacked(kInfo, kDeviceInfoSize));
 static_assert(IsOrder(&TFieldPlaces::show));
 static_assert(IsOrder(&TFieldPlaces::build));
 static_assert(IsOrder(&TFieldPlaces::defaults));
 static_assert(DefaultsFitTheirSteps());
+static_assert(TypingLimitsFit());
 
 }  // namespace field_list

@@ -45,75 +45,91 @@ std::optional<bool> FlagValue(const QString& text)
     return std::nullopt;
 }
 
-bool Refuse(QString* reason, const QString& why)
+using TSetResult = TResult<void, TFieldRefusal>;
+
+TFailure<TFieldRefusal> Refuse(TRefusalKind kind, const TFieldInfo& field, const QString& words)
 {
-    if (reason)
-        *reason = why;
-    return false;
+    return Failure(TFieldRefusal{kind, &field, words});
 }
 
-// The exit check of the field, if it has one; true when the text may pass.
-bool PassesExitCheck(const TParamRecord& record, const TFieldInfo& field, const QString& text,
-                     QString* reason)
+QString Name(const TFieldInfo& field)
+{
+    return QLatin1String(field.name);
+}
+
+TFailure<TFieldRefusal> NotANumber(const TFieldInfo& field, const QString& text)
+{
+    return Refuse(TRefusalKind::NotANumber, field, QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+// The exit check of the field, if it has one.
+TSetResult CheckExit(const TParamRecord& record, const TFieldInfo& field, const QString& text)
 {
     const QString primary = AddressToText(GetAddress(record, Field("dns1")));
     switch (CheckFieldText(field.name, text, primary)) {
     case TCheckResult::Pass:
-        return true;
+        return {};
     case TCheckResult::NotANumber:
-        return Refuse(reason, QStringLiteral("'%1' is not a valid integer value").arg(text));
+        return NotANumber(field, text);
     case TCheckResult::Refused:
         break;
     }
-    return Refuse(reason, QStringLiteral("%1: '%2' is refused by the field's check").arg(QLatin1String(field.name), text));
+    return Refuse(TRefusalKind::OutOfRange, field,
+                  QStringLiteral("%1: '%2' is refused by the field's check").arg(Name(field), text));
 }
 
-bool SetNumber(TParamRecord& record, const TFieldInfo& field, const QString& text, QString* reason,
-               int maxValue)
+TSetResult SetNumber(TParamRecord& record, const TFieldInfo& field, const QString& text, int maxValue)
 {
     const std::optional<std::int32_t> value = StrToIntStrict(text);
     if (!value)
-        return Refuse(reason, QStringLiteral("'%1' is not a valid integer value").arg(text));
-    if (!PassesExitCheck(record, field, text, reason))
-        return false;
+        return NotANumber(field, text);
+    if (const auto exit = CheckExit(record, field, text); !exit)
+        return exit;
     if (!FitsField(*value, field.width) || (maxValue >= 0 && *value > maxValue)) {
         const long long limit = maxValue >= 0 ? maxValue : (1ll << (8 * field.width)) - 1;
-        return Refuse(reason, QStringLiteral("%1: %2 does not fit the field (0 to %3)")
-                                  .arg(QLatin1String(field.name)).arg(*value).arg(limit));
+        return Refuse(TRefusalKind::DoesNotFit, field,
+                      QStringLiteral("%1: %2 does not fit the field (0 to %3)").arg(Name(field)).arg(*value).arg(limit));
     }
-    return SetUnsigned(record, field, static_cast<std::uint32_t>(*value));
+    SetUnsigned(record, field, static_cast<std::uint32_t>(*value));
+    return {};
 }
 
-bool SetAddressText(TParamRecord& record, const TFieldInfo& field, const QString& text, QString* reason)
+TSetResult SetAddressText(TParamRecord& record, const TFieldInfo& field, const QString& text)
 {
-    if (!PassesExitCheck(record, field, text, reason))
-        return false;
+    if (const auto exit = CheckExit(record, field, text); !exit)
+        return exit;
     if (text.isEmpty()) {
         SetAddress(record, field, 0);
-        return true;
+        return {};
     }
     const std::optional<std::uint32_t> address = ParseInetAddr(text);
     if (!address)
-        return Refuse(reason, QStringLiteral("%1: '%2' is not an address").arg(QLatin1String(field.name), text));
+        return Refuse(TRefusalKind::NotAnAddress, field,
+                      QStringLiteral("%1: '%2' is not an address").arg(Name(field), text));
     SetAddress(record, field, *address);
-    return true;
+    return {};
 }
 
-bool SetTextField(TParamRecord& record, const TFieldInfo& field, const QString& text, QString* reason)
+TFailure<TFieldRefusal> NotSingleBytes(const TFieldInfo& field)
+{
+    return Refuse(TRefusalKind::CannotBeStored, field,
+                  QStringLiteral("%1: the text has characters a single byte cannot hold").arg(Name(field)));
+}
+
+TSetResult SetTextField(TParamRecord& record, const TFieldInfo& field, const QString& text)
 {
     if (!IsLatin1Text(text))
-        return Refuse(reason, QStringLiteral("%1: the text has characters a single byte cannot hold")
-                                  .arg(QLatin1String(field.name)));
+        return NotSingleBytes(field);
     if (text.contains(QChar(0)))
-        return Refuse(reason, QStringLiteral("%1: the text holds a zero character, which ends a text")
-                                  .arg(QLatin1String(field.name)));
+        return Refuse(TRefusalKind::CannotBeStored, field,
+                      QStringLiteral("%1: the text holds a zero character, which ends a text").arg(Name(field)));
     if (text.size() > field.width)
-        return Refuse(reason, QStringLiteral("%1: the text is longer than %2 characters")
-                                  .arg(QLatin1String(field.name)).arg(field.width));
-    if (!PassesExitCheck(record, field, text, reason))
-        return false;
+        return Refuse(TRefusalKind::CannotBeStored, field,
+                      QStringLiteral("%1: the text is longer than %2 characters").arg(Name(field)).arg(field.width));
+    if (const auto exit = CheckExit(record, field, text); !exit)
+        return exit;
     SetText(record, field, TextToLatin1(text));
-    return true;
+    return {};
 }
 
 } // namespace
@@ -154,46 +170,46 @@ QString FieldValueText(const TDeviceInfo& info, const TFieldInfo& field)
     return BytesToHexText(DeviceInfoToBytes(info).mid(field.offset, field.width));
 }
 
-bool SetFieldFromText(TParamRecord& record, const TFieldInfo& field, const QString& text, QString* reason)
+TResult<void, TFieldRefusal> SetFieldFromText(TParamRecord& record, const TFieldInfo& field, const QString& text)
 {
     if (field.block != TFieldBlock::ParamRecord)
-        return Refuse(reason, QStringLiteral("%1 is not a parameter record field").arg(QLatin1String(field.name)));
+        return Refuse(TRefusalKind::NotThisBlock, field, QStringLiteral("%1 is not a parameter record field").arg(Name(field)));
     switch (field.kind) {
     case TFieldKind::Number:
-        return SetNumber(record, field, text, reason, -1);
+        return SetNumber(record, field, text, -1);
     case TFieldKind::PatternCount:
-        return SetNumber(record, field, text, reason, kPatternMaxBytes);
+        return SetNumber(record, field, text, kPatternMaxBytes);
     case TFieldKind::ListByText:
     case TFieldKind::Selector: {
         const std::optional<std::uint32_t> value = ListValue(field, text.trimmed());
         if (!value)
-            return Refuse(reason, QStringLiteral("%1: '%2' is none of %3")
-                                      .arg(QLatin1String(field.name), text, ItemsText(field)));
-        return SetUnsigned(record, field, *value);
+            return Refuse(TRefusalKind::NotAnItem, field,
+                          QStringLiteral("%1: '%2' is none of %3").arg(Name(field), text, ItemsText(field)));
+        SetUnsigned(record, field, *value);
+        return {};
     }
     case TFieldKind::FlagOne:
     case TFieldKind::FlagNotZero: {
         const std::optional<bool> on = FlagValue(text);
         if (!on)
-            return Refuse(reason, QStringLiteral("%1: '%2' is neither 1 nor 0").arg(QLatin1String(field.name), text));
+            return Refuse(TRefusalKind::NotAFlag, field,
+                          QStringLiteral("%1: '%2' is neither 1 nor 0").arg(Name(field), text));
         SetFlag(record, field, *on);
-        return true;
+        return {};
     }
     case TFieldKind::Address:
-        return SetAddressText(record, field, text, reason);
+        return SetAddressText(record, field, text);
     case TFieldKind::Text:
-        return SetTextField(record, field, text, reason);
-    case TFieldKind::PatternBytes: {
+        return SetTextField(record, field, text);
+    case TFieldKind::PatternBytes:
         if (!IsLatin1Text(text))
-            return Refuse(reason, QStringLiteral("%1: the text has characters a single byte cannot hold")
-                                      .arg(QLatin1String(field.name)));
+            return NotSingleBytes(field);
         if (!SetPattern(record, field, HexTextToBytes(text)))
-            return Refuse(reason, QStringLiteral("%1: a pattern holds at most %2 bytes")
-                                      .arg(QLatin1String(field.name)).arg(kPatternMaxBytes));
-        return true;
-    }
+            return Refuse(TRefusalKind::CannotBeStored, field,
+                          QStringLiteral("%1: a pattern holds at most %2 bytes").arg(Name(field)).arg(kPatternMaxBytes));
+        return {};
     case TFieldKind::Reserved:
         break;
     }
-    return Refuse(reason, QStringLiteral("%1 cannot be set").arg(QLatin1String(field.name)));
+    return Refuse(TRefusalKind::NotThisBlock, field, QStringLiteral("%1 cannot be set").arg(Name(field)));
 }

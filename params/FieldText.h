@@ -4,7 +4,9 @@
 // text put into a record field with the same checks the window applies (for
 // a command line's NAME=VALUE edits).
 
+#include "params/FieldRefusal.h"
 #include "params/ParamRecord.h"
+#include "params/Result.h"
 
 #include <QString>
 
@@ -14,13 +16,12 @@
 QString FieldValueText(const TParamRecord& record, const TFieldInfo& field);
 QString FieldValueText(const TDeviceInfo& info, const TFieldInfo& field);
 
-// Reads the text by the field's kind and stores it. Refuses (false, record
-// untouched, *reason set when given) a text that is no value of the field,
+// Reads the text by the field's kind and stores it. Refuses (record
+// untouched, the refusal says why) a text that is no value of the field,
 // that fails the field's exit check (the secondary DNS rule compares with the
 // record's dns1 as shown), or that would not be stored unchanged: a number
 // wider than the field or negative, a text longer than the field, with a
 // zero character or with characters beyond Latin-1, a pattern of more than 24 bytes. Lists take an
 // item text (any letter case) or a position; flags take 1/0 or on/off. An
 // empty address text stores 0.0.0.0 where the field has no address check.
-bool SetFieldFromText(TParamRecord& record, const TFieldInfo& field, const QString& text,
-                      QString* reason = nullptr);
+TResult<void, TFieldRefusal> SetFieldFromText(TParamRecord& record, const TFieldInfo& field, const QString& text);

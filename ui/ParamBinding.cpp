@@ -4,6 +4,7 @@
 #include "TEdit.h"
 #include "TMemo.h"
 
+#include "params/BuildRules.h"
 #include "params/FieldChecks.h"
 #include "params/FieldText.h"
 #include "params/HexText.h"
@@ -19,25 +20,8 @@
 
 namespace {
 
-// "QWIX" speaks UDP only and takes packages of at most 992 bytes.
-constexpr std::uint32_t kQwixProtocol = 1;
-constexpr std::uint32_t kUdp = 1;
-constexpr std::uint32_t kQwixMaxPacketLen = 992;
-const char* const kCenterTypes[] = {"center1_type", "center2_type", "center3_type"};
-
 // What a list with no selection builds as, when the record keeps a position.
 constexpr std::uint32_t kNoSelection = 255;
-
-void ApplyQwixLimits(TParamRecord& record)
-{
-    if (GetUnsigned(record, Field("protocol")) != kQwixProtocol)
-        return;
-    for (const char* type : kCenterTypes)
-        SetUnsigned(record, Field(type), kUdp);
-    const TFieldInfo& packetLen = Field("max_packet_len");
-    if (GetUnsigned(record, packetLen) > kQwixMaxPacketLen)
-        SetUnsigned(record, packetLen, kQwixMaxPacketLen);
-}
 
 bool StoreNumber(TParamRecord& record, const TFieldInfo& field, const QString& text)
 {
@@ -116,9 +100,8 @@ std::optional<BindingRefusal> ParamBinding::Build(TParamRecord& record) const
     for (const TFieldInfo* field : FieldsInOrder(TFieldOrder::Build)) {
         if (!BuildField(*field, work))
             return BindingRefusal{Control<QWidget>(*field), field};
-        if (field->rule == TListRule::Protocol)
-            ApplyQwixLimits(work);
     }
+    ApplyBuildRules(work);
     record = work;
     return std::nullopt;
 }
@@ -137,9 +120,8 @@ std::vector<const TFieldInfo*> ParamBinding::BuildEveryField(TParamRecord& recor
         }
         if (!read)
             unreadable.push_back(field);
-        if (field->rule == TListRule::Protocol)
-            ApplyQwixLimits(work);
     }
+    ApplyBuildRules(work);
     record = work;
     return unreadable;
 }

@@ -3,11 +3,35 @@
 #include "IniFile.h"
 #include "link/SerialLine.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const QString kSection = QStringLiteral("serial");
 
+// The panel's lists in their order: cbbaudrate holds BaudRates(), cgStopbit
+// "2" and "1", cbParitybit none, odd, even.
+const TStopBits kStopBits[] = {TStopBits::Two, TStopBits::One};
+const TParity kParities[] = {TParity::None, TParity::Odd, TParity::Even};
+
+template <class T, std::size_t N>
+int PositionOf(const T (&items)[N], const T& item)
+{
+    return static_cast<int>(std::find(items, items + N, item) - items);
+}
+
 }  // namespace
+
+TSerialPanelSettings::TSerialPanelSettings()
+{
+    const TLineSettings line = DefaultLineSettings();
+    port = line.PortText;
+    baudIndex = static_cast<int>(std::find(BaudRates().begin(), BaudRates().end(), line.Baud) - BaudRates().begin());
+    stopBitIndex = PositionOf(kStopBits, line.StopBits);
+    parityIndex = PositionOf(kParities, line.Parity);
+    switchText = line.SwitchText;
+}
 
 TSerialPanelSettings TSerialPanelSettings::Read(const QString& path)
 {
@@ -34,18 +58,14 @@ bool TSerialPanelSettings::Write(const QString& path) const
 
 TLineSettings TSerialPanelSettings::LineSettings() const
 {
-    // The panel's lists in their order: cbbaudrate holds BaudRates(),
-    // cgStopbit "2" and "1", cbParitybit none, odd, even.
-    static const TStopBits stopBits[] = {TStopBits::Two, TStopBits::One};
-    static const TParity parities[] = {TParity::None, TParity::Odd, TParity::Even};
     const auto within = [](int position, std::size_t count) {
         return position >= 0 && static_cast<std::size_t>(position) < count;
     };
     TLineSettings settings;
     settings.PortText = port;
     settings.Baud = within(baudIndex, BaudRates().size()) ? BaudRates()[static_cast<std::size_t>(baudIndex)] : 0;
-    settings.StopBits = within(stopBitIndex, 2) ? stopBits[stopBitIndex] : TStopBits::Two;
-    settings.Parity = within(parityIndex, 3) ? parities[parityIndex] : TParity::AsThePortHasIt;
+    settings.StopBits = within(stopBitIndex, std::size(kStopBits)) ? kStopBits[stopBitIndex] : TStopBits::Two;
+    settings.Parity = within(parityIndex, std::size(kParities)) ? kParities[parityIndex] : TParity::AsThePortHasIt;
     settings.SwitchText = switchText;
     return settings;
 }

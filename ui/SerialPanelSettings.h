@@ -9,13 +9,16 @@
 struct TLineSettings;
 
 struct TSerialPanelSettings {
-    QString port = QStringLiteral("com1");
-    int baudIndex = 0;
-    int stopBitIndex = 1;
-    int parityIndex = 0;
-    QString switchText = QStringLiteral("++++++");
+    // The panel showing the link's default line settings.
+    TSerialPanelSettings();
 
-    // The settings in the file; a missing file or key gives the value above.
+    QString port;
+    int baudIndex;
+    int stopBitIndex;
+    int parityIndex;
+    QString switchText;
+
+    // The settings in the file; a missing file or key gives the default.
     static TSerialPanelSettings Read(const QString& path);
     // Writes the five keys into the file, keeping everything else in it;
     // false when the file could not be written.

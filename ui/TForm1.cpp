@@ -141,8 +141,8 @@ void TForm1::WireHandlers()
             RunGuarded([&] { (this->*handler)(list); });
         });
 
-    // Exit checks and key filters are columns of the field list; each exit
-    // rule and each key filter has its handler.
+    // Exit checks, key filters and typing limits are columns of the field
+    // list; each exit rule and each key filter has its handler.
     using namespace field_facts;
     const std::pair<const TExitRule*, Handler> exitHandlers[] = {
         {&kPort, &TForm1::ed_port1Exit},
@@ -166,6 +166,8 @@ void TForm1::WireHandlers()
         if (!field.control)
             continue;
         QWidget* control = findChild<QWidget*>(QLatin1String(field.control));
+        if (field.typing > 0)
+            control->setProperty("typingLimit", field.typing);
         for (auto [rule, handler] : exitHandlers)
             if (field.check == rule)
                 BindExit(control, handler);

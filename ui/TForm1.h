@@ -163,7 +163,7 @@ private:
     TTracePane* tracePane_ = nullptr;
 
     // --- exchanges with the unit: the lock, the steps and the outcome texts on the program's link (ExchangeController.h, TForm1Link.cpp)
-    void FillBaudRateList();                     // cbbaudrate: the link's line speeds, the first chosen
+    void FillBaudRateList();                     // cbbaudrate and cb_baudrate: the line speeds, the first chosen
     struct TLineSettings LineSettings() const;   // the serial panel, read now
     class TExchangeController& Exchanges();      // made on first use
     class TExchangeController* exchanges_ = nullptr;

@@ -48,6 +48,9 @@ void TForm1::FillBaudRateList()
     for (const std::uint32_t baud : BaudRates())
         ui->cbbaudrate->addItem(QString::number(baud));
     ui->cbbaudrate->setCurrentIndex(0);
+    // The unit's data port takes the same speeds: the baud_rate field's items.
+    for (const char* baud : Field("baud_rate").items)
+        ui->cb_baudrate->addItem(QString::fromLatin1(baud));
 }
 
 TLineSettings TForm1::LineSettings() const

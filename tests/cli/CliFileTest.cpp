@@ -15,9 +15,11 @@
 
 namespace {
 
+// A record the window builds: its heartbeat pattern is enabled.
 TParamRecord SampleRecord()
 {
     TParamRecord record = FactoryDefaultRecord();
+    SetUnsigned(record, Field("heart_enable"), 1);
     SetText(record, Field("device_id"), QByteArray("13812345678"));
     SetText(record, Field("ppp_password"), QByteArray("s3cret-pw"));
     SetText(record, Field("sim_pin"), QByteArray("4711"));
@@ -164,8 +166,8 @@ TEST(CliEdit, AcceptsValuesTheWindowTakesAndChangesOnlyThoseFields)
         {"parity=even", "parity", "EVEN"},
         {"protocol=2", "protocol", "ZK-LYN"},
         {"baud_rate=9600", "baud_rate", "9600"},
-        {"heart_enable=on", "heart_enable", "1"},
-        {"heart_ack_data=aa bb", "heart_ack_data", "AA BB"},
+        {"heart_ack_enable=on", "heart_ack_enable", "1"},
+        {"heart_data=aa bb", "heart_data", "AA BB"},
         {"apn=internet.example", "apn", "internet.example"},
         {"switch_command=ABCDEF", "switch_command", "ABCDEF"},
         {"sms_number=+8613800000000", "sms_number", "+8613800000000"},
@@ -204,6 +206,23 @@ TEST(CliEdit, EditsAreJudgedAsOneRecord)
     EXPECT_EQ(primaryGone.ErrLines(), QStringList {"kestro-cli: dns2: must be 0.0.0.0 while dns1 is 0.0.0.0; nothing was changed"});
     EXPECT_EQ(FileBytes(file), edited);
     EXPECT_EQ(RunCli({"edit", file, "dns1=0.0.0.0", "dns2=0.0.0.0"}).status, 0);
+}
+
+// The file holds the record the window builds from the values: choosing
+// QWIX turns the centres to UDP and shortens longer packages to 992 bytes.
+TEST(CliEdit, QwixBringsItsLimitsAsInTheWindow)
+{
+    TParamRecord record = SampleRecord();
+    SetUnsigned(record, Field("center1_type"), 0);
+    SetUnsigned(record, Field("center2_type"), 1);
+    const QString file = WriteRecord(record);
+    const TCliRun run = RunCli({"edit", file, "protocol=QWIX"});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
+    EXPECT_EQ(run.OutLines(), (QStringList {"max_packet_len: 1024 -> 992", "center1_type: TCP -> UDP",
+                                           "center3_type: TCP -> UDP", "protocol: NONE -> QWIX"}));
+    const TCliRun longer = RunCli({"edit", file, "max_packet_len=1000", "center1_type=TCP"});
+    ASSERT_EQ(longer.status, 0) << qPrintable(longer.Err());
+    EXPECT_EQ(longer.OutLines(), QStringList {"%1: no field changed; the file is as it was"}.replaceInStrings("%1", file));
 }
 
 TEST(CliEdit, LaterAssignmentsSeeEarlierOnes)
@@ -247,7 +266,10 @@ TEST(CliEdit, RefusedValueChangesNothingAndSaysWhichAndWhy)
         {{"switch_command=\n\n\n\n\n\n"}, "switch_command: the window's field takes no control characters (\\x0A)"},
         {{"apn=a\x1b[31mb"}, "apn: the window's field takes no control characters (\\x1B)"},
         {{"device_id=1\t2"}, "device_id: the window's field takes no control characters (\\x09)"},
-        {{"heart_data=" + QString(50, '1')}, "heart_data: a pattern holds at most 24 bytes"},
+        {{"heart_data=" + QString(48, '1') + " "}, "heart_data: the window takes at most 48 characters, this text has 49"},
+        {{"heart_ack_data=aa bb"}, "heart_ack_data: the window takes a pattern only while heart_ack_enable is 1"},
+        {{"device_id=" + QString(16, '1')}, "device_id: the window takes at most 15 characters, this text has 16"},
+        {{"center1_port=000080"}, "center1_port: the window takes at most 5 characters, this text has 6"},
         {{"no_such_field=1"}, "no parameter field is named 'no_such_field'"},
         {{"sn=X"}, "sn is device information"},
         {{"apn"}, "expected NAME=VALUE"},

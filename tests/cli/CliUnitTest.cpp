@@ -94,6 +94,37 @@ TEST(CliOnSim, SetSendsTheFileAsItIsAndPrintsTheVerdict)
     }
 }
 
+// "QWIX" speaks UDP only and takes packages of at most 992 bytes: the window
+// never sends a QWIX record with TCP centres or longer packages, and neither
+// does set, whatever the file holds.
+TEST(CliOnSim, SetSendsAQwixRecordWithUdpCentresAnd992AsTheWindowBuildsIt)
+{
+    TParamRecord file = SampleRecord();
+    SetUnsigned(file, Field("protocol"), 1);
+    SetUnsigned(file, Field("max_packet_len"), 1024);
+    for (const char* type : {"center1_type", "center2_type", "center3_type"})
+        SetUnsigned(file, Field(type), 0);
+    TParamRecord built = file;
+    SetUnsigned(built, Field("max_packet_len"), 992);
+    for (const char* type : {"center1_type", "center2_type", "center3_type"})
+        SetUnsigned(built, Field(type), 1);
+
+    const QString state = StateFile(FactoryDefaultRecord());
+    const TUnit unit({"--state", state});
+    ASSERT_TRUE(unit.sim->Started());
+    const TCliRun run = RunCli({"--port", unit.Port(), "set", RecordFile(file), "--verify"});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.Err());
+    EXPECT_EQ(run.OutLines(), (QStringList {"Set parameter success", "verify: the unit holds the record as sent"}));
+    const QByteArray stored = WaitForFileSize(state, 690);
+    ASSERT_EQ(stored.size(), 690);
+    TParamRecord held{};
+    ASSERT_TRUE(RecordFromBytes(stored, held));
+    EXPECT_EQ(GetUnsigned(held, Field("max_packet_len")), 992u);
+    for (const char* type : {"center1_type", "center2_type", "center3_type"})
+        EXPECT_EQ(GetUnsigned(held, Field(type)), 1u) << type << " is UDP";
+    EXPECT_EQ(stored, RecordToBytes(built)) << "nothing else changed";
+}
+
 TEST(CliOnSim, SetToAUnitThatDoesNotAnswerFailsAfterTheConnectWait)
 {
     const TUnit unit({"--mute"});

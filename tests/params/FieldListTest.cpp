@@ -78,7 +78,8 @@ const BindingRow kDeviceInfoBinding[] = {
 };
 
 // An order as names; a rule that runs right after a field is written behind
-// it as "+work-mode rule", "+protocol rule" or "+QWIX limits".
+// it as "+work-mode rule" or "+protocol rule"; the build rules follow the
+// whole build.
 const std::vector<std::string> kShowOrder = {
     "work_mode", "+work-mode rule",
     "baud_rate", "data_bits", "stop_bits", "parity", "command_mode",
@@ -102,11 +103,12 @@ const std::vector<std::string> kBuildOrder = {
     "center2_ip", "center2_port", "center2_host", "center2_type",
     "center3_ip", "center3_port", "center3_host", "center3_type",
     "heart_interval", "device_id",
-    "protocol", "+QWIX limits",
+    "protocol",
     "id_insert_enable", "id_insert_pos",
     "heart_enable", "heart_len", "heart_ack_enable", "heart_ack_len",
     "work_mode", "idle_interval", "reconnect_interval", "drop_wakeup_data", "sms_number", "sms_retransmit",
     "switch_command", "remote_start_interval", "remote_ip", "remote_port", "remote_host", "sim_pin",
+    "+build rules",
 };
 
 std::vector<std::string> Derived(TFieldOrder order)
@@ -114,12 +116,16 @@ std::vector<std::string> Derived(TFieldOrder order)
     std::vector<std::string> names;
     for (const TFieldInfo* field : FieldsInOrder(order)) {
         names.push_back(field->name);
-        // Building runs no list rule; after the protocol it applies the protocol's limits.
-        if (field->rule == TListRule::WorkMode && order != TFieldOrder::Build)
+        // Building runs no list rule.
+        if (order == TFieldOrder::Build)
+            continue;
+        if (field->rule == TListRule::WorkMode)
             names.push_back("+work-mode rule");
         else if (field->rule == TListRule::Protocol)
-            names.push_back(order == TFieldOrder::Build ? "+QWIX limits" : "+protocol rule");
+            names.push_back("+protocol rule");
     }
+    if (order == TFieldOrder::Build)
+        names.push_back("+build rules");
     return names;
 }
 

@@ -98,14 +98,13 @@ TEST(FieldText, EditsAreCheckedAndNeverStoredChanged)
         SCOPED_TRACE(std::string(c.field) + "=" + c.text);
         TParamRecord record = FactoryDefaultRecord();
         const QByteArray before = RecordToBytes(record);
-        QString reason;
-        EXPECT_EQ(SetFieldFromText(record, Field(c.field), QString::fromLatin1(c.text), &reason), c.accepted);
+        const auto set = SetFieldFromText(record, Field(c.field), QString::fromLatin1(c.text));
+        EXPECT_EQ(set.Ok(), c.accepted);
         if (c.accepted) {
-            EXPECT_TRUE(reason.isEmpty());
             EXPECT_EQ(FieldValueText(record, Field(c.field)),
                       QString::fromLatin1(c.shownAfter ? c.shownAfter : c.text));
         } else {
-            EXPECT_FALSE(reason.isEmpty());
+            EXPECT_EQ(set.Reason().Field, &Field(c.field));
             EXPECT_EQ(RecordToBytes(record), before);
         }
     }
@@ -114,12 +113,19 @@ TEST(FieldText, EditsAreCheckedAndNeverStoredChanged)
 TEST(FieldText, TextsThatCannotBeStoredUnchangedAreRefused)
 {
     TParamRecord record = FactoryDefaultRecord();
-    QString reason;
-    EXPECT_FALSE(SetFieldFromText(record, Field("heart_data"), QStringLiteral("00").repeated(25), &reason));
-    EXPECT_TRUE(reason.contains(QStringLiteral("24")));
-    EXPECT_FALSE(SetFieldFromText(record, Field("apn"), QString::fromUtf8("\xE2\x82\xAC"), &reason));
-    EXPECT_FALSE(SetFieldFromText(record, Field("heart_ack_data"), QString::fromUtf8("\xE2\x82\xAC"), &reason));
-    EXPECT_FALSE(SetFieldFromText(record, Field("apn"), QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), &reason));
+    const auto tooLong = SetFieldFromText(record, Field("heart_data"), QStringLiteral("00").repeated(25));
+    ASSERT_FALSE(tooLong);
+    EXPECT_EQ(ReasonText(tooLong.Reason()), QStringLiteral("heart_data: a pattern holds at most 24 bytes"));
+    const std::pair<const char*, QString> refused[] = {
+        {"apn", QString::fromUtf8("\xE2\x82\xAC")},
+        {"heart_ack_data", QString::fromUtf8("\xE2\x82\xAC")},
+        {"apn", QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")},
+    };
+    for (const auto& [field, text] : refused) {
+        const auto set = SetFieldFromText(record, Field(field), text);
+        ASSERT_FALSE(set) << field;
+        EXPECT_EQ(set.Reason().Kind, TRefusalKind::CannotBeStored) << field;
+    }
     EXPECT_EQ(RecordToBytes(record), RecordToBytes(FactoryDefaultRecord()));
 }
 
@@ -131,9 +137,8 @@ TEST(FieldText, EveryShownValueOfTheDefaultsEditsBackToTheSameRecord)
         if (field.block != TFieldBlock::ParamRecord || field.kind == TFieldKind::PatternCount)
             continue;
         SCOPED_TRACE(field.name);
-        QString reason;
-        const QString text = FieldValueText(defaults, field);
-        EXPECT_TRUE(SetFieldFromText(record, field, text, &reason)) << reason.toStdString();
+        const auto set = SetFieldFromText(record, field, FieldValueText(defaults, field));
+        EXPECT_TRUE(set) << (set ? std::string() : ReasonText(set.Reason()).toStdString());
     }
     EXPECT_EQ(RecordToBytes(record), RecordToBytes(defaults));
 }

@@ -54,8 +54,9 @@ const std::vector<TCommandEntry>& Commands()
          "Reads FILE (its first 690 bytes; a shorter file, or one with values the\n"
          "window cannot hold, is refused before anything is sent unless --force),\n"
          "connects, reads the unit's record into a backup file (--backup-dir, default\n"
-         "backups/), sends the record as it stands in the file (the window's Set),\n"
-         "prints the unit's verdict, adds a line to the set log (--log, default\n"
+         "backups/), sends the record the window builds from the file (the window's\n"
+         "Read from file and Set: with protocol QWIX the centres go as UDP and\n"
+         "max_packet_len as at most 992), prints the unit's verdict, adds a line to the set log (--log, default\n"
          "kestro-log.csv) and closes. With --verify the record is read back after an\n"
          "accepted set and every field that differs is printed as 'name: sent -> unit'.\n"
          "With several --port options the units get the file at the same time and a\n"
@@ -90,7 +91,9 @@ const std::vector<TCommandEntry>& Commands()
          "99999 passes the range check but not the 2-byte field). Lists take an item\n"
          "text or a position, flags 1/0 or on/off, patterns hex text. If any value is\n"
          "refused nothing is written and the first refused value is named with the\n"
-         "reason; otherwise FILE is rewritten whole (bytes after the first 690 kept).\n"},
+         "reason; otherwise FILE is rewritten whole (bytes after the first 690 kept)\n"
+         "with the record the window builds from the values (protocol=QWIX also sets\n"
+         "the centres to UDP and max_packet_len to at most 992).\n"},
         {"help", "[COMMAND]", 0, 1, 0, false, false, "show the help of the program or of a command", ""},
     };
     return commands;
@@ -216,121 +219,187 @@ const std::vector<TFlagOption>& FlagOptions()
     return options;
 }
 
+const TValueOption* FindValueOption(const QString& name)
+{
+    for (const TValueOption& option : ValueOptions())
+        if (name == QLatin1String(option.name))
+            return &option;
+    return nullptr;
+}
+
+const TFlagOption* FindFlagOption(const QString& name)
+{
+    for (const TFlagOption& option : FlagOptions())
+        if (name == QLatin1String(option.name))
+            return &option;
+    return nullptr;
+}
+
+// What the arguments name, before any command's rules are checked.
+struct TScanned {
+    QStringList positional;       // the command and its operands
+    QStringList commandOptions;   // value options only some commands take (--report, ...)
+    bool lineOptionGiven = false; // --port, --baud, ...: only commands that talk to a unit take them
+};
+
+// Reads the option at arguments[i] into args, and its value, which moves i
+// past it: "--opt VALUE" and "--opt=VALUE" are the same.
+void ScanOption(const QStringList& arguments, int& i, TCliArgs& args, TScanned& scanned)
+{
+    const QString& arg = arguments[i];
+    if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+        args.help = true;
+        return;
+    }
+    if (arg == QLatin1String("--version")) {
+        args.version = true;
+        return;
+    }
+    const int eq = static_cast<int>(arg.indexOf(QLatin1Char('=')));
+    const QString name = eq < 0 ? arg : arg.left(eq);
+    if (const TValueOption* option = FindValueOption(name)) {
+        QString value;
+        if (eq >= 0)
+            value = arg.mid(eq + 1);
+        else if (i + 1 < arguments.size())
+            value = arguments[++i];
+        else
+            UsageError(QStringLiteral("%1 needs a value").arg(name));
+        option->apply(args, value);
+        if (option->flag == TFlag{})
+            scanned.lineOptionGiven = true;
+        else
+            scanned.commandOptions << name;
+        return;
+    }
+    if (const TFlagOption* option = FindFlagOption(arg)) {
+        args.*option->member = true;
+        return;
+    }
+    UsageError(QStringLiteral("unknown option %1").arg(arg));
+}
+
+// Options may stand anywhere; "--" ends them, and "-" is an operand.
+TScanned Scan(const QStringList& arguments, TCliArgs& args)
+{
+    TScanned scanned;
+    bool optionsEnded = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-"))
+            scanned.positional << arg;
+        else if (arg == QLatin1String("--"))
+            optionsEnded = true;
+        else
+            ScanOption(arguments, i, args, scanned);
+    }
+    return scanned;
+}
+
+// "help [COMMAND]": the help of the program or of that command.
+TCliArgs AsHelpRequest(TCliArgs args)
+{
+    if (args.operands.size() > 1)
+        UsageError(QStringLiteral("help takes at most one command"));
+    args.help = true;
+    args.command = args.operands.value(0);
+    args.operands.clear();
+    if (!args.command.isEmpty() && !FindCommand(args.command))
+        UsageError(QStringLiteral("unknown command '%1'").arg(args.command));
+    return args;
+}
+
+void CheckOptions(const TCommandEntry& entry, const TCliArgs& args, const TScanned& scanned)
+{
+    for (const TFlagOption& option : FlagOptions())
+        if (args.*option.member && !(entry.flags & option.flag))
+            UsageError(QStringLiteral("%1 does not take %2").arg(args.command, QLatin1String(option.name)));
+    for (const TValueOption& option : ValueOptions())
+        if (scanned.commandOptions.contains(QLatin1String(option.name)) && !(entry.flags & option.flag))
+            UsageError(QStringLiteral("%1 does not take %2").arg(args.command, QLatin1String(option.name)));
+    if ((entry.flags & FlagUnits) && args.unitsFile.isEmpty())
+        UsageError(QStringLiteral("%1 needs --units FILE").arg(args.command));
+}
+
+// A command that talks to a unit gets the default port when none is given.
+void CheckPorts(const TCommandEntry& entry, TCliArgs& args, const TScanned& scanned)
+{
+    if ((entry.flags & FlagUnits) && !args.ports.isEmpty())
+        UsageError(QStringLiteral("%1 takes its ports from the units file, not from --port").arg(args.command));
+    if (!entry.talksToUnit && scanned.lineOptionGiven)
+        UsageError(QStringLiteral("%1 works on files and takes no port or line options").arg(args.command));
+    if (entry.talksToUnit && !(entry.flags & FlagUnits) && args.ports.isEmpty())
+        args.ports << DefaultLineSettings().PortText;
+    if (entry.talksToUnit && !entry.manyPorts && args.ports.size() > 1)
+        UsageError(QStringLiteral("%1 takes one --port").arg(args.command));
+}
+
+void CheckOperands(const TCommandEntry& entry, const TCliArgs& args)
+{
+    const int count = static_cast<int>(args.operands.size());
+    if (count < entry.minOperands)
+        UsageError(QStringLiteral("%1 needs %2").arg(args.command, QString::fromLatin1(entry.synopsis).section(QStringLiteral(" ["), 0, 0)));
+    if (entry.maxOperands >= 0 && count > entry.maxOperands)
+        UsageError(QStringLiteral("%1 takes %2 operand%3, not %4")
+                       .arg(args.command).arg(entry.maxOperands).arg(entry.maxOperands == 1 ? "" : "s").arg(count));
+}
+
 } // namespace
 
 TCliArgs ParseCommandLine(const QStringList& arguments)
 {
     TCliArgs args;
-    // The window's designed serial panel: 115200, one stop bit, no parity.
-    args.line.Baud = 115200;
-    args.line.StopBits = TStopBits::One;
-    args.line.Parity = TParity::None;
+    args.line = DefaultLineSettings();
     args.backupDir = QString::fromLatin1(kBackupFolderName);
     args.logFile = QString::fromLatin1(kSetLogFileName);
-    bool lineOptionGiven = false;
-    QStringList flagsGiven;
-    QStringList valueOptionsGiven;
-    QStringList positional;
-    bool optionsEnded = false;
-
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            positional << arg;
-            continue;
-        }
-        if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            args.help = true;
-            continue;
-        }
-        if (arg == QLatin1String("--version")) {
-            args.version = true;
-            continue;
-        }
-        const int eq = static_cast<int>(arg.indexOf(QLatin1Char('=')));
-        const QString name = eq < 0 ? arg : arg.left(eq);
-        bool known = false;
-        for (const TValueOption& option : ValueOptions()) {
-            if (name != QLatin1String(option.name))
-                continue;
-            QString value;
-            if (eq >= 0)
-                value = arg.mid(eq + 1);
-            else if (i + 1 < arguments.size())
-                value = arguments[++i];
-            else
-                UsageError(QStringLiteral("%1 needs a value").arg(name));
-            option.apply(args, value);
-            if (option.flag == TFlag{})
-                lineOptionGiven = true;
-            else
-                valueOptionsGiven << name;
-            known = true;
-        }
-        for (const TFlagOption& option : FlagOptions()) {
-            if (arg != QLatin1String(option.name))
-                continue;
-            args.*option.member = true;
-            flagsGiven << arg;
-            known = true;
-        }
-        if (!known)
-            UsageError(QStringLiteral("unknown option %1").arg(arg));
-    }
-
+    const TScanned scanned = Scan(arguments, args);
     if (args.version)
         return args;
-    if (positional.isEmpty()) {
+    if (scanned.positional.isEmpty()) {
         if (args.help)
             return args;
         UsageError(QStringLiteral("no command given"));
     }
-    args.command = positional.takeFirst();
-    args.operands = positional;
+    args.command = scanned.positional.front();
+    args.operands = scanned.positional.mid(1);
     const TCommandEntry* entry = FindCommand(args.command);
     if (!entry)
         UsageError(QStringLiteral("unknown command '%1'").arg(args.command));
-    if (args.command == QLatin1String("help")) {
-        if (args.operands.size() > 1)
-            UsageError(QStringLiteral("help takes at most one command"));
-        args.help = true;
-        args.command = args.operands.value(0);
-        args.operands.clear();
-        if (!args.command.isEmpty() && !FindCommand(args.command))
-            UsageError(QStringLiteral("unknown command '%1'").arg(args.command));
-        return args;
-    }
+    if (args.command == QLatin1String("help"))
+        return AsHelpRequest(args);
     if (args.help)
         return args;
-
-    for (const TFlagOption& option : FlagOptions())
-        if (args.*option.member && !(entry->flags & option.flag))
-            UsageError(QStringLiteral("%1 does not take %2").arg(args.command, QLatin1String(option.name)));
-    for (const TValueOption& option : ValueOptions())
-        if (valueOptionsGiven.contains(QLatin1String(option.name)) && !(entry->flags & option.flag))
-            UsageError(QStringLiteral("%1 does not take %2").arg(args.command, QLatin1String(option.name)));
-    if ((entry->flags & FlagUnits) && args.unitsFile.isEmpty())
-        UsageError(QStringLiteral("%1 needs --units FILE").arg(args.command));
-    if ((entry->flags & FlagUnits) && !args.ports.isEmpty())
-        UsageError(QStringLiteral("%1 takes its ports from the units file, not from --port").arg(args.command));
-    if (!entry->talksToUnit && lineOptionGiven)
-        UsageError(QStringLiteral("%1 works on files and takes no port or line options").arg(args.command));
-    if (entry->talksToUnit && !(entry->flags & FlagUnits) && args.ports.isEmpty())
-        args.ports << QString::fromLatin1(DefaultPortText);
-    if (entry->talksToUnit && !entry->manyPorts && args.ports.size() > 1)
-        UsageError(QStringLiteral("%1 takes one --port").arg(args.command));
-
-    const int count = static_cast<int>(args.operands.size());
-    if (count < entry->minOperands)
-        UsageError(QStringLiteral("%1 needs %2").arg(args.command, QString::fromLatin1(entry->synopsis).section(QStringLiteral(" ["), 0, 0)));
-    if (entry->maxOperands >= 0 && count > entry->maxOperands)
-        UsageError(QStringLiteral("%1 takes %2 operand%3, not %4")
-                       .arg(args.command).arg(entry->maxOperands).arg(entry->maxOperands == 1 ? "" : "s").arg(count));
+    CheckOptions(*entry, args, scanned);
+    CheckPorts(*entry, args, scanned);
+    CheckOperands(*entry, args);
     return args;
+}
+
+// "  --baud N              115200 (default), 57600, ... 600 or 300", the
+// line speeds wrapped under their description column.
+QString BaudOptionHelp()
+{
+    QStringList speeds;
+    for (const std::uint32_t baud : BaudRates())
+        speeds << QString::number(baud) + (baud == DefaultLineSettings().Baud ? QStringLiteral(" (default)") : QString());
+    const QString last = speeds.takeLast();
+    const QStringList words = (speeds.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last).split(QLatin1Char(' '));
+    constexpr int kColumn = 24;
+    constexpr int kWidth = 88;
+    QString text = QStringLiteral("  --baud N").leftJustified(kColumn);
+    int lineStart = 0;
+    for (int i = 0; i < words.size(); ++i) {
+        const bool fresh = text.size() == lineStart + kColumn;
+        if (!fresh && text.size() + 1 + words[i].size() > lineStart + kWidth) {
+            text += QLatin1Char('\n');
+            lineStart = static_cast<int>(text.size());
+            text += QString(kColumn, QLatin1Char(' '));
+        } else if (!fresh) {
+            text += QLatin1Char(' ');
+        }
+        text += words[i];
+    }
+    return text + QLatin1Char('\n');
 }
 
 QString ProgramHelp()
@@ -356,8 +425,7 @@ QString ProgramHelp()
         "                        give it several times to run info or set on several units\n"
         "                        at the same time\n"
         "  --jobs N              work on at most N units at the same time (default: all)\n"
-        "  --baud N              115200 (default), 57600, 38400, 19200, 9600, 4800, 2400, 1200,\n"
-        "                        600 or 300\n"
+        "%1"
         "  --stopbits 1|2        stop bits (default 1)\n"
         "  --parity none|odd|even  parity (default none)\n"
         "  --switch TEXT         switch command, at most 6 characters (default ++++++)\n"
@@ -369,7 +437,7 @@ QString ProgramHelp()
         "  --verify              set, provision: read the record back and list the fields\n"
         "                        that differ\n"
         "  --force               set, provision: send a record with values the window cannot\n"
-        "                        hold\n"
+        "                        hold, as it stands in the file\n"
         "  --report FILE         info, get, set, provision: write a JSON report, one object\n"
         "                        per unit\n"
         "  --backup-dir DIR      set, provision: where each unit's record is kept before the\n"
@@ -386,7 +454,8 @@ QString ProgramHelp()
         "Exit status: 0 success; 1 a port cannot be opened, a unit does not answer or refuses,\n"
         "--verify or diff find a difference, the output cannot be written; 2 bad usage or bad\n"
         "input (unreadable, short or unfit file, refused value, a target that is no regular\n"
-        "file). Errors are one line on standard error.\n");
+        "file). Errors are one line on standard error.\n")
+                .arg(BaudOptionHelp());
     return text;
 }
 

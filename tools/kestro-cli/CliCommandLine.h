@@ -14,7 +14,7 @@ struct TCliArgs {
     QString command;          // "info", "get", ...; empty with --help alone
     QStringList operands;     // files, NAME=VALUE assignments
     QStringList ports;        // as given, in order; the default when none is
-    TLineSettings line;       // baud, stop bits, parity, switch (no port text)
+    TLineSettings line;       // baud, stop bits, parity, switch (the port text is each unit's)
     bool verify = false;
     bool json = false;
     bool showSecrets = false;
@@ -29,12 +29,11 @@ struct TCliArgs {
     bool version = false;     // --version
 };
 
-// The port the window's serial panel names when nothing else is chosen.
-inline constexpr char DefaultPortText[] = "com1";
-
-// Reads the arguments after the program's name; bad usage throws TCliError
-// with ExitBadInput. A command that talks to a unit gets DefaultPortText when
-// no --port is given.
+// Reads the arguments after the program's name: first scanned (options and
+// their values, the command and its operands), then checked against the
+// command's entry in the command table. Bad usage throws TCliError with
+// ExitBadInput. The line settings start as DefaultLineSettings(), and a
+// command that talks to a unit gets its port when no --port is given.
 TCliArgs ParseCommandLine(const QStringList& arguments);
 
 // The program's help, or one command's (an unknown command throws).

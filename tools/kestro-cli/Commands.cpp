@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "CliError.h"
+#include "EachPort.h"
 #include "FieldEdit.h"
 #include "Output.h"
 #include "RecordFile.h"
@@ -9,135 +10,14 @@
 #include "UnitSession.h"
 #include "UnitsFile.h"
 
+#include "params/BuildRules.h"
 #include "params/ParamBackup.h"
 #include "params/RecordCheck.h"
 #include "params/SetLog.h"
 
-#include <QThread>
-
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <exception>
-#include <functional>
-#include <memory>
 
 namespace {
-
-// What the run knows of one unit while it works on it.
-struct TUnitWork {
-    QString port;
-    QString prefix;       // before each output line: nothing with one unit, "PORT: " with several
-    bool showProgress;    // only one unit is worked on at a time
-    TTraceTarget trace;   // where its session's traffic is traced
-    TUnitReport report;
-};
-
-// The work on one unit. It prints its lines with the unit's prefix, fills in
-// the report, and returns what the summary line says of a success; it throws
-// TCliError (naming the port) for a failure.
-using TUnitJob = std::function<QString(TUnitWork& unit)>;
-
-// The reason of an error without its port, which the summary line names.
-QString ReasonWithoutPort(const TCliError& error, const QString& port)
-{
-    QString reason = TerminalSafe(error.message);
-    const QString head = TerminalSafe(port) + QStringLiteral(": ");
-    return reason.startsWith(head) ? reason.mid(head.size()) : reason;
-}
-
-void WriteReport(const TCliArgs& args, const std::vector<TUnitWork>& units)
-{
-    if (args.reportFile.isEmpty())
-        return;
-    std::vector<TUnitReport> reports;
-    for (const TUnitWork& unit : units)
-        reports.push_back(unit.report);
-    WriteFileOrFail(args.reportFile, UnitReportJson(args.command, reports));
-}
-
-// Runs the job on each port, at most args.jobs (all by default) at the same
-// time, each unit on its own link in its own thread. With one port its
-// failure is the command's error; with several every port is tried, a
-// summary line per port ends the output and the failures are counted in one
-// error line. The report is written before the summary.
-int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TUnitJob& job)
-{
-    // A report that could not be written is known before any unit is asked.
-    if (!args.reportFile.isEmpty())
-        CheckWritable(args.reportFile);
-    const bool several = ports.size() > 1;
-    const int threads = std::min<int>(args.jobs > 0 ? args.jobs : static_cast<int>(ports.size()),
-                                      static_cast<int>(ports.size()));
-    std::vector<TUnitWork> units;
-    for (const QString& port : ports)
-        units.push_back({port, several ? TerminalSafe(port) + QStringLiteral(": ") : QString(), threads == 1,
-                         TraceTargetFor(args, port, several), {}});
-    std::vector<QString> summary(units.size());
-    std::vector<std::unique_ptr<TCliError>> errors(units.size());
-
-    // Nothing may leave a unit's thread but its result.
-    const auto guardedJob = [&](TUnitWork& unit) {
-        try {
-            return job(unit);
-        } catch (const std::exception& error) {
-            Fail(ExitFailed, QStringLiteral("%1: %2").arg(unit.port, QString::fromLocal8Bit(error.what())));
-        }
-    };
-    const auto runOne = [&](std::size_t i) {
-        TUnitWork& unit = units[i];
-        unit.report.port = unit.port;
-        unit.report.start = QDateTime::currentDateTime();
-        try {
-            summary[i] = unit.prefix + QStringLiteral("ok, ") + guardedJob(unit);
-            unit.report.ok = true;
-        } catch (const TCliError& error) {
-            errors[i] = std::make_unique<TCliError>(error);
-            unit.report.reason = ReasonWithoutPort(error, unit.port);
-            summary[i] = unit.prefix + QStringLiteral("FAILED, ") + unit.report.reason;
-            // Seen as it happens, not only at the end of a long row of units;
-            // a failing output fails the run at the summary.
-            if (several) {
-                try {
-                    PrintLine(summary[i]);
-                } catch (const TCliError&) {
-                }
-            }
-        }
-        unit.report.end = QDateTime::currentDateTime();
-    };
-
-    if (threads == 1) {
-        for (std::size_t i = 0; i < units.size(); ++i)
-            runOne(i);
-    } else {
-        std::atomic<std::size_t> next{0};
-        std::vector<std::unique_ptr<QThread>> workers;
-        for (int t = 0; t < threads; ++t) {
-            workers.emplace_back(QThread::create([&] {
-                for (std::size_t i = next++; i < units.size(); i = next++)
-                    runOne(i);
-            }));
-            workers.back()->start();
-        }
-        for (const auto& worker : workers)
-            worker->wait();
-    }
-
-    WriteReport(args, units);
-    if (!several) {
-        if (errors.front())
-            throw *errors.front();
-        return ExitOk;
-    }
-    PrintLine(QStringLiteral("Summary:"));
-    for (const QString& line : summary)
-        PrintLine(QStringLiteral("  ") + line);
-    const auto failed = std::count_if(errors.begin(), errors.end(), [](const auto& e) { return e != nullptr; });
-    if (failed > 0)
-        Fail(ExitFailed, QStringLiteral("%1 of %2 units failed (see the summary)").arg(failed).arg(units.size()));
-    return ExitOk;
-}
 
 int Info(const TCliArgs& args)
 {
@@ -191,10 +71,14 @@ void CheckFitToSend(const TCliArgs& args, const TParamRecord& record, const QStr
                            .arg(what, UnfitValuesText(unfit)));
 }
 
-// Connects, keeps the unit's record in a backup file, sets the record,
-// logs the set, verifies when asked, closes.
-QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& record)
+// Connects, keeps the unit's record in a backup file, sets the record as
+// the window builds it from the same values (--force: as given), logs the
+// set, verifies when asked, closes.
+QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& given)
 {
+    TParamRecord record = given;
+    if (!args.force)
+        ApplyBuildRules(record);
     const QString& prefix = unit.prefix;
     TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
     unit.report.firmware = session.Version();

@@ -1,8 +1,10 @@
 #pragma once
 
 // NAME=VALUE edits of a parameter record with the checks the window makes on
-// its fields: the exit checks' ranges, the address tests, the lengths and
-// characters its fields take, and the fit of a number in its record field.
+// its fields (params/TypedValue.h: the exit checks' ranges, the address
+// tests, the lengths and characters its fields take, the fit of a number in
+// its record field), giving the record the window builds from the same
+// values (params/BuildRules.h).
 
 #include "params/ParamRecord.h"
 
@@ -17,5 +19,6 @@
 // any is refused the record is left as it was and TCliError (ExitBadInput)
 // names the first refused field and why, and which others were refused
 // (the caller says what was left undone).
-// Returns "name: old -> new" per changed field.
+// Returns "name: old -> new" per changed field, the build rules' changes
+// included (protocol=QWIX turns the centres to UDP).
 QStringList ApplyEdits(TParamRecord& record, const QStringList& assignments, bool showSecrets);
