@@ -4,7 +4,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
-#include <QSerialPortInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -128,7 +127,7 @@ TOpenResult TSerialLink::Open(const TLineSettings& settings)
     port_.setParity(QSerialPort::NoParity);
     port_.setStopBits(QSerialPort::OneStop);
     lost_ = false;
-    const QString device = QSerialPortInfo(port_).systemLocation();
+    const QString device = PortDevicePath(PortDeviceName(settings.PortText));
     // A superuser passes another program's exclusive use of the port; two
     // programs would then take each other's bytes.
     if (PortHeldElsewhere(device) == TPortAccess::Busy)

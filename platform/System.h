@@ -95,6 +95,11 @@ QString NumberedPortDevice(int index);
 // technician types (the location; on Windows the short "COM3").
 QString PortListName(const QString& shortName, const QString& location);
 
+// The device a port name opens, as the port layer takes it: a bare name is
+// a device of the system's ("ttyUSB0" is "/dev/ttyUSB0", "COM12" is
+// \\.\COM12); a path stays as it is.
+QString PortDevicePath(const QString& portName);
+
 // A port layer's native handle (a file descriptor; a HANDLE on Windows) as
 // the number the calls here take.
 inline qintptr PortHandleValue(int fd) { return fd; }

@@ -382,6 +382,14 @@ QString NumberedPortDevice(int index) { return QStringLiteral("/dev/ttyS%1").arg
 
 QString PortListName(const QString&, const QString& location) { return location; }
 
+QString PortDevicePath(const QString& portName)
+{
+    if (portName.startsWith(QLatin1Char('/')) || portName.startsWith(QLatin1String("./"))
+        || portName.startsWith(QLatin1String("../")))
+        return portName;
+    return QStringLiteral("/dev/") + portName;
+}
+
 std::uint32_t DriverOutputQueue(qintptr portHandle)
 {
     int queued = 0;

@@ -232,6 +232,13 @@ QString NumberedPortDevice(int index) { return QStringLiteral("COM%1").arg(index
 
 QString PortListName(const QString& shortName, const QString&) { return shortName; }
 
+QString PortDevicePath(const QString& portName)
+{
+    if (portName.startsWith(QLatin1String("\\\\.\\")) || portName.startsWith(QLatin1String("//./")))
+        return portName;
+    return QStringLiteral("\\\\.\\") + portName;
+}
+
 std::uint32_t DriverOutputQueue(qintptr portHandle)
 {
     COMSTAT status{};
@@ -246,7 +253,7 @@ TPortAccess PortHeldElsewhere(const QString&) { return TPortAccess::Usable; }
 
 TPortAccess PortOpenFailure(const QString& device)
 {
-    const std::wstring name = (QStringLiteral("\\\\.\\") + device).toStdWString();
+    const std::wstring name = device.toStdWString();
     HANDLE port = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (port != INVALID_HANDLE_VALUE) {
         CloseHandle(port);

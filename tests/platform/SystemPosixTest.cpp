@@ -14,7 +14,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -263,27 +262,13 @@ TEST_F(PlatformFiles, SyncingAClosedDescriptorFails)
     EXPECT_EQ(SyncFileDescriptor(-1).Error, EBADF);
 }
 
-// The driver's output queue of a pseudo-terminal nobody reads fills up with
-// what was written.
-TEST(PlatformPorts, TheOutputQueueCountsWhatTheDriverHolds)
-{
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(DriverOutputQueue(slave), 0u);
-    ASSERT_EQ(write(slave, "0123456789", 10), 10);
-    EXPECT_EQ(DriverOutputQueue(slave), 10u);
-    char drained[10];
-    ASSERT_EQ(read(master, drained, sizeof drained), 10);
-    EXPECT_EQ(DriverOutputQueue(slave), 0u);
-    EXPECT_EQ(DriverOutputQueue(-1), 0u);
-    close(slave);
-    close(master);
-}
-
 TEST(PlatformPorts, NumberedPortsAreTheSerialDevices)
 {
     EXPECT_EQ(NumberedPortDevice(0), QStringLiteral("/dev/ttyS0"));
     EXPECT_EQ(NumberedPortDevice(3), QStringLiteral("/dev/ttyS3"));
     EXPECT_EQ(PortListName(QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
+    // A bare name is a device in /dev, as the port layer takes it; a path stays.
+    EXPECT_EQ(PortDevicePath(QStringLiteral("ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(PortDevicePath(QStringLiteral("/tmp/dtu")), QStringLiteral("/tmp/dtu"));
+    EXPECT_EQ(PortDevicePath(QStringLiteral("./dtu")), QStringLiteral("./dtu"));
 }

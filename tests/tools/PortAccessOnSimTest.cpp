@@ -152,7 +152,7 @@ TEST_P(PortAccessOnSim, OpeningSaysTruthfullyWhy)
         ASSERT_EQ(chmod(device.constData(), c.mode), 0);
     const THoldingProcess holder(c.holder, sim_.PortPath());
     ASSERT_EQ(holder.Held(), c.holder != THolder::None);
-    EXPECT_EQ(OpenReason(sim_.PortPath(), c.asNobody), QString::fromUtf8(c.reason));
+    EXPECT_EQ(OpenReason(sim_.PortPath(), c.asNobody).toStdString(), c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
