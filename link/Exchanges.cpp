@@ -72,6 +72,16 @@ TConnectResult ConnectOnOpenPort(TLink& link, const QString& switchText, const T
     const TReplyFrame reply = WaitReply(link, CmdConnect, ConnectReplySeconds);
     if (!reply) {
         TReason reason = WaitFailure(link, ConnectReplySeconds, TReasonKind::NoSwitchAnswer);
+        // A unit that never answered gets nothing: it would pass the close
+        // request on as data. Nor does one whose Connect was cancelled or
+        // whose port is gone.
+        const bool listen = reason.Kind != TReasonKind::Cancelled && reason.Kind != TReasonKind::PortDisappeared;
+        if (listen && WaitReply(link, CmdConnect, LateConnectReplySeconds)) {
+            SendCloseRequest(link);
+            reason = TReason{};
+            reason.Kind = TReasonKind::LateSwitchAnswer;
+            reason.Seconds = ConnectReplySeconds;
+        }
         link.Close();
         return Failure(reason);
     }
@@ -139,11 +149,17 @@ TGetInfoResult GetInfoStep(TLink& link)
     return info;
 }
 
+TGetInfoResult GetInfoAloneStep(TLink& link)
+{
+    StartExchange(link);
+    return GetInfoStep(link);
+}
+
 TSetResult SetParamsStep(TLink& link, const TParamRecord& record, const TStatusSink& showStatus)
 {
     StartExchange(link);
-    SendSetParams(link, record);
     Show(showStatus, StatusSetting);
+    SendSetParams(link, record);
     const TReplyFrame reply = WaitReply(link, CmdSetParams, ReplySeconds);
     if (!reply)
         return Failure(WaitFailure(link, ReplySeconds));

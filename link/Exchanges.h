@@ -27,6 +27,8 @@ inline constexpr char StatusSetRefused[] = "Set parameter failed cause by device
 inline constexpr char StatusSetTimeout[] = "Set parameter failed cause by timeout";
 
 constexpr std::uint32_t ConnectReplySeconds = 2;
+// How long Connect listens on for a connect reply after its wait.
+constexpr std::uint32_t LateConnectReplySeconds = 1;
 constexpr std::uint32_t ReplySeconds = 3;
 constexpr int VersionMaxLength = 8;
 
@@ -60,7 +62,9 @@ TConnectResult Connect(TLink& link, const TLineSettings& settings, const TStatus
 // Connect once the port is open (the window sets its hourglass in between):
 // empty the receive buffer, drop bytes already waiting at the port (a late
 // reply to an earlier exchange), send the switch command, show "Connecting
-// DTU...", wait 2 s for the connect reply. No reply closes the port.
+// DTU...", wait 2 s for the connect reply. No reply closes the port; a
+// connect reply in the second after the wait (the unit is in configuration
+// mode all the same) is first answered with the close request.
 TConnectResult ConnectOnOpenPort(TLink& link, const QString& switchText, const TStatusSink& showStatus);
 
 // Close serial: sends the close request, sets PortOpen to 0 and closes the
@@ -79,12 +83,16 @@ TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus);
 // shows; bytes the body lacks beyond those are zero.
 using TGetInfoResult = TResult<TDeviceInfo, TReason>;
 TGetInfoResult GetInfoStep(TLink& link);
+// The device information alone: the same from an empty buffer and port
+// queue (what an earlier exchange left is no answer to this request).
+TGetInfoResult GetInfoAloneStep(TLink& link);
 constexpr int DeviceInfoShownBytes = 49;
 
-// Set: empty the buffer, drop what waits at the port, send the record, show
-// "Set parameter...", wait 3 s for the unit's verdict. Fails with
-// UnitRefused when the unit's verdict is not acceptance, with the wait's
-// reason when no verdict came.
+// Set: empty the buffer, drop what waits at the port, show "Set parameter..."
+// (the frame takes line time: the text shows while it leaves), send the
+// record, wait 3 s for the unit's verdict. Fails with UnitRefused when the
+// unit's verdict is not acceptance, with the wait's reason when no verdict
+// came.
 using TSetResult = TResult<void, TReason>;
 TSetResult SetParamsStep(TLink& link, const TParamRecord& record, const TStatusSink& showStatus);
 

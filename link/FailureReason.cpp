@@ -30,6 +30,10 @@ QString ReasonText(const TReason& reason)
         return QStringLiteral("no answer to the switch command within %1 s: check the cable, the line speed "
                               "and the switch command")
             .arg(reason.Seconds);
+    case TReasonKind::LateSwitchAnswer:
+        return QStringLiteral("the unit answered the switch command after %1 s; it was sent the close request "
+                              "and is back in transmit mode: Connect again")
+            .arg(reason.Seconds);
     case TReasonKind::NoReply:
         return QStringLiteral("no reply within %1 s").arg(reason.Seconds);
     case TReasonKind::ReplyStopped:

@@ -18,6 +18,7 @@ enum class TReasonKind : int {
     SettingRefused,    // with the system's error number
     OpenFailed,        // no line speed chosen, or a failure the port layer does not name
     NoSwitchAnswer,    // no connect reply to the switch command
+    LateSwitchAnswer,  // a connect reply after the Seconds of the wait: the unit was sent the close request
     NoReply,           // nothing came within the time
     ReplyStopped,      // a reply began and stopped after Got of Expected bytes
     ShortBody,         // a whole reply whose body held Got of the Expected bytes

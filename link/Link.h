@@ -47,7 +47,16 @@ public:
     // exchange starts afresh (ClearStop).
     void RequestStop() { stopRequested_ = true; }
     void ClearStop() { stopRequested_ = false; }
-    bool StopRequested() override { return stopRequested_ || (stopsWith_ != nullptr && stopsWith_->StopRequested()); }
+    // While stops are held (a set frame on its way and its verdict awaited:
+    // the unit may be storing the record) a stop request waits until they
+    // are released; only a port gone ends the exchange at once then.
+    void HoldStops(bool hold) { stopsHeld_ = hold; }
+    bool StopsHeld() const { return stopsHeld_; }
+    bool StopRequested() override
+    {
+        const bool asked = stopRequested_ || (stopsWith_ != nullptr && stopsWith_->StopRequested());
+        return asked && (!stopsHeld_ || !IsOpen());
+    }
     // Stops also whenever that link is told to stop (a link working for another).
     void StopWith(TLink& other) { stopsWith_ = &other; }
 
@@ -73,4 +82,5 @@ protected:
 private:
     bool stopRequested_ = false;
     TLink* stopsWith_ = nullptr;
+    bool stopsHeld_ = false;
 };

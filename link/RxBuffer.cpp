@@ -125,6 +125,15 @@ std::uint32_t FrameArrivalMarginMs(std::uint32_t missingBytes, TByteSource& sour
     return 2 * LineTimeMs(missingBytes, source.LineBaud()) + source.FrameGapLimitMs();
 }
 
+// Whether a bounded scan must end now: past the wait's hard end, or past its
+// limit with the frame it waits for overdue at the line speed.
+bool PastFrameOrHardEnd(const TScanBound& bound, std::uint32_t now, bool haveFrameEnd, std::uint32_t frameEndMs)
+{
+    if (!Before(now, bound.HardEndMs()))
+        return true;
+    return haveFrameEnd && bound.PastLimit(now) && !Before(now, frameEndMs);
+}
+
 TReplyFrame TakeFrame(TRxBuffer& rx, std::uint16_t length)
 {
     const TReplyFrame frame{rx.RxData + rx.RxStart, length};
@@ -191,11 +200,17 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, const T
         }
         if (rx.RxCount < TWireFrame::MinLength)
             return {};
+        // Bytes that come faster than they are scanned (a loaded machine, a
+        // line streaming frame heads) leave the scan no idle pass: the stop
+        // request and the clock are asked on every pass, not only while the
+        // scan waits for bytes.
+        if (source.StopRequested())
+            return {};
+        if (bound != nullptr && PastFrameOrHardEnd(*bound, clock.NowMs(), haveFrameEnd, frameEndMs))
+            return {};
         // A handler that runs while the scan sleeps may have changed the
         // buffer too: no position is held across a sleep.
         if (pending && rx.RxStart == pendingStart && rx.RxCount == pendingCount) {
-            if (source.StopRequested())
-                return {};
             const std::uint32_t now = clock.NowMs();
             const std::uint32_t quiet = now - rx.RxLastByteMs;
             std::uint32_t sleepMs = source.FrameGapLimitMs();

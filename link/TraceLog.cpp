@@ -165,28 +165,74 @@ void TTraceLog::Emit(const QStringList& lines)
     sink_(lines);
 }
 
+void TTraceLog::EmitNoise(const QStringList& lines)
+{
+    ++noiseShown_;
+    sink_(lines);
+}
+
 void TTraceLog::Flush()
 {
-    if (!run_)
-        return;
-    const TRun run = *run_;
-    run_.reset();
-    const QString plural = run.count == 1 ? QString() : QStringLiteral("s");
-    if (!run.reads) {
-        sink_(ByteLines(Stamp(run.firstMs) + QStringLiteral("  xx"), run.hex,
-                        QStringLiteral("%1 byte%2 dropped: no head byte").arg(run.count).arg(plural), QString()));
-        return;
+    HandOnRun();
+    EndNoiseSpell();
+}
+
+void TTraceLog::HandOnRun()
+{
+    if (run_) {
+        const TRun run = *run_;
+        run_.reset();
+        const QString plural = run.count == 1 ? QString() : QStringLiteral("s");
+        if (!run.reads) {
+            EmitNoise(ByteLines(Stamp(run.firstMs) + QStringLiteral("  xx"), run.hex,
+                                QStringLiteral("%1 byte%2 dropped: no head byte").arg(run.count).arg(plural), QString()));
+        } else {
+            QString line = Stamp(run.firstMs)
+                + QStringLiteral("  <   %1 byte%2 read").arg(run.bytes).arg(run.bytes == 1 ? "" : "s");
+            if (run.count > 1)
+                line += QStringLiteral(" (%1 reads, the last at %2)").arg(run.count).arg(Stamp(run.lastMs));
+            EmitNoise({line});
+        }
     }
-    QString line = Stamp(run.firstMs) + QStringLiteral("  <   %1 byte%2 read").arg(run.bytes).arg(run.bytes == 1 ? "" : "s");
-    if (run.count > 1)
-        line += QStringLiteral(" (%1 reads, the last at %2)").arg(run.count).arg(Stamp(run.lastMs));
-    sink_({line});
+}
+
+TTraceLog::TNoiseCount& TTraceLog::Hidden()
+{
+    if (!hidden_)
+        hidden_ = TNoiseCount{};
+    return *hidden_;
+}
+
+void TTraceLog::EndNoiseSpell()
+{
+    noiseShown_ = 0;
+    if (!hidden_)
+        return;
+    const TNoiseCount count = *hidden_;
+    hidden_.reset();
+    std::uint64_t dropped = 0;
+    QStringList why;
+    static const char* const Names[] = {"no head byte", "bad length", "unknown command", "bad checksum", "bad tail",
+                                        "silence"};
+    for (int r = 0; r <= static_cast<int>(TDropReason::Silence); ++r) {
+        if (count.dropped[r] == 0)
+            continue;
+        dropped += count.dropped[r];
+        why << QStringLiteral("%1 %2").arg(count.dropped[r]).arg(QLatin1String(Names[r]));
+    }
+    QStringList parts;
+    if (dropped > 0)
+        parts << QStringLiteral("%1 bytes dropped (%2)").arg(dropped).arg(why.join(QStringLiteral(", ")));
+    if (count.reads > 0)
+        parts << QStringLiteral("%1 bytes read in %2 reads").arg(count.bytesRead).arg(count.reads);
+    sink_({Stamp(count.lastMs) + QStringLiteral("  xx  more noise up to here, not shown one by one: ")
+           + parts.join(QStringLiteral("; "))});
 }
 
 TTraceLog::TRun& TTraceLog::RunOf(bool reads, std::uint32_t ms)
 {
     if (run_ && run_->reads != reads)
-        Flush();
+        HandOnRun();
     if (!run_) {
         run_ = TRun{};
         run_->reads = reads;
@@ -217,6 +263,13 @@ void TTraceLog::Written(std::uint32_t ms, const std::uint8_t* bytes, std::uint16
 
 void TTraceLog::Received(std::uint32_t ms, const std::uint8_t* /*bytes*/, std::uint16_t n)
 {
+    if (HidingNoise()) {
+        TNoiseCount& count = Hidden();
+        count.lastMs = ms;
+        ++count.reads;
+        count.bytesRead += n;
+        return;
+    }
     // The bytes themselves show where they end up: in a frame or dropped.
     TRun& run = RunOf(true, ms);
     ++run.count;
@@ -252,6 +305,13 @@ void TTraceLog::Dropped(std::uint32_t ms, const std::uint8_t* bytes, std::uint16
                         TDropReason why)
 {
     NoteRecordCandidate(bytes, available);
+    if (HidingNoise() && why != TDropReason::Silence) {
+        consumed_ += count;
+        TNoiseCount& hidden = Hidden();
+        hidden.lastMs = ms;
+        hidden.dropped[static_cast<int>(why)] += count;
+        return;
+    }
     QStringList hex;
     for (std::uint16_t i = 0; i < count; ++i)
         hex << (IsSecretStreamByte(consumed_ + i) ? SecretByte : Hex(bytes[i]));
@@ -291,8 +351,16 @@ void TTraceLog::Dropped(std::uint32_t ms, const std::uint8_t* bytes, std::uint16
             : QStringLiteral("silence inside a frame");
         break;
     }
-    Emit(ByteLines(Stamp(ms) + QStringLiteral("  xx"), hex,
-                   QStringLiteral("%1 byte%2 dropped: %3").arg(count).arg(count == 1 ? "" : "s").arg(reason), QString()));
+    const QStringList lines = ByteLines(Stamp(ms) + QStringLiteral("  xx"), hex,
+                                        QStringLiteral("%1 byte%2 dropped: %3").arg(count).arg(count == 1 ? "" : "s").arg(reason),
+                                        QString());
+    // What a wait left unread when it ended is the end of its noise.
+    if (why == TDropReason::Silence) {
+        Emit(lines);
+        return;
+    }
+    HandOnRun();
+    EmitNoise(lines);
 }
 
 void TTraceLog::WaitStarted(std::uint32_t ms, std::uint8_t command, std::uint32_t seconds)

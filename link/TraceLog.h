@@ -18,6 +18,16 @@
 // a wait, "=>" and "<=" a telnet command sent and received on an RFC 2217
 // connection (never frame bytes). The dial-up password and SIM PIN inside a record read "**" per
 // byte unless ShowSecrets is set.
+//
+// Noise that goes on and on (a line streaming broken frames) is shown for its
+// first reads and drops; the rest of that spell of noise is only counted, in
+// one line when the spell ends, so a trace stays bounded however long the
+// noise lasts:
+//
+//   14:02:36.512  xx  more noise up to here, not shown one by one: 24816 bytes dropped
+//                     (6204 bad checksum, 18612 no head byte); 24816 bytes read in 2109 reads
+//
+// (one line in the trace).
 
 #include "link/LinkTap.h"
 
@@ -75,6 +85,24 @@ private:
     // The run of that kind to add to, the pending one of another kind handed on.
     TRun& RunOf(bool reads, std::uint32_t ms);
 
+    // Reads and drops shown in full in one spell of noise (between two
+    // events of another kind); later ones are counted in TNoiseCount.
+    static constexpr int ShownNoiseEvents = 32;
+    struct TNoiseCount {
+        std::uint32_t lastMs;
+        std::uint64_t reads;
+        std::uint64_t bytesRead;
+        std::uint64_t dropped[static_cast<int>(TDropReason::Silence) + 1];
+    };
+    // The count of this spell's hidden noise, begun at the first.
+    TNoiseCount& Hidden();
+    bool HidingNoise() const { return noiseShown_ >= ShownNoiseEvents; }
+    void EmitNoise(const QStringList& lines);
+    // Shows the run being gathered, within the spell of noise.
+    void HandOnRun();
+    // Ends the spell of noise: the count of what was not shown, if anything.
+    void EndNoiseSpell();
+
     QString Stamp(std::uint32_t ms) const;
     void Emit(const QStringList& lines);
     // Notes where a record's secrets lie when dropped bytes begin a frame
@@ -87,6 +115,8 @@ private:
     TSink sink_;
     std::vector<TWait> waits_;
     std::optional<TRun> run_;            // the run being gathered
+    int noiseShown_ = 0;                 // reads and drops shown in this spell of noise
+    std::optional<TNoiseCount> hidden_;  // what this spell of noise did past them
     std::uint64_t consumed_ = 0;         // bytes taken or dropped so far
     std::uint64_t recordCandidateAt_ = 0;
     bool recordCandidate_ = false;

@@ -1,9 +1,10 @@
 #include "params/ParamBackup.h"
 
-#include "params/ParamFile.h"
+#include "platform/System.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -14,15 +15,7 @@ bool IsNameChar(QChar c)
            || c == QLatin1Char('-');
 }
 
-// Tries names until one is free; a unit set twice within a second gets two files.
-QString FreeName(const QDir& dir, const QString& name)
-{
-    const QString stem = name.chopped(4);  // without ".par"
-    QString candidate = name;
-    for (int n = 2; QFileInfo::exists(dir.filePath(candidate)); ++n)
-        candidate = QStringLiteral("%1-%2.par").arg(stem).arg(n);
-    return dir.filePath(candidate);
-}
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 } // namespace
 
@@ -55,22 +48,54 @@ QString BackupFileName(const QString& serial, const QString& port, const QDateTi
     return QStringLiteral("%1-%2.par").arg(unit, time.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
+QString UnitOfBackupName(const QString& fileName)
+{
+    // <unit>-YYYYMMDD-HHMMSS.par, or with -N before .par for a second one
+    // within the second.
+    static const QRegularExpression name(QStringLiteral("^(.+)-\\d{8}-\\d{6}(-\\d+)?\\.par$"));
+    const QRegularExpressionMatch match = name.match(fileName);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString ReasonText(const TBackupReason& reason)
+{
+    QString text;
+    switch (reason.Kind) {
+    case TBackupFailure::FolderNotMade:
+        text = QStringLiteral("the folder %1 cannot be made").arg(Native(reason.Path));
+        break;
+    case TBackupFailure::NoFreeName:
+        text = QStringLiteral("no free name for it in %1").arg(Native(reason.Path));
+        break;
+    case TBackupFailure::NotWritten:
+        text = QStringLiteral("%1 cannot be written").arg(Native(reason.Path));
+        break;
+    }
+    if (!reason.SystemText.isEmpty())
+        text += QStringLiteral(" (%1)").arg(reason.SystemText);
+    return text;
+}
+
 TBackupResult WriteBackup(const QString& folder, const QString& serial, const QString& port,
                           const TParamRecord& record, const QDateTime& time)
 {
-    TBackupResult result;
+    if (!QDir().mkpath(folder))
+        return Failure(TBackupReason{TBackupFailure::FolderNotMade, folder, QString()});
     const QDir dir(folder);
-    const QString name = BackupFileName(serial, port, time);
-    result.path = dir.filePath(name);
-    if (!QDir().mkpath(folder)) {
-        result.error = QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(folder));
-        return result;
+    const QString stem = BackupFileName(serial, port, time).chopped(4);   // without ".par"
+    const QByteArray bytes = RecordToBytes(record);
+    // A unit set twice within a second, or two processes backing up units of
+    // one serial number at once, get a name each: the file is made only
+    // where nothing stands, and the next name is tried when something does.
+    constexpr int MostNames = 1000;
+    for (int n = 1; n <= MostNames; ++n) {
+        const QString name = n == 1 ? stem + QStringLiteral(".par") : QStringLiteral("%1-%2.par").arg(stem).arg(n);
+        const QString path = dir.filePath(name);
+        const TSystemResult made = CreateNewFile(path, bytes);
+        if (made.Ok())
+            return path;
+        if (FileKindAt(path) == TFileKind::Missing)
+            return Failure(TBackupReason{TBackupFailure::NotWritten, path, made.Text});
     }
-    result.path = FreeName(dir, name);
-    if (!WriteParamFile(result.path, record)) {
-        result.error = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(result.path));
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return Failure(TBackupReason{TBackupFailure::NoFreeName, folder, QString()});
 }

@@ -64,14 +64,21 @@ std::vector<const TFieldInfo*> RecordFields()
     return fields;
 }
 
+std::vector<const TFieldInfo*> DifferingFields(const TParamRecord& a, const TParamRecord& b)
+{
+    std::vector<const TFieldInfo*> fields;
+    for (const TFieldInfo* field : RecordFields())
+        if (FieldBytes(a, *field) != FieldBytes(b, *field))
+            fields.push_back(field);
+    return fields;
+}
+
 QStringList DiffLines(const TParamRecord& a, const TParamRecord& b, bool showSecrets)
 {
     QStringList lines;
-    for (const TFieldInfo* field : RecordFields()) {
+    for (const TFieldInfo* field : DifferingFields(a, b)) {
         const QByteArray bytesA = FieldBytes(a, *field);
         const QByteArray bytesB = FieldBytes(b, *field);
-        if (bytesA == bytesB)
-            continue;
         const QString valueA = ShownValue(a, *field, showSecrets);
         const QString valueB = ShownValue(b, *field, showSecrets);
         QString line = QStringLiteral("%1: %2 -> %3").arg(QLatin1String(field->name), OrEmptyMark(valueA), OrEmptyMark(valueB));

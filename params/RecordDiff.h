@@ -32,6 +32,9 @@ QString ShownValue(const TDeviceInfo& info, const TFieldInfo& field);
 // The parameter record's fields in record order.
 std::vector<const TFieldInfo*> RecordFields();
 
+// The fields whose bytes differ, in record order.
+std::vector<const TFieldInfo*> DifferingFields(const TParamRecord& a, const TParamRecord& b);
+
 // "name: valueA -> valueB" for each field whose bytes differ, in record
 // order; an empty value reads "". Where the shown values are the same the
 // differing bytes follow in hex (never for secrets).

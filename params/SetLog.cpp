@@ -1,10 +1,16 @@
 #include "params/SetLog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <optional>
 
 namespace {
 
-const char* const kColumns[] = {"time", "program", "port", "serial", "firmware", "outcome", "backup", "changes"};
+const char* const kColumns[] = {"time",    "program", "port",   "serial", "firmware",
+                                "outcome", "result",  "backup", "changes"};
 
 QByteArray JoinLine(const QStringList& fields)
 {
@@ -15,13 +21,6 @@ QString IsoTime(const QDateTime& time)
 {
     // With the offset spelled out, so lines from machines in other zones compare.
     return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
-}
-
-bool Fail(QString* error, const QString& why)
-{
-    if (error)
-        *error = why;
-    return false;
 }
 
 } // namespace
@@ -48,19 +47,58 @@ QString CsvField(const QString& value)
 
 QByteArray SetLogLine(const TSetLogEntry& entry)
 {
-    const QStringList values = {IsoTime(entry.time), entry.program, entry.port,    entry.serial,
-                                entry.firmware,      entry.outcome, entry.backup, entry.changes.join(QStringLiteral("; "))};
+    const QStringList values = {IsoTime(entry.time), entry.program, entry.port,   entry.serial,
+                                entry.firmware,      entry.outcome, entry.result, entry.backup,
+                                entry.changes.join(QStringLiteral("; "))};
     QStringList fields;
     for (const QString& value : values)
         fields << CsvField(value);
     return JoinLine(fields);
 }
 
-bool AppendSetLog(const QString& path, const TSetLogEntry& entry, QString* error)
+namespace {
+
+// The header line a log file starts with: empty for a new or empty file.
+// Nothing when it cannot be read.
+std::optional<QByteArray> FirstLine(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    constexpr qint64 Longest = 4096;
+    return file.readLine(Longest);
+}
+
+// The file the line goes to: the log, or the first file beside it that is
+// new or has this header.
+QString LogFileFor(const QString& path)
+{
+    const QByteArray header = SetLogHeader();
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    constexpr int MostFiles = 100;
+    QString candidate = path;
+    for (int n = 2; n <= MostFiles; ++n) {
+        const std::optional<QByteArray> first = FirstLine(candidate);
+        // One that cannot be read is not passed by: its error is the answer.
+        if (!first || first->isEmpty() || *first == header)
+            return candidate;
+        candidate = info.dir().filePath(QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix));
+    }
+    return candidate;
+}
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Appends the line; the system's words when that fails.
+std::optional<QString> AppendTo(const QString& path, const TSetLogEntry& entry)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        return Fail(error, file.errorString());
+        return file.errorString();
     QByteArray out;
     const qint64 size = file.size();
     if (size == 0) {
@@ -68,16 +106,47 @@ bool AppendSetLog(const QString& path, const TSetLogEntry& entry, QString* error
     } else {
         // Append mode writes at the end whatever the position; reading the
         // last byte first tells whether the last line was finished.
-        if (!file.seek(size - 1))
-            return Fail(error, file.errorString());
         char last = 0;
-        if (file.read(&last, 1) != 1)
-            return Fail(error, file.errorString());
+        if (!file.seek(size - 1) || file.read(&last, 1) != 1)
+            return file.errorString();
         if (last != '\n')
             out = QByteArrayLiteral("\r\n");
     }
     out += SetLogLine(entry);
     if (file.write(out) != out.size() || !file.flush())
-        return Fail(error, file.errorString());
-    return true;
+        return file.errorString();
+    return std::nullopt;
+}
+
+} // namespace
+
+QString ReasonText(const TSetLogReason& reason)
+{
+    switch (reason.Kind) {
+    case TSetLogFailure::Locked:
+        return QStringLiteral("another program keeps the set log %1 locked").arg(Native(reason.Path));
+    case TSetLogFailure::NotWritten:
+        break;
+    }
+    return QStringLiteral("the set log %1 cannot be written (%2)").arg(Native(reason.Path), reason.SystemText);
+}
+
+TSetLogResult AppendSetLog(const QString& path, const TSetLogEntry& entry)
+{
+    // Another writer (a thread, another kestro-cli) waits while this one
+    // looks at the header and appends. Where no lock file can be made the
+    // line is written all the same.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    constexpr int LockWaitMs = 10000;
+    if (!lock.tryLock(LockWaitMs) && lock.error() == QLockFile::LockFailedError)
+        return Failure(TSetLogReason{TSetLogFailure::Locked, path, QString()});
+    TSetLogWritten written;
+    written.Path = LogFileFor(path);
+    const bool begins = written.Path != path && !QFileInfo::exists(written.Path);
+    if (const std::optional<QString> error = AppendTo(written.Path, entry))
+        return Failure(TSetLogReason{TSetLogFailure::NotWritten, written.Path, *error});
+    if (begins)
+        written.Note = QStringLiteral("%1 has the columns of an earlier version: from now on the log is %2")
+                           .arg(Native(path), Native(written.Path));
+    return written;
 }

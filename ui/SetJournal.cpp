@@ -42,12 +42,12 @@ bool TSetJournal::BackUpBeforeSet()
         return true;
     const TBackupResult result =
         WriteBackup(QString::fromLatin1(kBackupFolderName), serial_, port_, *held_, Now());
-    if (!result.ok) {
-        errorBox_.Show(QStringLiteral("The unit's parameters could not be backed up to %1 (%2). Nothing was sent.")
-                         .arg(QDir::toNativeSeparators(result.path), result.error));
+    if (!result) {
+        errorBox_.Show(QStringLiteral("The unit's parameters could not be backed up: %1. Nothing was sent.")
+                         .arg(ReasonText(result.Reason())));
         return false;
     }
-    backup_ = result.path;
+    backup_ = *result;
     return true;
 }
 
@@ -64,9 +64,9 @@ void TSetJournal::SetDone(const TParamRecord& record, const QString& outcome)
     entry.backup = backup_;
     if (changes_.HasBaseline())
         entry.changes = DiffLines(changes_.Baseline(), record, false);
-    QString error;
-    if (!AppendSetLog(QString::fromLatin1(kSetLogFileName), entry, &error))
-        errorBox_.Show(QStringLiteral("Unable to write to %1: %2").arg(QLatin1String(kSetLogFileName), error));
+    const TSetLogResult logged = AppendSetLog(QString::fromLatin1(kSetLogFileName), entry);
+    if (!logged)
+        errorBox_.Show(QStringLiteral("Unable to write to %1: %2").arg(QLatin1String(kSetLogFileName), logged.Reason().SystemText));
     if (outcome == QLatin1String(StatusSetSuccess)) {
         held_ = record;
         TakeAsBaseline(record);

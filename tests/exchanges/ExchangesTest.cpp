@@ -109,7 +109,9 @@ private slots:
         QCOMPARE(w.Received(6), kSwitch);
     }
 
-    void connectWithNoUnitFailsAfterTwoSecondsAndFreesThePort()
+    // Two seconds of the connect wait, and one more listening for a late
+    // connect reply (which would be answered with the close request).
+    void connectWithNoUnitFailsAfterThreeSecondsAndFreesThePort()
     {
         TWindowOnSim w({"--mute"});
         QVERIFY(w.Ready());
@@ -118,7 +120,7 @@ private slots:
 
         QCOMPARE(w.StatusTexts(), QStringList({"Serial has opened", "Connecting DTU...", "connect DTU failed"}));
         const qint64 waited = w.Statuses()[2].AtMs - w.Statuses()[1].AtMs;
-        QVERIFY2(waited >= 2000 && waited < 3000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 3000 && waited < 4000, qPrintable(QString::number(waited)));
         QVERIFY(!w.Link().Port().isOpen());
         QCOMPARE(w.Link().PortOpen, std::uint8_t{0});
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());

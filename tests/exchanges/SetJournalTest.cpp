@@ -90,7 +90,7 @@ private slots:
 
         const QList<QStringList> log = LogLines(w);
         QCOMPARE(log.size(), 1);
-        QCOMPARE(log[0].mid(1), (QStringList{"window", w.Sim().PortPath(), "KS20260001234", "V2.6.3", status,
+        QCOMPARE(log[0].mid(1), (QStringList{"window", w.Sim().PortPath(), "KS20260001234", "V2.6.3", status, "",
                                              "backups/" + backups[0], "apn: cmnet -> kestro.test"}));
         QVERIFY(QDateTime::fromString(log[0][0], Qt::ISODate).isValid());
 
@@ -114,7 +114,7 @@ private slots:
         const QList<QStringList> log = LogLines(w);
         QCOMPARE(log.size(), 1);
         QCOMPARE(log[0].mid(1), (QStringList{"window", w.Sim().PortPath(), "", "V2.6.3",
-                                             "Set parameter failed cause by timeout", "", ""}));
+                                             "Set parameter failed cause by timeout", "", "", ""}));
         QVERIFY(w.Find<QLabel>("lb_reason")->toolTip().endsWith(QStringLiteral("; no backup: no Get since Connect")));
     }
 

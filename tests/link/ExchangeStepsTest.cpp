@@ -93,6 +93,8 @@ void PrintTo(const TWireCase& c, std::ostream* os) { *os << c.name; }
 
 TBytes SetFrame(const TParamRecord& record) { return Frame(CmdSetParams, RecordBytes(record)); }
 
+const TBytes VersionReply = Frame(CmdConnect, Padded(Text("V2.6.3"), 32));
+
 const TWireCase WireCases[] = {
     {"ConnectSendsTheSwitchCommand", [](TFakeLink& l) { (void)Connect(l, Line(), Ignore); }, Text("++++++")},
     {"SwitchShortIsZeroPadded", [](TFakeLink& l) { (void)Connect(l, Line("AB"), Ignore); }, Hex("41 42 00 00 00 00")},
@@ -105,6 +107,21 @@ const TWireCase WireCases[] = {
          (void)Connect(l, Line(), Ignore);
      },
      {}},
+    // A unit that answers the switch command after the wait is in
+    // configuration mode: within the second after it, it is sent the close
+    // request; later, or never, it gets nothing (it would pass it on as data).
+    {"ConnectReplyLateIsAnsweredWithTheCloseRequest",
+     [](TFakeLink& l) { l.Answer(VersionReply, 2500); Connect(l, Line(), Ignore); },
+     Concat({Text("++++++"), Hex("AA 02 06 00 B2 BB")})},
+    {"ConnectReplyLaterThanASecondAfterTheWaitGetsNothing",
+     [](TFakeLink& l) { l.Answer(VersionReply, 3100); Connect(l, Line(), Ignore); }, Text("++++++")},
+    {"ConnectCancelledListensNoLonger",
+     [](TFakeLink& l) {
+         l.Answer(VersionReply, 2500);
+         l.Line().At(1000, [&l] { l.RequestStop(); });
+         Connect(l, Line(), Ignore);
+     },
+     Text("++++++")},
     {"CloseSerial", [](TFakeLink& l) { l.Open(Line()); CloseSerial(l); }, Hex("AA 02 06 00 B2 BB")},
     {"CloseSerialOnAClosedPortSendsNothing", [](TFakeLink& l) { CloseSerial(l); }, {}},
     {"GetAsksForTheRecordThenTheDeviceInformation",
@@ -159,7 +176,6 @@ struct TConnectCase {
 
 void PrintTo(const TConnectCase& c, std::ostream* os) { *os << c.name; }
 
-const TBytes VersionReply = Frame(CmdConnect, Padded(Text("V2.6.3"), 32));
 
 const TConnectCase ConnectCases[] = {
     {"Reply", [](TFakeLink& l) { l.Answer(VersionReply); }, TConnectOutcome::Connected, "V2.6.3"},

@@ -1,6 +1,7 @@
 #include "FakeLink.h"
 
 #include <algorithm>
+#include <cmath>
 
 TFakeLink::TFakeLink(std::uint32_t gapLimitMs) : line_(0, gapLimitMs) {}
 
@@ -35,19 +36,32 @@ void TFakeLink::Write(const std::uint8_t* bytes, std::uint16_t n)
 {
     if (!open_)
         return;
-    long count = n;
-    if (LoseAtWrittenByte >= 0)
-        count = std::min<long>(count, LoseAtWrittenByte - static_cast<long>(Written.size()));
-    Written.insert(Written.end(), bytes, bytes + count);
-    if (count < n) {
+    const std::uint64_t start = line_.Elapsed();
+    std::uint16_t sent = 0;
+    for (; sent < n; ++sent) {
+        if (WriteByteMs > 0) {
+            writing_ = {sent, n};
+            line_.RunUntil(start + static_cast<std::uint64_t>(std::llround(WriteByteMs * sent)));
+            if (!open_ || StopRequested())
+                break;
+        }
+        if (LoseAtWrittenByte >= 0 && static_cast<long>(Written.size()) >= LoseAtWrittenByte)
+            break;
+        Written.push_back(bytes[sent]);
+    }
+    if (WriteByteMs > 0 && open_)
+        line_.RunUntil(start + static_cast<std::uint64_t>(std::llround(WriteByteMs * sent)));
+    writing_ = {};
+    if (LoseAtWrittenByte >= 0 && static_cast<long>(Written.size()) >= LoseAtWrittenByte) {
         Lose();
         return;
     }
-    if (answers_.empty())
+    if (answers_.empty() || !open_)
         return;
     const TAnswer answer = answers_.front();
     answers_.pop_front();
-    line_.DeliverPaced(line_.Elapsed() + answer.DelayMs, answer.Bytes, answer.PerByteMs);
+    if (sent == n)
+        line_.DeliverPaced(line_.Elapsed() + answer.DelayMs, answer.Bytes, answer.PerByteMs);
 }
 
 void TFakeLink::DiscardWaiting()

@@ -22,10 +22,16 @@ public:
     // What the next Open gives.
     TOpenResult OpenResult{TOpenOutcome::Opened};
     // The line is lost once this many bytes have been written, or read, in
-    // all (-1: never): the rest of that write or read goes nowhere, and the
-    // port is closed from then on.
+    // all (-1: never): the port is closed right after the byte that makes the
+    // count (with 0, before the first), the rest of that write or read goes
+    // nowhere.
     long LoseAtWrittenByte = -1;
     long LoseAtReadByte = -1;
+    // The time each written byte takes to leave (0: a write is instant). A
+    // write then lets the handlers due meanwhile run, as the window's events
+    // do, and gives up at a stop request or a closed port, as the serial
+    // link's does; an answer comes only to a request written whole.
+    double WriteByteMs = 0;
 
     // Every byte written while the port was open, in order.
     TBytes Written;

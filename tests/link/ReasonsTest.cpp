@@ -94,6 +94,18 @@ const TReasonCase ReasonCases[] = {
      Reason(TReasonKind::OpenFailed), "the port could not be opened with these settings"},
     {"NoSwitchAnswer", [](TFakeLink&) {}, ConnectReason, Silence(TReasonKind::NoSwitchAnswer, 2),
      "no answer to the switch command within 2 s: check the cable, the line speed and the switch command"},
+    {"LateSwitchAnswer", [](TFakeLink& l) { l.Answer(Frame(CmdConnect, Zeros(8)), 2400); }, ConnectReason,
+     Silence(TReasonKind::LateSwitchAnswer, 2),
+     "the unit answered the switch command after 2 s; it was sent the close request and is back in transmit mode: "
+     "Connect again"},
+    // The window learns of a lost port from the port itself: it asks the
+    // exchange to stop and closes the port. The port gone is the reason.
+    {"PortLostWhileConnectWaits",
+     [](TFakeLink& l) { l.Line().At(500, [&l] { l.RequestStop(); l.Close(); }); }, ConnectReason,
+     Reason(TReasonKind::PortDisappeared), "the port disappeared"},
+    {"PortLostWhileGetWaits",
+     [](TFakeLink& l) { l.Line().At(500, [&l] { l.RequestStop(); l.Close(); }); }, GetReason,
+     Reason(TReasonKind::PortDisappeared), "the port disappeared"},
     {"GetSilence", [](TFakeLink&) {}, GetReason, Silence(TReasonKind::NoReply, 3), "no reply within 3 s"},
     {"GetStoppedHalfWay", [](TFakeLink& l) { l.Answer(Prefix(RecordFrame(), 300)); }, GetReason, Stopped(300, 696),
      "the reply stopped after 300 of 696 bytes"},

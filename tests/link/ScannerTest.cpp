@@ -224,6 +224,76 @@ INSTANTIATE_TEST_SUITE_P(Speeds, WaitReplyBound,
                                          TBoundCase{"At115200", 115200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- The wait's hard cap on a loaded machine: each read costs the scan
+// time, so frame heads keep arriving faster than they are scanned and the
+// scan never finds the line idle.
+
+struct TLoadCase {
+    const char* name;
+    std::uint32_t baud;
+    std::uint32_t readCostMs;
+};
+void PrintTo(const TLoadCase& c, std::ostream* os) { *os << c.name; }
+
+class WaitReplyUnderLoad : public testing::TestWithParam<TLoadCase> {};
+
+TEST_P(WaitReplyUnderLoad, HeadsFasterThanScannedCannotHoldTheWait)
+{
+    const TLoadCase& c = GetParam();
+    TScriptedLine line(0, FrameGapLimitForBaud(c.baud));
+    line.Baud = c.baud;
+    line.ReadCostMs = c.readCostMs;
+    const double perByteMs = 10'000.0 / c.baud;
+    const TScanBound bound{0, 3000, c.baud};
+    // Heads for a second longer than the hard cap.
+    const auto count = static_cast<std::size_t>((bound.HardEndMs() + 1000) / perByteMs / 4);
+    TBytes heads;
+    for (std::size_t i = 0; i < count; ++i)
+        heads.insert(heads.end(), {0xAA, 0x03, 0x00, 0x04});
+    line.DeliverPaced(0, heads, perByteMs);
+    TRxBuffer rx;
+    EXPECT_FALSE(WaitReply(rx, line, line, CmdGetParams, 3));
+    EXPECT_LE(line.Elapsed(), bound.HardEndMs() + c.readCostMs);
+    EXPECT_FALSE(line.AllRead()) << "the heads went on past the wait";
+}
+
+// A stop request ends the wait at once while heads stream in.
+TEST_P(WaitReplyUnderLoad, StopEndsTheWaitWhileHeadsStream)
+{
+    const TLoadCase& c = GetParam();
+    TScriptedLine line(0, FrameGapLimitForBaud(c.baud));
+    line.Baud = c.baud;
+    line.ReadCostMs = c.readCostMs;
+    TBytes heads;
+    for (int i = 0; i < 2000; ++i)
+        heads.insert(heads.end(), {0xAA, 0x03, 0x00, 0x04});
+    line.DeliverPaced(0, heads, 10'000.0 / c.baud);
+
+    struct TStoppingLine : TByteSource {
+        TScriptedLine& line;
+        std::uint32_t stopAtMs;
+        explicit TStoppingLine(TScriptedLine& l, std::uint32_t at) : line(l), stopAtMs(at) {}
+        std::uint16_t BytesWaiting() override { return line.BytesWaiting(); }
+        std::uint16_t Read(std::uint8_t* d, std::uint16_t n) override { return line.Read(d, n); }
+        void WaitForBytes(std::uint32_t ms) override { line.WaitForBytes(ms); }
+        void HandleEvents(std::uint32_t ms) override { line.HandleEvents(ms); }
+        std::uint32_t FrameGapLimitMs() override { return line.FrameGapLimitMs(); }
+        std::uint32_t LineBaud() override { return line.LineBaud(); }
+        bool StopRequested() override { return line.NowMs() >= stopAtMs; }
+    } source(line, 200);
+    TRxBuffer rx;
+    EXPECT_FALSE(WaitReply(rx, source, line, CmdGetParams, 3));
+    EXPECT_LE(line.Elapsed(), 200u + c.readCostMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, WaitReplyUnderLoad,
+                         testing::Values(TLoadCase{"At115200Cost1ms", 115200, 1},
+                                         TLoadCase{"At115200Cost7ms", 115200, 7},
+                                         TLoadCase{"At9600Cost3ms", 9600, 3},
+                                         TLoadCase{"At1200Cost20ms", 1200, 20},
+                                         TLoadCase{"At300Cost40ms", 300, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class ScanReplyStall : public testing::TestWithParam<std::uint16_t> {};
 
 // A length from 1025 to 1500 passes the length test but can never fit the buffer.

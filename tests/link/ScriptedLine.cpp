@@ -40,6 +40,17 @@ void TScriptedLine::AdvanceTo(std::uint64_t atMs)
     now_ = std::max(now_, atMs);
 }
 
+void TScriptedLine::RunUntil(std::uint64_t atMs)
+{
+    while (!handlers_.empty() && handlers_.begin()->first <= atMs) {
+        now_ = std::max(now_, handlers_.begin()->first);
+        auto handler = std::move(handlers_.begin()->second);
+        handlers_.erase(handlers_.begin());
+        handler();
+    }
+    AdvanceTo(atMs);
+}
+
 bool TScriptedLine::AllRead() const { return readPos_ == stream_.size(); }
 
 void TScriptedLine::DropArrived()
@@ -73,6 +84,8 @@ std::uint16_t TScriptedLine::Read(std::uint8_t* dest, std::uint16_t n)
     const std::size_t count = std::min<std::size_t>(n, Arrived() - readPos_);
     std::memcpy(dest, stream_.data() + readPos_, count);
     readPos_ += count;
+    if (count > 0)
+        now_ += ReadCostMs;
     return static_cast<std::uint16_t>(count);
 }
 

@@ -32,6 +32,9 @@ public:
     void DropArrived();
     // Moves the clock on, as time passing between calls.
     void AdvanceTo(std::uint64_t atMs);
+    // Moves the clock on, running the handlers due on the way (a write that
+    // lets the window handle its events while its bytes leave).
+    void RunUntil(std::uint64_t atMs);
 
     std::uint64_t Elapsed() const { return now_; }
     bool AllRead() const;
@@ -51,6 +54,10 @@ public:
 
     // Fails the n-th and every later failEvery-th query or read (0 = never).
     int failEvery = 0;
+
+    // Each read that brings bytes moves the clock on by this much, as on a
+    // loaded machine: bytes go on arriving while the scan works on them.
+    std::uint32_t ReadCostMs = 0;
 
 private:
     std::size_t Arrived() const;

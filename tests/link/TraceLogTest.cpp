@@ -213,6 +213,52 @@ TEST(TraceNoise, LongNoiseIsShownAsItComes)
                       }).join(QLatin1Char('\n')).toStdString());
 }
 
+// A line streaming broken frame heads: one spell of noise as long as the
+// wait lasts. Its first reads and drops are shown, the rest counted in one
+// line, so the trace has as many lines for a million heads as for a thousand.
+struct TStreamCase {
+    const char* name;
+    int heads;
+};
+void PrintTo(const TStreamCase& c, std::ostream* os) { *os << c.name; }
+
+class TraceNoiseStream : public testing::TestWithParam<TStreamCase> {};
+
+TEST_P(TraceNoiseStream, StaysBoundedAndCountsEveryByte)
+{
+    QStringList lines;
+    TTraceLog trace(0, QTime(14, 2, 33, 500), [&lines](const QStringList& event) { lines += event; });
+    trace.WaitStarted(0, CmdGetParams, 3);
+    // A head of a 1024-byte frame, dropped once its checksum is in.
+    TBytes candidate = Hex("AA 03 00 04");
+    candidate.resize(1024, 0x11);
+    const TBytes head(candidate.begin(), candidate.begin() + 4);
+    for (int i = 0; i < GetParam().heads; ++i) {
+        const auto ms = static_cast<std::uint32_t>(i / 100);
+        trace.Received(ms, head.data(), 4);
+        trace.Dropped(ms, candidate.data(), 1, 1023, TDropReason::BadChecksum);
+        trace.Dropped(ms, candidate.data() + 1, 3, 3, TDropReason::NoHead);
+    }
+    trace.WaitEnded(4200, CmdGetParams, false);
+    trace.WaitStarted(4200, CmdGetInfo, 3);
+    trace.Received(4201, head.data(), 4);
+    trace.Dropped(4201, head.data() + 1, 3, 3, TDropReason::NoHead);
+    trace.Flush();
+
+    EXPECT_LE(lines.size(), 40);
+    const QString text = lines.join(QLatin1Char('\n'));
+    const int hiddenHeads = GetParam().heads - 11;   // 32 events shown: 10 heads and the 11th's read and drop
+    EXPECT_TRUE(text.contains(QStringLiteral("more noise up to here, not shown one by one: %1 bytes dropped (%2 no head byte, %3 bad checksum); %4 bytes read in %5 reads")
+                                  .arg(4 * hiddenHeads + 3).arg(3 * hiddenHeads + 3).arg(hiddenHeads).arg(4 * hiddenHeads).arg(hiddenHeads)))
+        << text.toStdString();
+    // A new wait begins a new spell, shown in full again.
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("3 bytes dropped: no head byte"))) << lines.last().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, TraceNoiseStream,
+                         testing::Values(TStreamCase{"AThousandHeads", 1000}, TStreamCase{"AMillionHeads", 1000000}),
+                         [](const testing::TestParamInfo<TStreamCase>& info) { return info.param.name; });
+
 // A handler that runs inside the wait may take the tap away and destroy it
 // (the window closing): nothing reaches it afterwards.
 TEST(TraceNoise, ATapTakenAwayInsideAWaitHearsNothingMore)

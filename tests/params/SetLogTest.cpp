@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,6 +72,7 @@ TSetLogEntry Entry(const QString& outcome)
     entry.serial = QStringLiteral("KS20260001234");
     entry.firmware = QStringLiteral("V2.6.3");
     entry.outcome = outcome;
+    entry.result = outcome == QLatin1String("Set parameter success") ? QStringLiteral("verified") : QStringLiteral("refused");
     entry.backup = QStringLiteral("backups/KS20260001234-20261213-140233.par");
     entry.changes = QStringList{QStringLiteral("apn: cmnet -> fleet.example"), QStringLiteral("ppp_password: \"\" -> ********")};
     return entry;
@@ -76,7 +80,7 @@ TSetLogEntry Entry(const QString& outcome)
 
 std::vector<QString> Fields(const TSetLogEntry& e)
 {
-    return {e.time.toString(Qt::ISODate), e.program, e.port, e.serial, e.firmware, e.outcome, e.backup,
+    return {e.time.toString(Qt::ISODate), e.program, e.port, e.serial, e.firmware, e.outcome, e.result, e.backup,
             e.changes.join(QStringLiteral("; "))};
 }
 
@@ -109,11 +113,11 @@ TEST(SetLog, FieldsAreQuotedExactlyWhenTheyMustBe)
         EXPECT_EQ(CsvField(QString::fromUtf8(c.value)).toStdString(), c.written) << c.value;
 }
 
-TEST(SetLog, ALineHasTheEightColumnsOfTheHeaderInOrder)
+TEST(SetLog, ALineHasTheNineColumnsOfTheHeaderInOrder)
 {
-    EXPECT_EQ(SetLogHeader().toStdString(), "time,program,port,serial,firmware,outcome,backup,changes\r\n");
+    EXPECT_EQ(SetLogHeader().toStdString(), "time,program,port,serial,firmware,outcome,result,backup,changes\r\n");
     EXPECT_EQ(SetLogLine(Entry(QStringLiteral("Set parameter success"))).toStdString(),
-              "2026-12-13T14:02:33+01:00,window,/dev/ttyUSB0,KS20260001234,V2.6.3,Set parameter success,"
+              "2026-12-13T14:02:33+01:00,window,/dev/ttyUSB0,KS20260001234,V2.6.3,Set parameter success,verified,"
               "backups/KS20260001234-20261213-140233.par,"
               "\"apn: cmnet -> fleet.example; ppp_password: \"\"\"\" -> ********\"\r\n");
 }
@@ -129,15 +133,19 @@ TEST_F(SetLogFile, AcceptedRefusedAndTimedOutSetsReadBackFieldForField)
     entries[2].serial.clear();
     entries[2].backup.clear();
     entries[2].changes = QStringList{QStringLiteral("apn: \"a,b\" -> \"c\nd\"")};
+    entries[2].result = QStringLiteral("differs: ping_interval, apn");
     entries[2].program = QString::fromLatin1(kSetLogCommandLine);
 
     for (const TSetLogEntry& entry : entries) {
-        QString error;
-        ASSERT_TRUE(AppendSetLog(Path(), entry, &error)) << error.toStdString();
+        const TSetLogResult written = AppendSetLog(Path(), entry);
+        ASSERT_TRUE(written) << ReasonText(written.Reason()).toStdString();
+        EXPECT_EQ(written->Path, Path());
+        EXPECT_TRUE(written->Note.isEmpty());
     }
     const Rows rows = ParseCsv(QString::fromUtf8(ReadAll(Path())));
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], (std::vector<QString>{"time", "program", "port", "serial", "firmware", "outcome", "backup", "changes"}));
+    EXPECT_EQ(rows[0], (std::vector<QString>{"time", "program", "port", "serial", "firmware", "outcome", "result",
+                                             "backup", "changes"}));
     for (std::size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ(rows[i + 1], Fields(entries[i])) << "line " << i + 1;
 }
@@ -168,7 +176,64 @@ TEST_F(SetLogFile, AnUnfinishedLastLineIsEndedBeforeTheNewOne)
 TEST_F(SetLogFile, ALogThatCannotBeOpenedSaysWhy)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(kSetLogFileName)));  // a folder in its place
-    QString error;
-    EXPECT_FALSE(AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success")), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const TSetLogResult written = AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success")));
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(ReasonText(written.Reason()).startsWith(QStringLiteral("the set log %1 cannot be written (").arg(Path())))
+        << ReasonText(written.Reason()).toStdString();
+}
+
+// A log written by an earlier version, with the columns before "result": no
+// line of another shape is added to it. The lines go to a new file beside
+// it, which is said once, when it begins.
+TEST_F(SetLogFile, ALogOfEarlierColumnsIsLeftAloneAndANewOneBeginsBesideIt)
+{
+    const QByteArray earlier = "time,program,port,serial,firmware,outcome,backup,changes\r\n"
+                               "2026-01-02T03:04:05+01:00,window,com1,KS1,V2.6.3,Set parameter success,,\r\n";
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    const QString beside = dir.filePath(QStringLiteral("kestro-log-2.csv"));
+    const TSetLogResult first = AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success")));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Path, beside);
+    EXPECT_TRUE(first->Note.contains(QStringLiteral("kestro-log.csv has the columns of an earlier version")))
+        << first->Note.toStdString();
+    EXPECT_TRUE(first->Note.contains(beside)) << first->Note.toStdString();
+
+    const TSetLogResult second = AppendSetLog(Path(), Entry(QStringLiteral("Set parameter failed cause by timeout")));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Path, beside);
+    EXPECT_TRUE(second->Note.isEmpty()) << "said once";
+
+    EXPECT_EQ(ReadAll(Path()), earlier);
+    EXPECT_EQ(ReadAll(beside), SetLogHeader() + SetLogLine(Entry(QStringLiteral("Set parameter success")))
+                                   + SetLogLine(Entry(QStringLiteral("Set parameter failed cause by timeout"))));
+}
+
+// Units set side by side append to one log: every line whole, one header.
+TEST_F(SetLogFile, WritersSideBySideNeverTearALineOrRepeatTheHeader)
+{
+    constexpr int Writers = 6;
+    constexpr int LinesEach = 15;
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
+    for (int w = 0; w < Writers; ++w)
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < LinesEach; ++i) {
+                TSetLogEntry entry = Entry(QStringLiteral("Set parameter success"));
+                entry.port = QStringLiteral("/dev/pts/%1").arg(w);
+                if (!AppendSetLog(Path(), entry))
+                    ++failed;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    const Rows rows = ParseCsv(QString::fromUtf8(ReadAll(Path())));
+    ASSERT_EQ(rows.size(), 1u + Writers * LinesEach);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].size(), 9u) << "line " << i;
+    EXPECT_FALSE(QFileInfo::exists(Path() + QStringLiteral(".lock")));
 }

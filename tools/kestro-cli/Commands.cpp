@@ -16,7 +16,6 @@
 #include "params/SetLog.h"
 
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
@@ -72,14 +71,6 @@ void CheckFitToSend(const TCliArgs& args, const TParamRecord& record, const QStr
                            .arg(what, UnfitValuesText(unfit)));
 }
 
-// The set log is one file for all units of the run, and two units of one
-// serial number backed up in the same second must get two free names.
-std::mutex& SetFilesMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 // Connects, keeps the unit's record in a backup file, sets the record as
 // the window builds it from the same values (--force: as given), logs the
 // set, verifies when asked, closes.
@@ -93,15 +84,12 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& given
     unit.report.firmware = session.Version();
     const TParamRecord before = session.GetRecord();
     unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
-    TBackupResult backup;
-    {
-        const std::lock_guard<std::mutex> lock(SetFilesMutex());
-        backup = WriteBackup(args.backupDir, unit.report.serial, unit.port, before, QDateTime::currentDateTime());
-    }
-    if (!backup.ok)
-        Fail(ExitFailed, QStringLiteral("%1: the unit's record cannot be kept in %2 (%3); nothing was sent")
-                             .arg(unit.port, backup.path, backup.error));
-    unit.report.backup = backup.path;
+    const TBackupResult backup =
+        WriteBackup(args.backupDir, unit.report.serial, unit.port, before, QDateTime::currentDateTime());
+    if (!backup)
+        Fail(ExitFailed, QStringLiteral("%1: the unit's record cannot be kept: %2; nothing was sent")
+                             .arg(unit.port, ReasonText(backup.Reason())));
+    unit.report.backup = *backup;
 
     const TSetResult set = session.Set(record);
     const TSetVerdict verdict = VerdictOf(set);
@@ -113,19 +101,14 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& given
     entry.serial = unit.report.serial;
     entry.firmware = unit.report.firmware;
     entry.outcome = unit.report.verdict;
-    entry.backup = backup.path;
+    entry.backup = *backup;
     entry.changes = DiffLines(before, record, false);
-    QString logError;
-    bool logged = false;
-    {
-        const std::lock_guard<std::mutex> lock(SetFilesMutex());
-        logged = AppendSetLog(args.logFile, entry, &logError);
-    }
+    const TSetLogResult logged = AppendSetLog(args.logFile, entry);
     if (verdict != TSetVerdict::Accepted)
         Fail(ExitFailed, QStringLiteral("%1: %2 (%3)").arg(unit.port, StatusText(verdict), ReasonText(set.Reason())));
     if (!logged)
         Fail(ExitFailed, QStringLiteral("%1: %2, but the set log %3 cannot be written (%4)")
-                             .arg(unit.port, StatusText(verdict), args.logFile, logError));
+                             .arg(unit.port, StatusText(verdict), args.logFile, logged.Reason().SystemText));
     PrintLine(prefix + StatusText(verdict));
     if (!args.verify)
         return StatusText(verdict);

@@ -65,6 +65,7 @@ const std::vector<TSimOption>& OptionTable()
         Flag("--mute", &O::mute, "never answer anything (the unit is off or on another port)"),
         Number("--set-verdict", &O::setVerdict, 0, 255, "N  verdict byte for set-parameters; anything but 1 refuses and keeps the old record"),
         Flag("--store-other", &O::storeOther, "accept sets (verdict 1) but store something else: ping_interval one higher than sent"),
+        Flag("--no-verdict", &O::noVerdict, "store every set as --set-verdict says, but never answer it (the verdict is lost on the way)"),
         Flag("--no-info", &O::noInfo, "give no answer to get-device-information"),
         Flag("--noise", &O::noise, "send line noise (stray and broken frames, a frame of command 5) before and after every reply"),
         Number("--split", &O::splitMs, 0, 60000, "MS  send every reply in four pieces with MS milliseconds of silence between them"),

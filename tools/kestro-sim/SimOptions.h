@@ -43,6 +43,7 @@ struct TSimOptions {
     bool stopMidReply = false;
     int lateMs = 0;
     bool storeOther = false;
+    bool noVerdict = false;
     int unplugOnCommand = 0;
     int recordBytes = 690;   // body length of the get-parameters reply
 };

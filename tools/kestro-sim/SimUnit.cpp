@@ -261,6 +261,10 @@ void TSimUnit::OnSetParams(const std::uint8_t* body, std::size_t bodyLength, std
     } else {
         Report("set-parameters request: refused with verdict " + std::to_string(verdict) + " (--set-verdict)");
     }
+    if (options_.noVerdict) {
+        Report("set-parameters request: no verdict sent (--no-verdict)");
+        return;
+    }
     Reply(CmdSetParams, &verdict, 1, nowNs);
 }
 
