@@ -71,7 +71,9 @@ TForm1::~TForm1()
     // It and the trace pane use the link, so they go before the window's own
     // link does (children go after the members).
     delete exchanges_;
+    exchanges_ = nullptr;
     delete tracePane_->parentWidget();
+    tracePane_ = nullptr;
 }
 
 void TForm1::SetUpLook()

@@ -90,14 +90,6 @@ QPoint TabCentre(QTabWidget* pages, int index)
     return bar->mapToGlobal(bar->tabRect(index).center());
 }
 
-int PageOf(QTabWidget* pages, QWidget* field)
-{
-    for (QWidget* w = field; w != nullptr; w = w->parentWidget())
-        if (pages->indexOf(w) >= 0)
-            return pages->indexOf(w);
-    return -1;
-}
-
 // Counts the mouse presses a widget receives and whether each came while the
 // Get was under way.
 class TPressLog : public QObject {
@@ -145,9 +137,9 @@ int Clicks(QApplication& app)
     TPressLog presses(getRunning);
     for (const char* name : {"sb_default", "sb_setpar", "sb_com_close"})
         w.Button(name)->installEventFilter(&presses);
-    auto* pages = w.Find<QTabWidget>("PageControl2");
+    QTabWidget* pages = w.Pages();
     auto* apn = w.Find<QLineEdit>("ed_apn");
-    const int apnPage = PageOf(pages, apn);
+    const int apnPage = pages->indexOf(w.PageOf(apn));
     pages->setCurrentIndex(apnPage == 0 ? 1 : 0);
     const QPoint defaultButton = CentreOf(w.Button("sb_default"));
     const QPoint setButton = CentreOf(w.Button("sb_setpar"));

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -170,10 +171,19 @@ private:
     // When the line could have brought the next byte.
     std::int64_t NextReadNs(std::int64_t now)
     {
-        // An idle line has no bytes banked: the first byte comes one byte time after it began.
-        if (lineFreeNs_ < now - ByteNs())
+        // An idle line has no bytes banked: the first byte comes one byte time
+        // after it began. A line whose bytes have been waiting since the last
+        // read was busy all along, also while this process was not running.
+        const bool busy = lineBusy_ && ToolBytesWaiting();
+        if (!busy && lineFreeNs_ < now - ByteNs())
             lineFreeNs_ = now - ByteNs();
         return lineFreeNs_ + ByteNs();
+    }
+
+    bool ToolBytesWaiting() const
+    {
+        int waiting = 0;
+        return pty_.IsOpen() && ioctl(pty_.MasterFd(), FIONREAD, &waiting) == 0 && waiting > 0;
     }
 
     std::int64_t ByteNs() const { return 10LL * 1000000000LL / options_.baud; }
@@ -189,8 +199,10 @@ private:
         const ssize_t n = read(pty_.MasterFd(), buffer, wanted);
         if (n <= 0)
             return;
-        if (options_.readAtLineSpeed)
+        if (options_.readAtLineSpeed) {
             lineFreeNs_ += n * ByteNs();
+            lineBusy_ = ToolBytesWaiting();
+        }
         const std::int64_t now = MonotonicNs();
         if (rxLogFd_ >= 0 && write(rxLogFd_, buffer, static_cast<std::size_t>(n)) != n)
             Report("rx log write failed");
@@ -226,8 +238,10 @@ private:
     int lineReportFd_ = -1;
     std::string lineReported_;
     bool quit_ = false;
-    // With --read-at-line-speed: when the line has brought every byte read so far.
+    // With --read-at-line-speed: when the line has brought every byte read so
+    // far, and whether more were waiting after the last read.
     std::int64_t lineFreeNs_ = 0;
+    bool lineBusy_ = false;
 };
 
 } // namespace
