@@ -10,7 +10,7 @@
 #include "params/FactoryDefaults.h"
 
 #include <QFile>
-#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -81,12 +81,14 @@ struct TBadRemote {
 };
 void PrintTo(const TBadRemote& c, std::ostream* os) { *os << c.name; }
 
-// A loopback port nothing listens on.
+// A loopback port nothing listens on: bound here and never listening, for
+// the whole run, so no one else takes it meanwhile.
 quint16 ClosedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    static QTcpSocket bound;
+    if (bound.state() != QAbstractSocket::BoundState)
+        bound.bind(QHostAddress::LocalHost, 0);
+    return bound.localPort();
 }
 
 class CliBadRemote : public ::testing::TestWithParam<TBadRemote> {};

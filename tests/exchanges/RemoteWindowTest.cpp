@@ -9,7 +9,7 @@
 #include "WindowOnSim.h"
 
 #include <QLabel>
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 class RemoteWindowTest : public QObject {
@@ -63,10 +63,10 @@ private slots:
         TWindowOnSim w;
         QVERIFY(w.Ready());
         w.NewWindow(TLinkOwner::Window);
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 closed = probe.serverPort();
-        probe.close();
+        // Bound and never listening: nothing answers there, and no one else takes it.
+        QTcpSocket bound;
+        QVERIFY(bound.bind(QHostAddress::LocalHost, 0));
+        const quint16 closed = bound.localPort();
         w.List("cb_com")->setEditText(QStringLiteral("rfc2217://127.0.0.1:%1").arg(closed));
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Open serial failed"));

@@ -353,12 +353,14 @@ struct TConnectFault {
 };
 void PrintTo(const TConnectFault& c, std::ostream* os) { *os << c.name; }
 
-// A port nothing listens on: one that was free a moment ago.
+// A port nothing listens on: bound here and never listening, for the whole
+// run, so no one else takes it meanwhile.
 QString ClosedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return QStringLiteral("rfc2217://127.0.0.1:%1").arg(probe.serverPort());
+    static QTcpSocket bound;
+    if (bound.state() != QAbstractSocket::BoundState)
+        bound.bind(QHostAddress::LocalHost, 0);
+    return QStringLiteral("rfc2217://127.0.0.1:%1").arg(bound.localPort());
 }
 
 // A listener whose one-place queue of connections is full: the system
