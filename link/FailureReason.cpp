@@ -32,7 +32,7 @@ QString ReasonText(const TReason& reason)
             .arg(reason.Seconds);
     case TReasonKind::LateSwitchAnswer:
         return QStringLiteral("the unit answered the switch command after %1 s; it was sent the close request "
-                              "and is back in transmit mode: Connect again")
+                              "and is back in transmit mode")
             .arg(reason.Seconds);
     case TReasonKind::NoReply:
         return QStringLiteral("no reply within %1 s").arg(reason.Seconds);

@@ -126,6 +126,7 @@ private:
         const TSetResult set = SetParamsStep(link_, request_.Record, hooks_.ShowStatus);
         link_.HoldStops(false);
         verdict_ = VerdictOf(set);
+        report_.Verdict = verdict_;
         if (!set)
             report_.Reason.Link = set.Reason();
         return true;

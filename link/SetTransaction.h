@@ -33,6 +33,7 @@
 //     if (!report.Status.isEmpty()) ShowStatus(report.Status);
 //     ShowReason(ReasonText(report.Reason));
 
+#include "link/Exchanges.h"
 #include "link/FailureReason.h"
 #include "link/Link.h"
 #include "link/UnitKnowledge.h"
@@ -140,6 +141,8 @@ struct TSetReport {
     // status line keeps its text).
     QString Status;
     TSetReason Reason;
+    // The unit's verdict; none when nothing was sent.
+    std::optional<TSetVerdict> Verdict;
     QString UnitSerial;          // empty when the unit could not be read
     QString BackupPath;          // empty: no backup made
     // The record read back: what the unit holds now (the window's baseline).

@@ -88,11 +88,11 @@ TEST(CliParallel, SetOnFourUnitsAtOnceWithOneMuteAndOneRefusing)
     ASSERT_GE(out.size(), 5);
     EXPECT_EQ(out.mid(out.size() - 5), (QStringList {
         "Summary:",
-        "  " + a.Port() + ": ok, Set parameter success",
+        "  " + a.Port() + ": ok, Set parameter success, verified",
         "  " + b.Port() + ": FAILED, connect DTU failed (no answer to the switch command within 2 s: check the cable, "
                                "the line speed and the switch command)",
         "  " + c.Port() + ": FAILED, Set parameter failed cause by device checksum (the unit refused the record)",
-        "  " + d.Port() + ": ok, Set parameter success"}));
+        "  " + d.Port() + ": ok, Set parameter success, verified"}));
     EXPECT_EQ(WaitForFileSize(stateA, 690), RecordToBytes(SampleRecord()));
     EXPECT_EQ(WaitForFileSize(stateD, 690), RecordToBytes(SampleRecord()));
 
@@ -118,6 +118,9 @@ TEST(CliParallel, SetOnFourUnitsAtOnceWithOneMuteAndOneRefusing)
     }
     EXPECT_TRUE(units.at(1).toObject().value("verdict").isNull());
     EXPECT_EQ(units.at(2).toObject().value("verdict").toString(), "Set parameter failed cause by device checksum");
+    const char* results[] = {"verified", nullptr, "refused", "verified"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(units.at(i).toObject().value("result").toString(), QLatin1String(results[i])) << i;
     EXPECT_EQ(units.at(2).toObject().value("reason").toString(),
               "Set parameter failed cause by device checksum (the unit refused the record)");
 

@@ -55,29 +55,48 @@ TEST(CliOnSim, GetWritesNothingWhenTheSecondReplyDoesNotCome)
 }
 
 struct TSetCase {
-    QStringList simOptions;
+    QStringList options;   // the unit's, then after "--" the command line's
     int status;
-    const char* out;   // standard output, or empty
-    const char* err;   // part of the one error line, or empty
+    const char* out;       // standard output, or empty
+    const char* err;       // part of the one error line, or empty
+    bool readBack = true;
     bool unitHearsClose = true;
+    bool stored;           // the unit holds the file's record afterwards
 };
 
-TEST(CliOnSim, SetSendsTheFileAsItIsAndPrintsTheVerdict)
+// The unit's record is read and backed up, the file's record sent, and read
+// back unless --no-verify; exit status 0 for verified and accepted.
+TEST(CliOnSim, SetSendsTheFileAsItIsReadsItBackAndPrintsTheOutcome)
 {
     const TSetCase cases[] = {
-        {{}, 0, "Set parameter success\n", ""},
-        {{"--set-verdict", "0"}, 1, "", "Set parameter failed cause by device checksum"},
-        {{"--set-verdict", "2"}, 1, "", "Set parameter failed cause by device checksum"},
+        {{}, 0, "Set parameter success\nverify: the unit holds the record as sent\n", "", true, true, true},
+        {{"--", "--no-verify"}, 0, "Set parameter success\n", "", false, true, true},
+        {{"--", "--verify"}, 0, "Set parameter success\nverify: the unit holds the record as sent\n", "", true, true, true},
+        {{"--set-verdict", "0"}, 1, "", "Set parameter failed cause by device checksum (the unit refused the record)",
+         true, true, false},
+        {{"--set-verdict", "2", "--", "--no-verify"}, 1, "", "Set parameter failed cause by device checksum", false,
+         true, false},
+        // The verdict is lost on the way, the read-back shows the record stored.
+        {{"--no-verdict"}, 0,
+         "Set parameter success (no verdict came; reading back shows the unit stored the record)\n"
+         "verify: the unit holds the record as sent\n",
+         "", true, true, true},
+        {{"--no-verdict", "--", "--no-verify"}, 1, "",
+         "Set parameter failed cause by timeout (no reply within 3 s; the unit may have stored the record: Get to check)",
+         false, true, true},
         // Connected, then the unit is gone before it answers the set.
-        {{"--unplug-on", "4"}, 1, "", "Set parameter failed cause by timeout", false},
+        {{"--unplug-on", "4"}, 1, "", "Set parameter failed cause by timeout (the port disappeared; the unit may have "
+                                      "stored the record: Get to check)",
+         false, false, false},
     };
     const QString file = RecordFile(SampleRecord());
     for (const TSetCase& c : cases) {
-        SCOPED_TRACE(qPrintable(c.simOptions.join(' ')));
+        SCOPED_TRACE(qPrintable(c.options.join(' ')));
+        const int split = c.options.contains("--") ? static_cast<int>(c.options.indexOf("--")) : static_cast<int>(c.options.size());
         const QString state = StateFile(FactoryDefaultRecord());
-        const TUnit unit(c.simOptions + QStringList {"--state", state});
+        const TUnit unit(c.options.mid(0, split) + QStringList {"--state", state});
         ASSERT_TRUE(unit.sim->Started());
-        const TCliRun run = RunCli({"--port", unit.Port(), "set", file});
+        const TCliRun run = RunCli(QStringList {"--port", unit.Port(), "set", file} + c.options.mid(split + 1));
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.Out(), QLatin1String(c.out));
         if (*c.err) {
@@ -87,9 +106,9 @@ TEST(CliOnSim, SetSendsTheFileAsItIsAndPrintsTheVerdict)
             EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.Err());
         }
         const QByteArray wire = SwitchCommand + BackupReads() + Frame(CmdSetParams, RecordToBytes(SampleRecord()))
-            + (c.unitHearsClose ? Frame(CmdClose) : QByteArray());
+            + (c.readBack ? Frame(CmdGetParams) : QByteArray()) + (c.unitHearsClose ? Frame(CmdClose) : QByteArray());
         EXPECT_EQ(unit.Received(wire.size()), wire);
-        const QByteArray stored = c.status == 0 ? RecordToBytes(SampleRecord()) : RecordToBytes(FactoryDefaultRecord());
+        const QByteArray stored = c.stored ? RecordToBytes(SampleRecord()) : RecordToBytes(FactoryDefaultRecord());
         EXPECT_EQ(WaitForFileSize(state, 690), stored);
     }
 }
@@ -188,9 +207,9 @@ TEST(CliOnSim, SetOnSeveralPortsEndsWithASummary)
     ASSERT_GE(out.size(), 4) << qPrintable(run.Out());
     EXPECT_EQ(out.mid(out.size() - 4), (QStringList {
         "Summary:",
-        "  " + a.Port() + ": ok, Set parameter success",
+        "  " + a.Port() + ": ok, Set parameter success, verified",
         "  " + b.Port() + ": FAILED, Set parameter failed cause by device checksum (the unit refused the record)",
-        "  " + c.Port() + ": ok, Set parameter success"}));
+        "  " + c.Port() + ": ok, Set parameter success, verified"}));
     EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: 1 of 3 units failed (see the summary)"});
     EXPECT_EQ(WaitForFileSize(stateA, 690), RecordToBytes(SampleRecord()));
     EXPECT_EQ(WaitForFileSize(stateC, 690), RecordToBytes(SampleRecord()));

@@ -84,6 +84,12 @@ TEST(CliUsage, BadUsageAndBadInputGiveStatusTwoAndOneLine)
         {{"show", GoodFile(), "--report", "r.json"}, "show does not take --report"},
         {{"info", "--force"}, "info does not take --force"},
         {{"info", "--backup-dir", "b"}, "info does not take --backup-dir"},
+        {{"set", GoodFile(), "--verify", "--no-verify"}, "--verify and --no-verify contradict each other"},
+        {{"show", GoodFile(), "--no-verify"}, "show does not take --no-verify"},
+        {{"restore"}, "restore needs BACKUP.par"},
+        {{"--port", "/dev/kestro-no-such-port", "restore", MissingFile()}, "no such file"},
+        // A backup's name says which unit it came from; this one does not.
+        {{"--port", "/dev/kestro-no-such-port", "restore", GoodFile()}, "the name does not say which unit it came from"},
         {{"provision", GoodFile()}, "provision needs --units FILE"},
         {{"provision", GoodFile(), "--units", MissingFile(), "--port", "com1"}, "takes its ports from the units file"},
         {{"provision", GoodFile(), "--units", MissingFile()}, "no such file"},
@@ -107,10 +113,10 @@ TEST(CliUsage, HelpForTheProgramAndEachCommand)
         const TCliRun run = RunCli(arguments);
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.Out().startsWith("Usage: kestro-cli [--port NAME]..."));
-        for (const char* command : {"info", "get", "set", "show", "diff", "edit"})
+        for (const char* command : {"info", "get", "set", "restore", "show", "diff", "edit"})
             EXPECT_TRUE(run.Out().contains(QStringLiteral("\n  %1").arg(command))) << command;
     }
-    for (const char* command : {"info", "get", "set", "show", "diff", "edit"}) {
+    for (const char* command : {"info", "get", "set", "restore", "show", "diff", "edit"}) {
         SCOPED_TRACE(command);
         const TCliRun byHelp = RunCli({"help", command});
         const TCliRun byOption = RunCli({command, "--help"});

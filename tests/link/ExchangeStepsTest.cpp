@@ -111,15 +111,15 @@ const TWireCase WireCases[] = {
     // configuration mode: within the second after it, it is sent the close
     // request; later, or never, it gets nothing (it would pass it on as data).
     {"ConnectReplyLateIsAnsweredWithTheCloseRequest",
-     [](TFakeLink& l) { l.Answer(VersionReply, 2500); Connect(l, Line(), Ignore); },
+     [](TFakeLink& l) { l.Answer(VersionReply, 2500); (void)Connect(l, Line(), Ignore); },
      Concat({Text("++++++"), Hex("AA 02 06 00 B2 BB")})},
     {"ConnectReplyLaterThanASecondAfterTheWaitGetsNothing",
-     [](TFakeLink& l) { l.Answer(VersionReply, 3100); Connect(l, Line(), Ignore); }, Text("++++++")},
+     [](TFakeLink& l) { l.Answer(VersionReply, 3100); (void)Connect(l, Line(), Ignore); }, Text("++++++")},
     {"ConnectCancelledListensNoLonger",
      [](TFakeLink& l) {
          l.Answer(VersionReply, 2500);
          l.Line().At(1000, [&l] { l.RequestStop(); });
-         Connect(l, Line(), Ignore);
+         (void)Connect(l, Line(), Ignore);
      },
      Text("++++++")},
     {"CloseSerial", [](TFakeLink& l) { l.Open(Line()); CloseSerial(l); }, Hex("AA 02 06 00 B2 BB")},

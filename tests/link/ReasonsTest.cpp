@@ -96,8 +96,7 @@ const TReasonCase ReasonCases[] = {
      "no answer to the switch command within 2 s: check the cable, the line speed and the switch command"},
     {"LateSwitchAnswer", [](TFakeLink& l) { l.Answer(Frame(CmdConnect, Zeros(8)), 2400); }, ConnectReason,
      Silence(TReasonKind::LateSwitchAnswer, 2),
-     "the unit answered the switch command after 2 s; it was sent the close request and is back in transmit mode: "
-     "Connect again"},
+     "the unit answered the switch command after 2 s; it was sent the close request and is back in transmit mode"},
     // The window learns of a lost port from the port itself: it asks the
     // exchange to stop and closes the port. The port gone is the reason.
     {"PortLostWhileConnectWaits",

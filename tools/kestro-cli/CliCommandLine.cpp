@@ -49,20 +49,33 @@ const std::vector<TCommandEntry>& Commands()
          "(the window's Get), closes, and writes the record to FILE: 690 bytes, the whole\n"
          "file or nothing (an existing FILE is only replaced once the new one is complete;\n"
          "anything but a regular file there is refused). Takes one --port.\n"},
-        {"set", "FILE [--verify] [--force] [--report FILE] [--show-secrets]", 1, 1,
+        {"set", "FILE [--no-verify] [--force] [--report FILE] [--show-secrets]", 1, 1,
          FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles, true, true,
-         "write a parameter file into the unit and print its verdict",
+         "write a parameter file into the unit, read it back and print the outcome",
          "Reads FILE (its first 690 bytes; a shorter file, or one with values the\n"
          "window cannot hold, is refused before anything is sent unless --force),\n"
-         "connects, reads the unit's record into a backup file (--backup-dir, default\n"
-         "backups/), sends the record the window builds from the file (the window's\n"
-         "Read from file and Set: with protocol QWIX the centres go as UDP and\n"
-         "max_packet_len as at most 992), prints the unit's verdict, adds a line to the set log (--log, default\n"
-         "kestro-log.csv) and closes. With --verify the record is read back after an\n"
-         "accepted set and every field that differs is printed as 'name: sent -> unit'.\n"
-         "With several --port options the units get the file at the same time and a\n"
-         "one-line summary per port ends the output.\n"},
-        {"provision", "BASE --units UNITS.csv [--verify] [--force] [--report FILE]", 1, 1,
+         "connects, reads what the unit holds and its device information, keeps that\n"
+         "record in a new backup file (--backup-dir, default backups/; readable by you\n"
+         "only, written whole before anything is sent: if it cannot be, nothing is\n"
+         "sent), sends the record the window builds from the file (the window's Read\n"
+         "from file and Set: with protocol QWIX the centres go as UDP and\n"
+         "max_packet_len as at most 992), waits for the unit's verdict, reads the\n"
+         "record back (not with --no-verify; also when no verdict came) and prints the\n"
+         "outcome: verified, accepted (not read back), refused, differs (every field\n"
+         "that differs as 'verify: name: sent -> unit'), unknown (the frame left and\n"
+         "no verdict came) or not sent. Adds a line to the set log (--log, default\n"
+         "kestro-log.csv) and closes. With several --port options the units get the\n"
+         "file at the same time and a one-line summary per port ends the output.\n"
+         "Exit status 0 for verified and accepted, 1 for the others.\n"},
+        {"restore", "BACKUP.par [--no-verify] [--force] [--report FILE]", 1, 1,
+         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles, true, false,
+         "set a backup back onto the unit it was taken from",
+         "Sets the record of a backup file, byte for byte as the unit held it, as set\n"
+         "does (a backup of what the unit holds now first, the verdict, the read-back,\n"
+         "the log line). The backup's name says which unit it came from\n"
+         "(SERIAL-YYYYMMDD-HHMMSS.par): on a unit with another serial number nothing is\n"
+         "sent unless --force, and so for a file whose name names no unit.\n"},
+        {"provision", "BASE --units UNITS.csv [--no-verify] [--force] [--report FILE]", 1, 1,
          FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagUnits, true, true,
          "set many units at once, each with BASE plus its own values",
          "UNITS.csv has a header line: a column 'port' and columns named after fields\n"
@@ -70,7 +83,7 @@ const std::vector<TCommandEntry>& Commands()
          "port and its own values (an empty cell keeps BASE's value). Every unit gets\n"
          "BASE with its values applied with the checks of edit; a refused value fails\n"
          "that unit before anything is sent. Then, for all units at the same time, as\n"
-         "set does: connect, back up the unit's record, set, verify if asked, close.\n"},
+         "set does: connect, back up the unit's record, set, read back, close.\n"},
         {"show", "FILE [--json] [--show-secrets]", 1, 1, FlagJson | FlagShowSecrets, false, false,
          "print a parameter file, one 'name = value' line per field",
          "Prints every field of the record in record order, as the window shows it:\n"
@@ -214,7 +227,8 @@ struct TFlagOption {
 const std::vector<TFlagOption>& FlagOptions()
 {
     static const std::vector<TFlagOption> options = {
-        {"--verify", FlagVerify, &TCliArgs::verify},
+        {"--verify", FlagVerify, &TCliArgs::verifyGiven},
+        {"--no-verify", FlagVerify, &TCliArgs::noVerify},
         {"--json", FlagJson, &TCliArgs::json},
         {"--show-secrets", FlagShowSecrets, &TCliArgs::showSecrets},
         {"--force", FlagForce, &TCliArgs::force},
@@ -322,6 +336,8 @@ void CheckOptions(const TCommandEntry& entry, const TCliArgs& args, const TScann
             UsageError(QStringLiteral("%1 does not take %2").arg(args.command, QLatin1String(option.name)));
     if ((entry.flags & FlagUnits) && args.unitsFile.isEmpty())
         UsageError(QStringLiteral("%1 needs --units FILE").arg(args.command));
+    if (args.verifyGiven && args.noVerify)
+        UsageError(QStringLiteral("--verify and --no-verify contradict each other"));
 }
 
 // A command that talks to a unit gets the default port when none is given.
@@ -373,6 +389,7 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
     if (args.help)
         return args;
     CheckOptions(*entry, args, scanned);
+    args.verify = !args.noVerify;
     CheckPorts(*entry, args, scanned);
     CheckOperands(*entry, args);
     return args;
@@ -422,7 +439,7 @@ QString ProgramHelp()
             text += QStringLiteral("  %1%2\n").arg(left.leftJustified(28), QLatin1String(entry.summary));
     }
     text += QStringLiteral(
-        "\nLine options for info, get, set and provision, as the window's serial panel (no settings file is read):\n"
+        "\nLine options for info, get, set, restore and provision, as the window's serial panel (no settings file is read):\n"
         "  --port NAME           port to use: com1..com4 name the first four serial ports,\n"
         "                        rfc2217://HOST:PORT a serial device server's port whose line\n"
         "                        settings are set from here (RFC 2217), socket://HOST:PORT a\n"
@@ -440,25 +457,27 @@ QString ProgramHelp()
         "                        with several --port, FILE.PORT each (on standard error\n"
         "                        each line starts with the port)\n"
         "\nOther options:\n"
-        "  --verify              set, provision: read the record back and list the fields\n"
-        "                        that differ\n"
+        "  --no-verify           set, provision, restore: do not read the record back after\n"
+        "                        the set (--verify, reading it back, is the default)\n"
         "  --force               set, provision: send a record with values the window cannot\n"
-        "                        hold, as it stands in the file\n"
-        "  --report FILE         info, get, set, provision: write a JSON report, one object\n"
+        "                        hold, as it stands in the file; restore: set a backup onto a\n"
+        "                        unit whose serial number its name does not give\n"
+        "  --report FILE         info, get, set, provision, restore: write a JSON report, one object\n"
         "                        per unit\n"
-        "  --backup-dir DIR      set, provision: where each unit's record is kept before the\n"
+        "  --backup-dir DIR      set, provision, restore: where each unit's record is kept before the\n"
         "                        set (default backups)\n"
-        "  --log FILE            set, provision: the CSV log a line per set is added to\n"
+        "  --log FILE            set, provision, restore: the CSV log a line per set is added to\n"
         "                        (default kestro-log.csv)\n"
         "  --units FILE          provision: the units, one CSV line each\n"
         "  --json                show: print one JSON object\n"
-        "  --show-secrets        show ppp_password and sim_pin in clear (show, diff, edit, set\n"
-        "                        --verify); otherwise they read ********\n"
+        "  --show-secrets        show ppp_password and sim_pin in clear (show, diff, edit, and\n"
+        "                        set's read-back); otherwise they read ********\n"
         "  -h, --help            show this text; 'kestro-cli help COMMAND' or\n"
         "                        'kestro-cli COMMAND --help' shows a command's\n"
         "  --version             show the version\n\n"
-        "Exit status: 0 success; 1 a port cannot be opened, a unit does not answer or refuses,\n"
-        "--verify or diff find a difference, the output cannot be written; 2 bad usage or bad\n"
+        "Exit status: 0 success; 1 a port cannot be opened, a unit does not answer, a set is\n"
+        "refused, differs, unknown or not sent, diff finds a difference, the output cannot be\n"
+        "written; 2 bad usage or bad\n"
         "input (unreadable, short or unfit file, refused value, a target that is no regular\n"
         "file). Errors are one line on standard error.\n")
                 .arg(BaudOptionHelp());

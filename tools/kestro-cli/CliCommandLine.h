@@ -15,10 +15,12 @@ struct TCliArgs {
     QStringList operands;     // files, NAME=VALUE assignments
     QStringList ports;        // as given, in order; the default when none is
     TLineSettings line;       // baud, stop bits, parity, switch (the port text is each unit's)
-    bool verify = false;
+    bool verify = true;       // set, provision, restore: read the record back (--no-verify: not)
+    bool verifyGiven = false; // --verify, the default, still taken
+    bool noVerify = false;    // --no-verify
     bool json = false;
     bool showSecrets = false;
-    bool force = false;       // send a record the window cannot hold
+    bool force = false;       // send a record the window cannot hold, or onto another unit
     int jobs = 0;             // units worked on at once; 0: all
     QString reportFile;       // --report; empty: none
     QString backupDir;        // --backup-dir; the backups' folder by default

@@ -15,7 +15,7 @@
 #include "params/RecordCheck.h"
 #include "params/SetLog.h"
 
-#include <cstdio>
+#include <QFileInfo>
 
 namespace {
 
@@ -71,72 +71,92 @@ void CheckFitToSend(const TCliArgs& args, const TParamRecord& record, const QStr
                            .arg(what, UnfitValuesText(unfit)));
 }
 
-// Connects, keeps the unit's record in a backup file, sets the record as
-// the window builds it from the same values (--force: as given), logs the
-// set, verifies when asked, closes.
-QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& given)
+// What the report says of the read-back; the fields the unit holds
+// otherwise, as "verify: name: sent -> unit" lines.
+void ReportReadBack(const TCliArgs& args, TUnitWork& unit, const TParamRecord& sent, const TSetReport& report)
 {
-    TParamRecord record = given;
-    if (!args.force)
-        ApplyBuildRules(record);
-    const QString& prefix = unit.prefix;
+    unit.report.verifyAsked = args.verify;
+    if (!args.verify || report.Outcome == TSetOutcome::NotSent)
+        return;
+    if (!report.ReadBack) {
+        unit.report.verifyResult = QStringLiteral("not read");
+        return;
+    }
+    unit.report.differences = DiffLines(sent, *report.ReadBack, args.showSecrets);
+    unit.report.verifyResult = unit.report.differences.isEmpty() ? QStringLiteral("same") : QStringLiteral("differs");
+    if (report.Outcome != TSetOutcome::Differs)
+        return;
+    QStringList lines;
+    for (const QString& line : unit.report.differences)
+        lines << unit.prefix + QStringLiteral("verify: ") + line;
+    PrintText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+// Why a Set failed: its status text and reason, or for a unit that accepted
+// the record and holds other values, how many.
+QString FailureText(const TUnitWork& unit, const TSetReport& report)
+{
+    if (report.Outcome == TSetOutcome::Differs && report.Verdict == TSetVerdict::Accepted) {
+        const auto count = unit.report.differences.size();
+        return QStringLiteral("verify: the unit holds %1 field%2 other than sent (sent -> unit)")
+            .arg(count)
+            .arg(count == 1 ? "" : "s");
+    }
+    const QString reason = ReasonText(report.Reason);
+    if (report.Reason.Kind == TSetReasonKind::GuardDeclined)
+        return reason + QStringLiteral(" (--force sets them anyway)");
+    return report.Status.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(report.Status, reason);
+}
+
+// Connects and runs the Set transaction: what the unit holds read and kept in
+// a new backup file before anything is sent, the unit guard (values from
+// another unit go only with --force), the record, the verdict, the read-back
+// (not with --no-verify), the log line; closes. Verified and accepted are
+// successes, everything else fails the unit.
+QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& record, const QString& valuesFrom = {})
+{
     TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
     unit.report.firmware = session.Version();
-    const TParamRecord before = session.GetRecord();
-    unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
-    const TBackupResult backup =
-        WriteBackup(args.backupDir, unit.report.serial, unit.port, before, QDateTime::currentDateTime());
-    if (!backup)
-        Fail(ExitFailed, QStringLiteral("%1: the unit's record cannot be kept: %2; nothing was sent")
-                             .arg(unit.port, ReasonText(backup.Reason())));
-    unit.report.backup = *backup;
+    TSetRequest request;
+    request.Record = record;
+    request.ValuesFromSerial = valuesFrom;
+    request.Verify = args.verify;
+    TSetFiles files;
+    files.BackupFolder = args.backupDir;
+    files.LogPath = args.logFile;
+    files.Program = QString::fromLatin1(kSetLogCommandLine);
+    TSetHooks hooks;
+    hooks.AskGuard = [&args](const TGuardQuestion&) { return args.force; };
+    const TSetReport report = session.Set(request, files, hooks);
 
-    const TSetResult set = session.Set(record);
-    const TSetVerdict verdict = VerdictOf(set);
-    unit.report.verdict = StatusText(verdict);
-    TSetLogEntry entry;
-    entry.time = QDateTime::currentDateTime();
-    entry.program = QString::fromLatin1(kSetLogCommandLine);
-    entry.port = unit.port;
-    entry.serial = unit.report.serial;
-    entry.firmware = unit.report.firmware;
-    entry.outcome = unit.report.verdict;
-    entry.backup = *backup;
-    entry.changes = DiffLines(before, record, false);
-    const TSetLogResult logged = AppendSetLog(args.logFile, entry);
-    if (verdict != TSetVerdict::Accepted)
-        Fail(ExitFailed, QStringLiteral("%1: %2 (%3)").arg(unit.port, StatusText(verdict), ReasonText(set.Reason())));
-    if (!logged)
-        Fail(ExitFailed, QStringLiteral("%1: %2, but the set log %3 cannot be written (%4)")
-                             .arg(unit.port, StatusText(verdict), args.logFile, logged.Reason().SystemText));
-    PrintLine(prefix + StatusText(verdict));
-    if (!args.verify)
-        return StatusText(verdict);
-    unit.report.verifyAsked = true;
-    TParamRecord readBack{};
-    try {
-        readBack = session.GetRecord();
-    } catch (const TCliError& error) {
-        unit.report.verifyResult = QStringLiteral("not read");
-        const QString head = unit.port + QStringLiteral(": ");
-        QString message = error.message;
-        if (message.startsWith(head))
-            message.insert(head.size(), QStringLiteral("verify: "));
-        Fail(error.status, message);
+    unit.report.serial = TerminalSafe(report.UnitSerial);
+    unit.report.backup = report.BackupPath;
+    unit.report.verdict = report.Status;
+    unit.report.result = LogResult(report);
+    if (!report.LogNote.isEmpty())
+        PrintWarning(report.LogNote);
+    const bool success = report.Outcome == TSetOutcome::Verified || report.Outcome == TSetOutcome::Accepted;
+    // What the unit said comes first, then what the read-back found.
+    if (success || report.Verdict == TSetVerdict::Accepted) {
+        const QString reason = success ? ReasonText(report.Reason) : QString();
+        PrintLine(unit.prefix + (reason.isEmpty() ? report.Status : QStringLiteral("%1 (%2)").arg(report.Status, reason)));
     }
-    const QStringList differences = DiffLines(record, readBack, args.showSecrets);
-    unit.report.differences = differences;
-    unit.report.verifyResult = differences.isEmpty() ? QStringLiteral("same") : QStringLiteral("differs");
-    QStringList lines;
-    for (const QString& line : differences)
-        lines << prefix + QStringLiteral("verify: ") + line;
-    if (!lines.isEmpty())
-        PrintText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    if (!differences.isEmpty())
-        Fail(ExitFailed, QStringLiteral("%1: verify: the unit holds %2 field%3 other than sent (sent -> unit)")
-                             .arg(unit.port).arg(differences.size()).arg(differences.size() == 1 ? "" : "s"));
-    PrintLine(prefix + QStringLiteral("verify: the unit holds the record as sent"));
-    return StatusText(verdict) + QStringLiteral(", verified");
+    ReportReadBack(args, unit, record, report);
+    if (!success)
+        Fail(ExitFailed, QStringLiteral("%1: %2").arg(unit.port, FailureText(unit, report)));
+    if (report.LogFailure)
+        Fail(ExitFailed, QStringLiteral("%1: %2, but %3").arg(unit.port, report.Status, ReasonText(*report.LogFailure)));
+    if (report.Outcome == TSetOutcome::Verified)
+        PrintLine(unit.prefix + QStringLiteral("verify: the unit holds the record as sent"));
+    return report.Status + QStringLiteral(", ") + unit.report.result;
+}
+
+// The record as the window builds it from the same values; --force: as given.
+TParamRecord AsTheWindowBuildsIt(const TCliArgs& args, TParamRecord record)
+{
+    if (!args.force)
+        ApplyBuildRules(record);
+    return record;
 }
 
 int Set(const TCliArgs& args)
@@ -144,7 +164,21 @@ int Set(const TCliArgs& args)
     const QString& file = args.operands.at(0);
     const TParamRecord record = ReadRecordFile(file);
     CheckFitToSend(args, record, file);
-    return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) { return SetUnit(args, unit, record); });
+    const TParamRecord sent = AsTheWindowBuildsIt(args, record);
+    return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) { return SetUnit(args, unit, sent); });
+}
+
+// A backup goes back to its unit byte for byte: the unit held it as it is.
+int Restore(const TCliArgs& args)
+{
+    const QString& file = args.operands.at(0);
+    const TParamRecord record = ReadRecordFile(file);
+    const QString unit = UnitOfBackupName(QFileInfo(file).fileName());
+    if (unit.isEmpty() && !args.force)
+        Fail(ExitBadInput, QStringLiteral("%1: the name does not say which unit it came from "
+                                          "(SERIAL-YYYYMMDD-HHMMSS.par); nothing was sent (--force sets it anyway)")
+                               .arg(TerminalSafe(file)));
+    return RunOnEachPort(args, args.ports, [&](TUnitWork& work) { return SetUnit(args, work, record, unit); });
 }
 
 int Provision(const TCliArgs& args)
@@ -165,7 +199,7 @@ int Provision(const TCliArgs& args)
             Fail(error.status, QStringLiteral("%1: %2; nothing was sent").arg(unit.port, error.message));
         }
         CheckFitToSend(args, record, unit.port + QStringLiteral(": the record for this unit"));
-        return SetUnit(args, unit, record);
+        return SetUnit(args, unit, AsTheWindowBuildsIt(args, record));
     });
 }
 
@@ -175,8 +209,7 @@ int Show(const TCliArgs& args)
     const TParamRecord record = ReadRecordFile(file);
     const std::vector<TUnfitValue> unfit = UnfitValues(record);
     if (!unfit.empty())
-        std::fprintf(stderr, "kestro-cli: warning: %s holds values the window cannot hold: %s\n",
-                     TerminalSafe(file).toUtf8().constData(), UnfitValuesText(unfit).toUtf8().constData());
+        PrintWarning(QStringLiteral("%1 holds values the window cannot hold: %2").arg(file, UnfitValuesText(unfit)));
     if (args.json)
         PrintLine(ShowJson(record, args.showSecrets));
     else
@@ -221,7 +254,7 @@ int Edit(const TCliArgs& args)
 int RunCommand(const TCliArgs& args)
 {
     static const std::vector<std::pair<const char*, int (*)(const TCliArgs&)>> commands = {
-        {"info", Info}, {"get", Get},   {"set", Set},   {"provision", Provision},
+        {"info", Info}, {"get", Get},   {"set", Set},   {"restore", Restore}, {"provision", Provision},
         {"show", Show}, {"diff", Diff}, {"edit", Edit},
     };
     for (const auto& [name, run] : commands)

@@ -2,6 +2,8 @@
 
 #include "CliError.h"
 
+#include "params/RecordDiff.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,4 +39,12 @@ void PrintText(const QString& text)
 void PrintLine(const QString& line)
 {
     PrintText(line + QLatin1Char('\n'));
+}
+
+void PrintWarning(const QString& text)
+{
+    const QByteArray line = "kestro-cli: warning: " + TerminalSafe(text).toUtf8() + '\n';
+    std::lock_guard<std::mutex> lock(OutputMutex());
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    std::fflush(stderr);
 }

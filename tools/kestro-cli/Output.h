@@ -12,3 +12,7 @@
 void PrintLine(const QString& line);
 // Writes the text as it is, and flushes.
 void PrintText(const QString& text);
+// Writes "kestro-cli: warning: TEXT" as one line on standard error, control
+// characters as \xNN; a failure to write it goes unnoticed, as on a
+// terminal that is gone.
+void PrintWarning(const QString& text);

@@ -30,6 +30,7 @@ QJsonObject UnitObject(const TUnitReport& unit)
     object[QStringLiteral("outcome")] = unit.ok ? QStringLiteral("ok") : QStringLiteral("failed");
     object[QStringLiteral("reason")] = OptionalText(unit.reason);
     object[QStringLiteral("verdict")] = OptionalText(unit.verdict);
+    object[QStringLiteral("result")] = OptionalText(unit.result);
     object[QStringLiteral("verify")] = verify;
     object[QStringLiteral("backup")] = OptionalText(unit.backup);
     object[QStringLiteral("start")] = TimeText(unit.start);

@@ -6,7 +6,8 @@
 //
 // {"command": "set", "units": [{"port": "/dev/ttyUSB0", "serial": "KS2026...",
 //   "firmware": "V2.6.3", "outcome": "ok", "reason": "", "verdict": "Set
-//   parameter success", "verify": {"asked": true, "result": "same",
+//   parameter success", "result": "verified", "verify": {"asked": true,
+//   "result": "same",
 //   "differences": []}, "backup": "backups/KS2026...-20261213-140233.par",
 //   "start": "2026-12-13T14:02:33.120+00:00", "end": "..."}]}
 
@@ -23,6 +24,7 @@ struct TUnitReport {
     bool ok = false;       // "outcome": "ok" or "failed"
     QString reason;        // why it failed; empty when ok
     QString verdict;       // the set's status text; empty when no set frame went out
+    QString result;        // what became of the set, as the log's result column: "verified", "not sent", ...
     bool verifyAsked = false;
     QString verifyResult;  // "same", "differs" or "not read"; empty when not done
     QStringList differences;  // "name: sent -> unit"

@@ -45,6 +45,7 @@ TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, b
         FailHere(QStringLiteral("%1 (%2)").arg(StatusText(OutcomeOf(result)), ReasonText(result.Reason())));
     }
     version_ = result->Version;
+    knowledge_.Connected(portText_, version_);
 }
 
 TUnitSession::~TUnitSession()
@@ -91,10 +92,7 @@ TDeviceInfo TUnitSession::GetInfoAfterRecord()
 
 TDeviceInfo TUnitSession::GetInfo()
 {
-    // What the connect left behind is no answer to this request.
-    link_.RxBuffer.Reset();
-    link_.DiscardWaiting();
-    const TGetInfoResult result = GetInfoStep(link_);
+    const TGetInfoResult result = GetInfoAloneStep(link_);
     if (result)
         return result.Value();
     if (result.Reason().Kind == TReasonKind::NoReply)
@@ -102,9 +100,14 @@ TDeviceInfo TUnitSession::GetInfo()
     FailHere(QStringLiteral("no device information (%1)").arg(ReasonText(result.Reason())));
 }
 
-TSetResult TUnitSession::Set(const TParamRecord& record)
+TSetReport TUnitSession::Set(const TSetRequest& request, const TSetFiles& files, const TSetHooks& hooks)
 {
-    const auto progress = Progress(QStringLiteral("writing the parameter record"),
-                                   TWireFrame::Overhead * 2 + kParamRecordSize);
-    return SetParamsStep(link_, record, IgnoreStatus);
+    // What goes over the line: the reads of what the unit holds, the set
+    // frame and its verdict, the read-back.
+    constexpr std::size_t Reads = 4 * TWireFrame::Overhead + kParamRecordSize + kDeviceInfoSize;
+    constexpr std::size_t Frame = 2 * TWireFrame::Overhead + kParamRecordSize + 1;
+    constexpr std::size_t ReadBack = 2 * TWireFrame::Overhead + kParamRecordSize;
+    const auto progress = Progress(QStringLiteral("setting the parameter record"),
+                                   Reads + Frame + (request.Verify ? ReadBack : 0));
+    return RunSetTransaction(link_, knowledge_, request, files, hooks);
 }

@@ -9,6 +9,7 @@
 
 #include "link/Exchanges.h"
 #include "link/Link.h"
+#include "link/SetTransaction.h"
 #include "params/ParamRecord.h"
 
 #include <QString>
@@ -40,8 +41,10 @@ public:
     TDeviceInfo GetInfoAfterRecord();
     // The device information alone, from an empty receive buffer.
     TDeviceInfo GetInfo();
-    // The window's Set: the record as it is, and the unit's verdict.
-    TSetResult Set(const TParamRecord& record);
+    // The Set transaction on this connection (link/SetTransaction.h): what
+    // the unit holds read first and backed up, the unit guard, the record as
+    // it is, the verdict, the read-back, the log line.
+    TSetReport Set(const TSetRequest& request, const TSetFiles& files, const TSetHooks& hooks);
 
 private:
     [[noreturn]] void FailHere(const QString& message) const;
@@ -54,5 +57,6 @@ private:
     TLink& link_;
     TCliTrace trace_;
     QString version_;
+    TUnitKnowledge knowledge_;
     std::unique_ptr<TSignalGuard> interruptGuard_;
 };
