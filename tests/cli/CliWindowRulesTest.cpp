@@ -134,8 +134,8 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
-        SetErrorBoxHook([this](const QString&, const QString&) { ++boxes_; });
         window_ = std::make_unique<TForm1>();
+        window_->ErrorBox().SetErrorHook([this](const QString&, const QString&) { ++boxes_; });
         window_->show();
         QApplication::setActiveWindow(window_.get());
         window_->activateWindow();
@@ -145,7 +145,6 @@ protected:
     void TearDown() override
     {
         window_.reset();
-        SetErrorBoxHook({});
         QDir::setCurrent(previousDir_);
     }
 
