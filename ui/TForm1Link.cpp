@@ -35,11 +35,6 @@ void TForm1::SetLinkStartValues()
     Exchanges().SetStartValues();
     // The port list shows the system's ports whenever it is opened.
     new TPortListFiller(ui->cb_com);
-    ui->cb_com->setToolTip(QStringLiteral(
-        "The port: com1..com4, a device such as /dev/ttyUSB0, or a serial device server's port:\n"
-        "rfc2217://HOST:PORT sets the line speed and format there (RFC 2217);\n"
-        "socket://HOST:PORT is a raw port whose line settings stay as the server has them:\n"
-        "the speed chosen here is then taken as the remote line's speed."));
     ui->cbbaudrate->setToolTip(QStringLiteral(
         "The line speed. For a socket:// port it is not set there: choose the speed the server's port runs at."));
 }

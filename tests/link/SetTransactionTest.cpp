@@ -336,13 +336,16 @@ TEST(SetPortLost, AtEveryByteWritten)
         ASSERT_EQ(OutcomeName(report.Outcome), OutcomeName(expected)) << "lost at written byte " << at;
         // Every byte up to the loss went out, none after it.
         ASSERT_EQ(static_cast<long>(bench.link.Written.size()), std::min(at, AllWritten)) << at;
-        if (expected == TSetOutcome::NotSent)
+        if (expected == TSetOutcome::NotSent) {
             ASSERT_EQ(ReasonText(report.Reason).toStdString(), "nothing was sent: the port disappeared") << at;
-        if (expected == TSetOutcome::Unknown)
+        }
+        if (expected == TSetOutcome::Unknown) {
             ASSERT_EQ(ReasonText(report.Reason).toStdString(),
                       "the port disappeared; the unit may have stored the record: Get to check") << at;
-        if (expected == TSetOutcome::Accepted)
+        }
+        if (expected == TSetOutcome::Accepted) {
             ASSERT_EQ(ReasonText(report.Reason).toStdString(), "the record could not be read back (the port disappeared)") << at;
+        }
         ASSERT_EQ(bench.LastLogField("result"), OutcomeName(expected)) << at;
     }
 }
@@ -415,8 +418,9 @@ TEST_P(SetCancel, WorksUntilTheFirstByteAndThenWaitsForTheVerdict)
     const bool sent = c.outcome != TSetOutcome::NotSent;
     // Once the first byte has left, the whole frame goes and the verdict is taken.
     EXPECT_EQ(Contains(bench.link.Written, SetFrame), sent);
-    if (!sent)
+    if (!sent) {
         EXPECT_FALSE(Contains(bench.link.Written, Hex("AA 04 B8 02")));
+    }
     EXPECT_EQ(bench.LastLogField("result"), OutcomeName(c.outcome));
 }
 
