@@ -250,8 +250,9 @@ TEST_F(WindowAndCommandLine, TakeAndRefuseTheSameValuesAndBuildTheSameRecords)
             const TOutcome window = InTheWindow(base, field, value);
             const TOutcome commandLine = OnTheCommandLine(base, field, value);
             EXPECT_EQ(Described(commandLine, base), Described(window, base));
-            if (window && commandLine)
+            if (window && commandLine) {
                 EXPECT_EQ(RecordToBytes(*commandLine), RecordToBytes(*window));
+            }
             ++compared;
         }
     }
