@@ -1,5 +1,7 @@
 #include "params/SetLog.h"
 
+#include "params/RecordDiff.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,9 +52,11 @@ QByteArray SetLogLine(const TSetLogEntry& entry)
     const QStringList values = {IsoTime(entry.time), entry.program, entry.port,   entry.serial,
                                 entry.firmware,      entry.outcome, entry.result, entry.backup,
                                 entry.changes.join(QStringLiteral("; "))};
+    // A control byte in any field (a firmware text with an ESC) would reach
+    // whoever looks at the log with cat or a terminal: written as \xNN.
     QStringList fields;
     for (const QString& value : values)
-        fields << CsvField(value);
+        fields << CsvField(TerminalSafe(value));
     return JoinLine(fields);
 }
 

@@ -51,7 +51,8 @@ QByteArray SetLogHeader();
 // comma, a quote, a line break or a leading or trailing blank; as is otherwise.
 QString CsvField(const QString& value);
 
-// The entry's line in UTF-8, CRLF included.
+// The entry's line in UTF-8, CRLF included; control characters in any field
+// written as \xNN (the changes' line breaks too: one entry is one line).
 QByteArray SetLogLine(const TSetLogEntry& entry);
 
 // Where a line went.

@@ -52,6 +52,29 @@ enum class TFileKind {
 };
 TFileKind FileKindAt(const QString& path);
 
+// Which file or device a path names, symbolic links followed: two names of
+// one file (a hard link, a symbolic link, "a/../b") give equal identities,
+// and so two device files of one device (a device is told by its device
+// number, not by where its file stands).
+struct TFileIdentity {
+    std::uint64_t Volume = 0;   // the file system; for a device: 0
+    std::uint64_t Node = 0;     // the file on it; for a device: its number
+    bool IsDevice = false;
+    bool operator==(const TFileIdentity& other) const
+    {
+        return Volume == other.Volume && Node == other.Node && IsDevice == other.IsDevice;
+    }
+};
+// False when nothing stands there (or it cannot be looked at).
+bool FileIdentityAt(const QString& path, TFileIdentity* identity);
+
+// ---- Limits --------------------------------------------------------------------
+
+// How many files this process may hold open at once: the soft limit raised
+// to the hard one first (raising it is every program's right). 0 where the
+// system sets no such limit.
+std::uint64_t RaiseOpenFileLimit();
+
 // Replaces the file at path with bytes, whole or not at all, even when the
 // machine stops half-way: a temporary file beside the target is written,
 // flushed to the disk, renamed over the target, and the folder flushed. A
@@ -144,7 +167,7 @@ void AcknowledgeAtOnce(qintptr socketDescriptor);
 // ---- Signals -------------------------------------------------------------------
 
 // What must still happen when the program is interrupted (Ctrl-C, SIGTERM,
-// a hang-up; Ctrl-C, Ctrl-Break or the console closing on Windows). While a
+// SIGQUIT, a hang-up; Ctrl-C, Ctrl-Break or the console closing on Windows). While a
 // guard lives, an interrupt writes its bytes to its port and its message to
 // standard error, or removes its temporary file; when all are done, the
 // program ends with the status given to InstallHandlers. Several guards may
@@ -156,6 +179,13 @@ public:
     // SIGPIPE (a closed pipe is a write error the program handles).
     // portBytes go out on every guarded port.
     static void InstallHandlers(const QByteArray& portBytes, int exitStatus);
+    // The same, but the first interrupt only asks the program to end (Asked()
+    // turns true, and on a terminal the notice is written to standard error)
+    // so it can end its exchanges and write what it knows; a second one acts
+    // at once, as above.
+    static void InstallHandlersAskingFirst(const QByteArray& portBytes, int exitStatus, const QByteArray& notice);
+    // Whether an interrupt has asked the program to end.
+    static bool Asked();
 
     // Guards the open port with this native handle (a file descriptor, a
     // HANDLE on Windows): on an interrupt the port bytes go out on it, then

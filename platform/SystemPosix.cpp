@@ -20,6 +20,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,10 +49,23 @@ int ExitStatus = 1;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots' states");
 
-const int CaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int CaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The first interrupt only asks (InstallHandlersAskingFirst).
+std::atomic<bool> AskFirst{false};
+std::atomic<bool> AskedToEnd{false};
+char AskNotice[256];
+std::size_t AskNoticeLength = 0;
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler sets the request");
 
 extern "C" void OnInterrupt(int)
 {
+    if (AskFirst.load() && !AskedToEnd.exchange(true)) {
+        ssize_t ignored = write(STDERR_FILENO, AskNotice, AskNoticeLength);
+        static_cast<void>(ignored);
+        return;
+    }
     for (TSlot& slot : Slots) {
         if (slot.state.load() != Armed)
             continue;
@@ -285,6 +299,32 @@ TFileKind FileKindAt(const QString& path)
     return TFileKind::Other;
 }
 
+bool FileIdentityAt(const QString& path, TFileIdentity* identity)
+{
+    struct stat entry {};
+    if (stat(QFile::encodeName(path).constData(), &entry) != 0)
+        return false;
+    if (S_ISCHR(entry.st_mode) || S_ISBLK(entry.st_mode))
+        *identity = {0, static_cast<std::uint64_t>(entry.st_rdev), true};
+    else
+        *identity = {static_cast<std::uint64_t>(entry.st_dev), static_cast<std::uint64_t>(entry.st_ino), false};
+    return true;
+}
+
+std::uint64_t RaiseOpenFileLimit()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? 0 : static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
 TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes)
 {
     if (const TSystemResult refused = ReplaceableAt(path); !refused.Ok())
@@ -483,6 +523,19 @@ void TSignalGuard::InstallHandlers(const QByteArray& portBytes, int exitStatus)
     for (const int signo : CaughtSignals)
         sigaction(signo, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+void TSignalGuard::InstallHandlersAskingFirst(const QByteArray& portBytes, int exitStatus, const QByteArray& notice)
+{
+    AskNoticeLength = std::min(static_cast<std::size_t>(notice.size()), sizeof AskNotice);
+    std::memcpy(AskNotice, notice.constData(), AskNoticeLength);
+    AskFirst.store(true);
+    InstallHandlers(portBytes, exitStatus);
+}
+
+bool TSignalGuard::Asked()
+{
+    return AskedToEnd.load();
 }
 
 std::unique_ptr<TSignalGuard> TSignalGuard::ForPort(qintptr portHandle, const QByteArray& message)

@@ -48,9 +48,21 @@ char PortBytes[64];
 DWORD PortBytesLength = 0;
 int ExitStatus = 1;
 
-BOOL WINAPI OnConsoleControl(DWORD)
+// The first control event only asks (InstallHandlersAskingFirst).
+std::atomic<bool> AskFirst{false};
+std::atomic<bool> AskedToEnd{false};
+char AskNotice[256];
+DWORD AskNoticeLength = 0;
+
+BOOL WINAPI OnConsoleControl(DWORD event)
 {
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    // A closing console ends the process once the handler returns: no asking then.
+    if (event != CTRL_CLOSE_EVENT && AskFirst.load() && !AskedToEnd.exchange(true)) {
+        DWORD written = 0;
+        WriteFile(error, AskNotice, AskNoticeLength, &written, nullptr);
+        return TRUE;
+    }
     for (TSlot& slot : Slots) {
         if (slot.state.load() != Armed)
             continue;
@@ -166,6 +178,29 @@ TFileKind FileKindAt(const QString& path)
     if (info.isFile())
         return TFileKind::Regular;
     return TFileKind::Other;
+}
+
+bool FileIdentityAt(const QString& path, TFileIdentity* identity)
+{
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    HANDLE file = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info {};
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!known)
+        return false;
+    *identity = {info.dwVolumeSerialNumber,
+                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, false};
+    return true;
+}
+
+// Handles have no per-process limit worth counting here.
+std::uint64_t RaiseOpenFileLimit()
+{
+    return 0;
 }
 
 TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes)
@@ -287,6 +322,19 @@ void TSignalGuard::InstallHandlers(const QByteArray& portBytes, int exitStatus)
     std::memcpy(PortBytes, portBytes.constData(), PortBytesLength);
     ExitStatus = exitStatus;
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+void TSignalGuard::InstallHandlersAskingFirst(const QByteArray& portBytes, int exitStatus, const QByteArray& notice)
+{
+    AskNoticeLength = static_cast<DWORD>(std::min(static_cast<std::size_t>(notice.size()), sizeof AskNotice));
+    std::memcpy(AskNotice, notice.constData(), AskNoticeLength);
+    AskFirst.store(true);
+    InstallHandlers(portBytes, exitStatus);
+}
+
+bool TSignalGuard::Asked()
+{
+    return AskedToEnd.load();
 }
 
 std::unique_ptr<TSignalGuard> TSignalGuard::ForPort(qintptr portHandle, const QByteArray& message)

@@ -1,7 +1,8 @@
 // The interrupt guard in a child process of its own, ended by a real signal:
 // what it leaves behind (a close request on the port, no temporary file) is
 // looked at by the parent. No timing: the child raises the signal itself
-// while its guards are armed.
+// while its guards are armed. The first signal only asks the program to end
+// (it then ends its exchanges itself); the second acts at once.
 
 #include "InterruptGuard.h"
 
@@ -49,7 +50,7 @@ QByteArray ReadAll(int fd)
 
 TEST(CliInterruptGuard, SignalRemovesTheTemporaryFilesAndClosesThePorts)
 {
-    for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signo);
         const QByteArray folder = QFile::encodeName(QStringLiteral("/tmp/kestro-guard-%1-%2").arg(getpid()).arg(signo));
         ASSERT_EQ(mkdir(folder.constData(), 0700), 0);
@@ -67,11 +68,18 @@ TEST(CliInterruptGuard, SignalRemovesTheTemporaryFilesAndClosesThePorts)
             if (!fileGuard)
                 _exit(98);
             raise(signo);
+            // Asked, not ended: nothing has gone to the port yet.
+            if (!TInterruptGuard::Asked())
+                _exit(97);
+            const char mark[] = "asked;";
+            if (write(port[1], mark, sizeof mark - 1) != sizeof mark - 1)
+                _exit(96);
+            raise(signo);
         });
         close(port[1]);
         close(err[1]);
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(ReadAll(port[0]), BuildWireFrame(CmdClose));
+        EXPECT_EQ(ReadAll(port[0]), "asked;" + BuildWireFrame(CmdClose));
         EXPECT_EQ(ReadAll(err[0]), "kestro-cli: /dev/ttyUSB7: interrupted; the close request was sent\n");
         close(port[0]);
         close(err[0]);
@@ -87,6 +95,7 @@ TEST(CliInterruptGuard, GuardsThatWentAreNotActedOn)
     const int status = InChild([&] {
         TInterruptGuard::InstallHandlers();
         TInterruptGuard::ForPort(port[1], QStringLiteral("/dev/ttyUSB7")).reset();
+        raise(SIGTERM);
         raise(SIGTERM);
     });
     close(port[1]);

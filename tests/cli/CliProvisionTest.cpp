@@ -152,17 +152,19 @@ TEST(CliProvision, EachUnitGetsTheBaseWithItsOwnValues)
     const QString stateA = StateFile(FactoryDefaultRecord());
     const QString stateC = StateFile(FactoryDefaultRecord());
     const TUnit a({"--state", stateA, "--sn", "SN-A"});
-    const TUnit b;
+    const TUnit b({"--mute"});
     const TUnit c({"--state", stateC, "--sn", "SN-C", "--version-text", "V3.0"});
     ASSERT_TRUE(a.sim->Started() && b.sim->Started() && c.sim->Started());
     const QString unitsFile = TempFilePath(QStringLiteral("units.csv"));
     {
         QFile file(unitsFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("port,device_id,center1_port,sms_number\r\n"
-                                  "%1,86000000011,7001,+8613800000001\r\n"
-                                  "%2,86000000012,70000,+8613800000002\r\n"
-                                  "\"%3\",\"86000000013\",7003,\r\n")
+        // As a spreadsheet writes it: blanks around cells, a row of empty cells.
+        file.write(QStringLiteral("port, device_id ,center1_port,sms_number\r\n"
+                                  "%1,86000000011, 7001 ,+8613800000001\r\n"
+                                  ",,,\r\n"
+                                  "%2,86000000012,7002,+8613800000002\r\n"
+                                  " \"%3\" ,\"86000000013\",7003,\r\n")
                        .arg(a.Port(), b.Port(), c.Port()).toUtf8());
     }
     const TRunFiles files;
@@ -171,7 +173,6 @@ TEST(CliProvision, EachUnitGetsTheBaseWithItsOwnValues)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: 1 of 3 units failed (see the summary)"});
     ExpectWholeLines(run.OutLines(), {a.Port(), b.Port(), c.Port()});
-    EXPECT_TRUE(b.ReceivedAfterRun().isEmpty()) << "a refused value fails its unit before anything is sent";
 
     TParamRecord expectedA = SampleRecord();
     SetText(expectedA, Field("device_id"), QByteArray("86000000011"));
@@ -196,7 +197,7 @@ TEST(CliProvision, EachUnitGetsTheBaseWithItsOwnValues)
     EXPECT_EQ(uc.value("verdict").toString(), "Set parameter success");
     EXPECT_EQ(FileBytes(uc.value("backup").toString()), RecordToBytes(FactoryDefaultRecord()));
     EXPECT_EQ(ub.value("outcome").toString(), "failed");
-    EXPECT_TRUE(ub.value("reason").toString().startsWith("center1_port: 70000 is out of the window's range"))
+    EXPECT_TRUE(ub.value("reason").toString().startsWith("connect DTU failed"))
         << qPrintable(ub.value("reason").toString());
     EXPECT_TRUE(ub.value("verdict").isNull());
     EXPECT_TRUE(ub.value("backup").isNull());
@@ -213,10 +214,21 @@ TEST(CliProvision, UnitsFileThatCannotBeUsedIsRefusedBeforeAnyUnit)
 {
     const TUnitsFileCase cases[] = {
         {"no port column", "device_id\r\n1\r\n", "the header has no column 'port'"},
-        {"cells missing", "port,device_id\r\n/dev/x\r\n", "unit 1 has 1 cells, the header 2"},
-        {"port twice", "port\r\n/dev/x\r\n/dev/x\r\n", "unit 2: port /dev/x is given twice"},
-        {"open quote", "port\r\n\"/dev/x\r\n", "a quoted cell is not closed"},
+        {"cells missing", "port,device_id\r\n/dev/x\r\n", "line 2 has 1 cells, the header 2"},
+        // An unquoted comma in a value shifts every value after it.
+        {"cells over", "port,apn,device_id\r\n/dev/x,cm,net,1\r\n", "line 2 has 4 cells, the header 3"},
+        {"port twice", "port\r\n/dev/x\r\n/dev/x\r\n", "line 3: port /dev/x is given twice"},
+        {"line counted past blank rows", "port,apn\n\n,\n /dev/x ,\n/dev/x,\n", "line 5: port /dev/x is given twice"},
+        {"line counted in CR files", "port\r/dev/x\r/dev/x\r", "line 3: port /dev/x is given twice"},
+        {"line break in quotes", "port,apn\n/dev/x,\"a\nb\"\n/dev/x,\n", "line 4: port /dev/x is given twice"},
+        {"open quote", "port\r\n\"/dev/x\r\n", "line 2: a quoted cell is not closed"},
         {"no units", "port,device_id\r\n", "no units below the header"},
+        {"only empty rows", "port,device_id\r\n,\r\n , \r\n\"\",\r\n", "no units below the header"},
+        // Judged before any port is opened, whatever the number of units.
+        {"column typo", "port,center1_prot\r\n/dev/x,\r\n", "column 'center1_prot': no parameter field is named"},
+        {"device column", "port,sn\r\n/dev/x,\r\n", "column 'sn': sn is device information"},
+        {"refused value", "port,center1_port\r\n/dev/x,7001\r\n/dev/y,70000\r\n",
+         "line 3 (/dev/y): center1_port: 70000 is out of the window's range"},
     };
     for (const TUnitsFileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,6 +239,7 @@ TEST(CliProvision, UnitsFileThatCannotBeUsedIsRefusedBeforeAnyUnit)
         file.close();
         const TCliRun run = RunCli({"provision", RecordFile(SampleRecord()), "--units", path});
         EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.Out());
         ASSERT_EQ(run.ErrLines().size(), 1);
         EXPECT_TRUE(run.ErrLines().front().contains(QLatin1String(c.error))) << qPrintable(run.Err());
     }

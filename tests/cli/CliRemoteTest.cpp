@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CliBadRemote, ::testing::Values(
     TBadRemote{"UnitsFileHost", [] {
                    return QStringList{"provision", RecordFile(SampleRecord()), "--units",
                                       UnitsFile(QStringLiteral("port\nsocket://bad_host:4001\n"))};
-               }, 2, "unit 1: port socket://bad_host:4001: 'bad_host' is neither an IPv4 address nor a host name"},
+               }, 2, "units.csv line 2: port socket://bad_host:4001: 'bad_host' is neither an IPv4 address nor a host name"},
     TBadRemote{"Refused", [] { return QStringList{"--port", "rfc2217://127.0.0.1:CLOSED", "info"}; }, 1,
                "rfc2217://127.0.0.1:CLOSED: Open serial failed (127.0.0.1:CLOSED refused the connection: "
                "no server on that port)"}));

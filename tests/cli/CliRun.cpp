@@ -59,6 +59,8 @@ struct TRunWay {
     std::function<bool()> signalWhen;   // or once this holds (checked while it is quiet)
     bool closedStdout = false;   // standard output a pipe nobody reads
     QByteArray stdoutFile;       // standard output this file instead of a pipe
+    rlim_t openFiles = 0;        // the open-file limit, soft and hard; 0: as it is
+    rlim_t fileBytes = 0;        // the largest file it may write; 0: as it is
 };
 
 TCliRun Run(const QStringList& arguments, const TRunWay& way)
@@ -97,6 +99,17 @@ TCliRun Run(const QStringList& arguments, const TRunWay& way)
         }
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, STDIN_FILENO);
+        if (way.openFiles != 0) {
+            const rlimit limit {way.openFiles, way.openFiles};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        if (way.fileBytes != 0) {
+            // A write past the limit fails (as on a full disk) instead of
+            // ending the program.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit {way.fileBytes, way.fileBytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -180,6 +193,14 @@ TCliRun RunCliInterrupted(const QStringList& arguments, int afterQuietMs, int si
     return Run(arguments, way);
 }
 
+
+TCliRun RunCliLimited(const QStringList& arguments, rlim_t openFiles, rlim_t fileBytes)
+{
+    TRunWay way;
+    way.openFiles = openFiles;
+    way.fileBytes = fileBytes;
+    return Run(arguments, way);
+}
 
 TCliRun RunCliIntoFile(const QString& path, const QStringList& arguments)
 {

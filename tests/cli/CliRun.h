@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <functional>
 #include <ostream>
 
@@ -36,6 +37,9 @@ TCliRun RunCliInterrupted(const QStringList& arguments, int afterQuietMs, int si
 // reader has gone, as in "kestro-cli info | true".
 TCliRun RunCliSignalledWhen(const QStringList& arguments, int signal, const std::function<bool()>& when,
                             bool closedStdout = false);
+// The same with the open-file limit (soft and hard) and the largest file it
+// may write (a write past it fails as on a full disk) set; 0: as they are.
+TCliRun RunCliLimited(const QStringList& arguments, rlim_t openFiles, rlim_t fileBytes = 0);
 // The same with standard output the file (/dev/full: a full disk).
 TCliRun RunCliIntoFile(const QString& path, const QStringList& arguments);
 

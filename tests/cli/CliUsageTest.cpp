@@ -58,6 +58,12 @@ TEST(CliUsage, BadUsageAndBadInputGiveStatusTwoAndOneLine)
         {{"--parity", "mark", "info"}, "--parity takes none, odd or even"},
         {{"--stopbits", "3", "info"}, "--stopbits takes 1 or 2"},
         {{"--switch", "+++++++", "info"}, "--switch takes at most 6 characters"},
+        {{"--switch", "", "info"}, "--switch needs 1 to 6 characters"},
+        // One value each: a second would silently win.
+        {{"--baud", "9600", "--baud=1200", "info"}, "--baud is given twice"},
+        {{"--report", "a.json", "info", "--report", "b.json"}, "--report is given twice"},
+        {{"provision", GoodFile(), "--units", "a.csv", "--units", "b.csv"}, "--units is given twice"},
+        {{"--trace", "-", "--trace", "t", "info"}, "--trace is given twice"},
         {{"info", "--port"}, "--port needs a value"},
         {{"--port", "a", "--port", "b", "get", "x.bin"}, "get takes one --port"},
         {{"--port", "a", "--port", "a", "info"}, "port a is given twice"},

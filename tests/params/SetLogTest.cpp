@@ -122,17 +122,34 @@ TEST(SetLog, ALineHasTheNineColumnsOfTheHeaderInOrder)
               "\"apn: cmnet -> fleet.example; ppp_password: \"\"\"\" -> ********\"\r\n");
 }
 
+// A unit's texts reach the log as they came: a control byte in any of them
+// is written as \xNN, so the log shows the same on a terminal as in a
+// spreadsheet.
+TEST(SetLog, ControlBytesInAnyFieldAreWrittenAsHex)
+{
+    TSetLogEntry entry = Entry(QStringLiteral("Set parameter success"));
+    entry.port = QStringLiteral("/dev/tty\x07USB0");
+    entry.serial = QStringLiteral("KS\x1b[2J");
+    entry.firmware = QStringLiteral("V2.6\x1b[31m");
+    entry.backup = QStringLiteral("backups/KS\x1b[2J.par");
+    entry.changes = QStringList{QStringLiteral("apn: a\tb -> c")};
+    EXPECT_EQ(SetLogLine(entry).toStdString(),
+              "2026-12-13T14:02:33+01:00,window,/dev/tty\\x07USB0,KS\\x1B[2J,V2.6\\x1B[31m,Set parameter success,verified,"
+              "backups/KS\\x1B[2J.par,apn: a\\x09b -> c\r\n");
+}
+
 TEST_F(SetLogFile, AcceptedRefusedAndTimedOutSetsReadBackFieldForField)
 {
     std::vector<TSetLogEntry> entries = {Entry(QStringLiteral("Set parameter success")),
                                          Entry(QStringLiteral("Set parameter failed cause by device checksum")),
                                          Entry(QStringLiteral("Set parameter failed cause by timeout"))};
-    // Values that need every kind of quoting.
+    // Values that need every kind of quoting (line breaks are control
+    // characters, written as \xNN).
     entries[1].port = QStringLiteral("COM3, \"the long cable\"");
-    entries[1].firmware = QStringLiteral("V2\r\n.6");
+    entries[1].firmware = QStringLiteral(" V2.6 ");
     entries[2].serial.clear();
     entries[2].backup.clear();
-    entries[2].changes = QStringList{QStringLiteral("apn: \"a,b\" -> \"c\nd\"")};
+    entries[2].changes = QStringList{QStringLiteral("apn: \"a,b\" -> \"c d\"")};
     entries[2].result = QStringLiteral("differs: ping_interval, apn");
     entries[2].program = QString::fromLatin1(kSetLogCommandLine);
 

@@ -80,10 +80,21 @@ const std::vector<TCommandEntry>& Commands()
          "set many units at once, each with BASE plus its own values",
          "UNITS.csv has a header line: a column 'port' and columns named after fields\n"
          "(device_id, sms_number, center1_port, ...); each further line is one unit: its\n"
-         "port and its own values (an empty cell keeps BASE's value). Every unit gets\n"
-         "BASE with its values applied with the checks of edit; a refused value fails\n"
-         "that unit before anything is sent. Then, for all units at the same time, as\n"
-         "set does: connect, back up the unit's record, set, read back, close.\n"},
+         "port and its own values (an empty cell keeps BASE's value). Blanks around a\n"
+         "cell are dropped (keep them inside quotes), lines of empty cells are skipped,\n"
+         "and lines may end in CRLF, LF or CR. Every unit gets BASE with its values\n"
+         "applied with the checks of edit. Everything is checked before any port is\n"
+         "opened, and any problem stops the run with nothing sent (exit status 2): a\n"
+         "column that names no field, a refused value (named with the file's line),\n"
+         "a record the window cannot hold, an output that cannot be written or is one\n"
+         "of the input files, two ports that are one device. Then, for the units, at\n"
+         "most --jobs at a time, as set does: connect, back up the unit's record, set,\n"
+         "read back, close. With --report each unit's entry is also added to\n"
+         "REPORT.progress as it ends (one JSON object a line), until the whole report\n"
+         "replaces it. A first Ctrl-C, SIGTERM or SIGQUIT ends the exchanges under way\n"
+         "(a set frame on its way still gets its verdict), closes the units, starts no\n"
+         "other, and still writes the log lines and the report; a second one closes\n"
+         "the units at once.\n"},
         {"show", "FILE [--json] [--show-secrets]", 1, 1, FlagJson | FlagShowSecrets, false, false,
          "print a parameter file, one 'name = value' line per field",
          "Prints every field of the record in record order, as the window shows it:\n"
@@ -158,6 +169,9 @@ std::uint32_t BaudOf(const QString& value)
 
 QString SwitchTextOf(const QString& value)
 {
+    // An empty switch command sends nothing and only waits out the connect.
+    if (value.isEmpty())
+        UsageError(QStringLiteral("--switch needs 1 to %1 characters").arg(SwitchCommandLength));
     if (value.size() > SwitchCommandLength)
         UsageError(QStringLiteral("--switch takes at most %1 characters, not %2").arg(SwitchCommandLength).arg(value.size()));
     for (const QChar c : value)
@@ -256,6 +270,7 @@ const TFlagOption* FindFlagOption(const QString& name)
 struct TScanned {
     QStringList positional;       // the command and its operands
     QStringList commandOptions;   // value options only some commands take (--report, ...)
+    QStringList valueOptions;     // every value option given, to refuse one given twice
     bool lineOptionGiven = false; // --port, --baud, ...: only commands that talk to a unit take them
 };
 
@@ -282,6 +297,11 @@ void ScanOption(const QStringList& arguments, int& i, TCliArgs& args, TScanned& 
             value = arguments[++i];
         else
             UsageError(QStringLiteral("%1 needs a value").arg(name));
+        // Only --port names one of several; any other given twice would
+        // silently keep the last.
+        if (name != QLatin1String("--port") && scanned.valueOptions.contains(name))
+            UsageError(QStringLiteral("%1 is given twice").arg(name));
+        scanned.valueOptions << name;
         option->apply(args, value);
         if (option->flag == TFlag{})
             scanned.lineOptionGiven = true;
@@ -447,7 +467,9 @@ QString ProgramHelp()
         "                        else is the port's own name or path (default com1);\n"
         "                        give it several times to run info or set on several units\n"
         "                        at the same time\n"
-        "  --jobs N              work on at most N units at the same time (default: all)\n"
+        "  --jobs N              work on at most N units at the same time (default: all,\n"
+        "                        at most 64, and fewer when the open-file limit, ulimit -n,\n"
+        "                        allows fewer: about 8 open files a unit)\n"
         "%1"
         "  --stopbits 1|2        stop bits (default 1)\n"
         "  --parity none|odd|even  parity (default none)\n"

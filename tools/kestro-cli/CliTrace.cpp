@@ -23,21 +23,35 @@ QString PortFileSuffix(const QString& port)
 
 } // namespace
 
-TTraceTarget TraceTargetFor(const TCliArgs& args, const QString& port, bool severalUnits)
+std::vector<TTraceTarget> TraceTargetsFor(const TCliArgs& args, const QStringList& ports)
 {
-    TTraceTarget target;
-    target.showSecrets = args.showSecrets;
-    if (args.tracePath.isEmpty())
-        return target;
-    target.path = args.tracePath;
-    if (severalUnits && args.tracePath == QLatin1String("-"))
-        target.prefix = port + QStringLiteral(": ");
-    else if (severalUnits)
-        target.path += QLatin1Char('.') + PortFileSuffix(port);
-    return target;
+    const bool several = ports.size() > 1;
+    std::vector<TTraceTarget> targets;
+    QStringList paths;
+    for (const QString& port : ports) {
+        TTraceTarget target;
+        target.showSecrets = args.showSecrets;
+        target.failure = std::make_shared<QString>();
+        if (!args.tracePath.isEmpty()) {
+            target.path = args.tracePath;
+            if (several && args.tracePath == QLatin1String("-")) {
+                target.prefix = port + QStringLiteral(": ");
+            } else if (several) {
+                // "my port" and "my_port" give one suffix: the later gets a number.
+                const QString path = args.tracePath + QLatin1Char('.') + PortFileSuffix(port);
+                target.path = path;
+                for (int n = 2; paths.contains(target.path); ++n)
+                    target.path = QStringLiteral("%1-%2").arg(path).arg(n);
+            }
+        }
+        paths << target.path;
+        targets.push_back(target);
+    }
+    return targets;
 }
 
-TCliTrace::TCliTrace(const TTraceTarget& target, TLink& link) : link_(link), prefix_(target.prefix)
+TCliTrace::TCliTrace(const TTraceTarget& target, TLink& link)
+    : link_(link), prefix_(target.prefix), failure_(target.failure)
 {
     if (target.path.isEmpty())
         return;
@@ -68,6 +82,12 @@ void TCliTrace::Write(const QStringList& lines)
     QByteArray text;
     for (const QString& line : lines)
         text += (prefix_ + line + QLatin1Char('\n')).toUtf8();
-    file_.write(text);
-    file_.flush();
+    // The first failure is told at the end of the run; the lines after it
+    // are not tried, so the trace has no hole in the middle.
+    if (failure_ && !failure_->isEmpty())
+        return;
+    if ((file_.write(text) != text.size() || !file_.flush()) && failure_)
+        *failure_ = QStringLiteral("the trace %1 cannot be written (%2); it ends early")
+                        .arg(QDir::toNativeSeparators(file_.fileName().isEmpty() ? QStringLiteral("-") : file_.fileName()),
+                             file_.errorString());
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TLink;
 
@@ -19,11 +20,15 @@ struct TTraceTarget {
     QString path;        // empty: no trace; "-": standard error
     QString prefix;      // put before every line
     bool showSecrets = false;
+    // Why the trace could not be written whole; empty while it could. Shared
+    // with the session, read once it has ended.
+    std::shared_ptr<QString> failure;
 };
 
-// Where the trace of the session on that port goes; with several units in the
-// run, each gets a file of its own (or its lines carry the port).
-TTraceTarget TraceTargetFor(const TCliArgs& args, const QString& port, bool severalUnits);
+// Where the trace of the session on each port goes; with several units in
+// the run, each gets a file of its own, FILE.PORT, no two the same (or on
+// standard error its lines carry the port).
+std::vector<TTraceTarget> TraceTargetsFor(const TCliArgs& args, const QStringList& ports);
 
 // Traces the link while it lives. A file that cannot be written throws
 // TCliError (ExitBadInput) before anything is sent.
@@ -39,6 +44,7 @@ private:
 
     TLink& link_;
     QString prefix_;
+    std::shared_ptr<QString> failure_;
     QFile file_;
     std::unique_ptr<TTraceLog> trace_;
 };

@@ -3,6 +3,7 @@
 #include "CliError.h"
 #include "EachPort.h"
 #include "FieldEdit.h"
+#include "InterruptGuard.h"
 #include "Output.h"
 #include "RecordFile.h"
 #include "RecordText.h"
@@ -21,7 +22,7 @@ namespace {
 
 int Info(const TCliArgs& args)
 {
-    return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) {
+    return RunOnEachPort(args, args.ports, {}, [&](TUnitWork& unit) {
         TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
         unit.report.firmware = session.Version();
         const TDeviceInfo info = session.GetInfo();
@@ -43,7 +44,7 @@ int Get(const TCliArgs& args)
 {
     const QString& file = args.operands.at(0);
     CheckWritable(file);
-    return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) {
+    return RunOnEachPort(args, args.ports, {}, [&](TUnitWork& unit) {
         TParamRecord record{};
         {
             TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
@@ -103,6 +104,8 @@ QString FailureText(const TUnitWork& unit, const TSetReport& report)
             .arg(count == 1 ? "" : "s");
     }
     const QString reason = ReasonText(report.Reason);
+    if (report.Reason.Kind == TSetReasonKind::Cancelled && TInterruptGuard::Asked())
+        return QStringLiteral("interrupted; nothing was sent; the close request was sent");
     if (report.Reason.Kind == TSetReasonKind::GuardDeclined)
         return reason + QStringLiteral(" (--force sets them anyway)");
     return report.Status.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(report.Status, reason);
@@ -165,7 +168,7 @@ int Set(const TCliArgs& args)
     const TParamRecord record = ReadRecordFile(file);
     CheckFitToSend(args, record, file);
     const TParamRecord sent = AsTheWindowBuildsIt(args, record);
-    return RunOnEachPort(args, args.ports, [&](TUnitWork& unit) { return SetUnit(args, unit, sent); });
+    return RunOnEachPort(args, args.ports, {{file}, true}, [&](TUnitWork& unit) { return SetUnit(args, unit, sent); });
 }
 
 // A backup goes back to its unit byte for byte: the unit held it as it is.
@@ -178,29 +181,51 @@ int Restore(const TCliArgs& args)
         Fail(ExitBadInput, QStringLiteral("%1: the name does not say which unit it came from "
                                           "(SERIAL-YYYYMMDD-HHMMSS.par); nothing was sent (--force sets it anyway)")
                                .arg(TerminalSafe(file)));
-    return RunOnEachPort(args, args.ports, [&](TUnitWork& work) { return SetUnit(args, work, record, unit); });
+    return RunOnEachPort(args, args.ports, {{file}, true},
+                         [&](TUnitWork& work) { return SetUnit(args, work, record, unit); });
+}
+
+// Every unit's record, judged before any port is opened, so the same bad
+// input is refused the same way with one unit or many: a column that names
+// no field (a typo would set nothing where its cells are empty), a refused
+// value, a record the window cannot hold.
+std::vector<TParamRecord> UnitRecords(const TCliArgs& args, const TParamRecord& base, const TUnitsFile& units)
+{
+    for (const QString& column : units.columns) {
+        if (column == QLatin1String("port"))
+            continue;
+        try {
+            CheckRecordFieldName(column);
+        } catch (const TCliError& error) {
+            Fail(error.status, QStringLiteral("%1: column '%2': %3; nothing was sent").arg(args.unitsFile, column, error.message));
+        }
+    }
+    std::vector<TParamRecord> records;
+    for (const TUnitRow& row : units.rows) {
+        const QString where = RowPlace(args.unitsFile, row);
+        TParamRecord record = base;
+        try {
+            ApplyEdits(record, row.assignments, args.showSecrets);
+        } catch (const TCliError& error) {
+            Fail(error.status, QStringLiteral("%1 (%2): %3; nothing was sent").arg(where, row.port, error.message));
+        }
+        CheckFitToSend(args, record, QStringLiteral("%1: the record for %2").arg(where, row.port));
+        records.push_back(AsTheWindowBuildsIt(args, record));
+    }
+    return records;
 }
 
 int Provision(const TCliArgs& args)
 {
     const QString& file = args.operands.at(0);
     const TParamRecord base = ReadRecordFile(file);
-    const std::vector<TUnitRow> rows = ReadUnitsFile(args.unitsFile);
+    const TUnitsFile units = ReadUnitsFile(args.unitsFile);
+    const std::vector<TParamRecord> records = UnitRecords(args, base, units);
     QStringList ports;
-    for (const TUnitRow& row : rows)
+    for (const TUnitRow& row : units.rows)
         ports << row.port;
-    return RunOnEachPort(args, ports, [&](TUnitWork& unit) {
-        const TUnitRow& row = rows.at(static_cast<std::size_t>(ports.indexOf(unit.port)));
-        TParamRecord record = base;
-        // Judged before the port is opened: nothing goes to the unit.
-        try {
-            ApplyEdits(record, row.assignments, args.showSecrets);
-        } catch (const TCliError& error) {
-            Fail(error.status, QStringLiteral("%1: %2; nothing was sent").arg(unit.port, error.message));
-        }
-        CheckFitToSend(args, record, unit.port + QStringLiteral(": the record for this unit"));
-        return SetUnit(args, unit, AsTheWindowBuildsIt(args, record));
-    });
+    return RunOnEachPort(args, ports, {{file, args.unitsFile}, true},
+                         [&](TUnitWork& unit) { return SetUnit(args, unit, records.at(unit.index)); });
 }
 
 int Show(const TCliArgs& args)

@@ -1,16 +1,22 @@
 #include "EachPort.h"
 
+#include "InterruptGuard.h"
 #include "Output.h"
 #include "RecordFile.h"
 #include "RecordText.h"
 
+#include "params/Result.h"
+#include "platform/System.h"
+
 #include <QDateTime>
+#include <QFile>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -23,9 +29,52 @@ QString ReasonWithoutPort(const TCliError& error, const QString& port)
     return reason.startsWith(head) ? reason.mid(head.size()) : reason;
 }
 
+void FailUnit(TUnitWork& unit, const TCliError& error)
+{
+    unit.error = error;
+    unit.report.ok = false;
+    unit.report.reason = ReasonWithoutPort(error, unit.port);
+    unit.summary = unit.prefix + QStringLiteral("FAILED, ") + unit.report.reason;
+}
+
+// Each unit's report entry as it ends, one JSON line each, beside the report:
+// what a run that is killed outright leaves of its units.
+class TProgressFile {
+public:
+    explicit TProgressFile(const QString& reportFile)
+    {
+        if (reportFile.isEmpty())
+            return;
+        file_.setFileName(reportFile + QStringLiteral(".progress"));
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            failure_ = QStringLiteral("%1: cannot be written (%2)").arg(file_.fileName(), file_.errorString());
+    }
+    void Add(const TUnitReport& unit)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!file_.isOpen() || !failure_.isEmpty())
+            return;
+        const QByteArray line = UnitReportLine(unit);
+        if (file_.write(line) != line.size() || !file_.flush())
+            failure_ = QStringLiteral("%1: cannot be written (%2)").arg(file_.fileName(), file_.errorString());
+    }
+    // Once the whole report stands, the progress is in it.
+    void Remove()
+    {
+        if (file_.isOpen())
+            file_.remove();
+    }
+    const QString& Failure() const { return failure_; }
+
+private:
+    std::mutex mutex_;
+    QFile file_;
+    QString failure_;
+};
+
 // The job on one unit, its outcome kept in the unit: nothing may leave a
 // unit's thread but its result.
-void RunUnit(const TUnitJob& job, TUnitWork& unit, bool several)
+void RunUnit(const TUnitJob& job, TUnitWork& unit, bool several, TProgressFile& progress)
 {
     unit.report.port = unit.port;
     unit.report.start = QDateTime::currentDateTime();
@@ -37,9 +86,7 @@ void RunUnit(const TUnitJob& job, TUnitWork& unit, bool several)
         }
         unit.report.ok = true;
     } catch (const TCliError& error) {
-        unit.error = error;
-        unit.report.reason = ReasonWithoutPort(error, unit.port);
-        unit.summary = unit.prefix + QStringLiteral("FAILED, ") + unit.report.reason;
+        FailUnit(unit, error);
         // Seen as it happens, not only at the end of a long row of units;
         // a failing output fails the run at the summary.
         if (several) {
@@ -50,73 +97,114 @@ void RunUnit(const TUnitJob& job, TUnitWork& unit, bool several)
         }
     }
     unit.report.end = QDateTime::currentDateTime();
+    progress.Add(unit.report);
 }
 
-// Runs run(i) for each i below count, on `threads` threads taking the next
-// one as they finish; on this thread alone when threads is 1.
-void RunInThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& run)
+// A unit that a signal kept from being started.
+void NotStarted(TUnitWork& unit)
 {
-    if (threads == 1) {
-        for (std::size_t i = 0; i < count; ++i)
-            run(i);
-        return;
-    }
+    unit.report.port = unit.port;
+    unit.report.start = unit.report.end = QDateTime::currentDateTime();
+    FailUnit(unit, {ExitFailed, QStringLiteral("interrupted before this unit was started; nothing was sent")});
+}
+
+// Runs run(i) for each i below count, on `threads` worker threads taking the
+// next one as they finish; on this thread alone when threads is 1, or when
+// no worker thread could be started. Once a signal asks the program to end,
+// no further i is begun; skip(i) is called for each of those instead.
+void RunInThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& run,
+                  const std::function<void(std::size_t)>& skip)
+{
     std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++)
+            (TInterruptGuard::Asked() ? skip : run)(i);
+    };
     std::vector<std::unique_ptr<QThread>> workers;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back(QThread::create([&] {
-            for (std::size_t i = next++; i < count; i = next++)
-                run(i);
-        }));
+    for (int t = 0; threads > 1 && t < threads; ++t) {
+        workers.emplace_back(QThread::create(work));
         workers.back()->start();
     }
     for (const auto& worker : workers)
         worker->wait();
+    // Whatever no worker took (none could be started: no threads left).
+    work();
 }
 
-void WriteReport(const TCliArgs& args, const std::vector<TUnitWork>& units)
+TResult<void, QString> WriteReport(const TCliArgs& args, const std::vector<TUnitWork>& units)
 {
-    if (args.reportFile.isEmpty())
-        return;
     std::vector<TUnitReport> reports;
     for (const TUnitWork& unit : units)
         reports.push_back(unit.report);
-    WriteFileOrFail(args.reportFile, UnitReportJson(args.command, reports));
+    try {
+        WriteFileOrFail(args.reportFile, UnitReportJson(args.command, reports));
+    } catch (const TCliError& error) {
+        return Failure(QStringLiteral("the report %1").arg(error.message));
+    }
+    return {};
 }
 
-// The summary of a run on several units, and its one error line when any failed.
-int EndWithSummary(const std::vector<TUnitWork>& units)
+// What went wrong with the run's own files (the report, its progress, the
+// traces): told after the summary, and the run fails for it.
+QStringList OutputFailures(const TCliArgs& args, const std::vector<TUnitWork>& units, TProgressFile& progress)
+{
+    QStringList failures;
+    for (const TUnitWork& unit : units)
+        if (unit.trace.failure && !unit.trace.failure->isEmpty())
+            failures << TerminalSafe(unit.port) + QStringLiteral(": ") + *unit.trace.failure;
+    if (!progress.Failure().isEmpty())
+        failures << progress.Failure();
+    if (args.reportFile.isEmpty())
+        return failures;
+    if (const auto written = WriteReport(args, units); !written)
+        failures << written.Reason();
+    else
+        progress.Remove();
+    return failures;
+}
+
+void PrintSummary(const std::vector<TUnitWork>& units)
 {
     PrintLine(QStringLiteral("Summary:"));
     for (const TUnitWork& unit : units)
         PrintLine(QStringLiteral("  ") + unit.summary);
-    const auto failed = std::count_if(units.begin(), units.end(), [](const TUnitWork& unit) { return unit.error.has_value(); });
-    if (failed > 0)
-        Fail(ExitFailed, QStringLiteral("%1 of %2 units failed (see the summary)").arg(failed).arg(units.size()));
-    return ExitOk;
 }
 
 } // namespace
 
-int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TUnitJob& job)
+int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TRunInputs& inputs, const TUnitJob& job)
 {
-    // A report that could not be written is known before any unit is asked.
-    if (!args.reportFile.isEmpty())
-        CheckWritable(args.reportFile);
+    const std::vector<TTraceTarget> traces = TraceTargetsFor(args, ports);
+    const int threads = CheckRunBeforeAnyUnit(args, ports, traces, inputs);
     const bool several = ports.size() > 1;
-    const int threads = std::min<int>(args.jobs > 0 ? args.jobs : static_cast<int>(ports.size()),
-                                      static_cast<int>(ports.size()));
     std::vector<TUnitWork> units;
-    for (const QString& port : ports)
-        units.push_back({port, several ? TerminalSafe(port) + QStringLiteral(": ") : QString(), threads == 1,
-                         TraceTargetFor(args, port, several), {}, {}, std::nullopt});
+    for (int i = 0; i < ports.size(); ++i)
+        units.push_back({static_cast<std::size_t>(i), ports[i], several ? TerminalSafe(ports[i]) + QStringLiteral(": ") : QString(), threads == 1,
+                         traces[static_cast<std::size_t>(i)], {}, {}, std::nullopt});
 
-    RunInThreads(units.size(), threads, [&](std::size_t i) { RunUnit(job, units[i], several); });
+    TProgressFile progress(args.reportFile);
+    RunInThreads(
+        units.size(), threads, [&](std::size_t i) { RunUnit(job, units[i], several, progress); },
+        [&](std::size_t i) { NotStarted(units[i]); });
 
-    WriteReport(args, units);
+    const QStringList outputFailures = OutputFailures(args, units, progress);
     if (several)
-        return EndWithSummary(units);
-    if (units.front().error)
+        PrintSummary(units);
+    const auto failed = std::count_if(units.begin(), units.end(), [](const TUnitWork& unit) { return unit.error.has_value(); });
+    // One error line: the unit's own with one unit, else the count, else
+    // the last output that could not be written; the others before it as
+    // warnings.
+    QStringList warnings = outputFailures;
+    if (failed == 0 && !warnings.isEmpty())
+        warnings.removeLast();
+    for (const QString& warning : warnings)
+        PrintWarning(warning);
+    if (!several && failed > 0)
         throw *units.front().error;
+    const QString interrupted = TInterruptGuard::Asked() ? QStringLiteral("interrupted: ") : QString();
+    if (failed > 0)
+        Fail(ExitFailed, QStringLiteral("%1%2 of %3 units failed (see the summary)").arg(interrupted).arg(failed).arg(units.size()));
+    if (!outputFailures.isEmpty())
+        Fail(ExitFailed, outputFailures.back());
     return ExitOk;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-// A command's work on each of its units, at most --jobs of them at a time,
-// each on its own link in its own thread; then the report and, with several
-// units, the summary.
+// A command's work on each of its units, at most --jobs of them at a time
+// (a fixed number of worker threads taking the next unit as they finish),
+// each on its own link; then the report and, with several units, the
+// summary. Everything the run needs is checked before the first port is
+// opened (RunChecks.h).
 
 #include "CliCommandLine.h"
 #include "CliError.h"
 #include "CliTrace.h"
+#include "RunChecks.h"
 #include "UnitReport.h"
 
 #include <QString>
@@ -17,6 +20,7 @@
 
 // What the run knows of one unit while it works on it.
 struct TUnitWork {
+    std::size_t index;    // its place among the run's ports
     QString port;
     QString prefix;       // before each output line: nothing with one unit, "PORT: " with several
     bool showProgress;    // only one unit is worked on at a time
@@ -33,6 +37,10 @@ using TUnitJob = std::function<QString(TUnitWork& unit)>;
 
 // Runs the job on each port. With one port its failure is the command's
 // error; with several every port is tried, a summary line per port ends the
-// output and the failures are counted in one error line. The report is
-// written before the summary.
-int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TUnitJob& job);
+// output and the failures are counted in one error line. With --report each
+// unit's entry goes, as it ends, as one JSON line into REPORT.progress,
+// which the whole report replaces at the end. A report or trace that cannot
+// be written fails the run (status 1) once the summary is out. A signal ends
+// the units under way as a cancel does and starts no other; every unit is
+// in the report all the same.
+int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TRunInputs& inputs, const TUnitJob& job);

@@ -96,3 +96,8 @@ QStringList ApplyEdits(TParamRecord& record, const QStringList& assignments, boo
     record = work;
     return changes;
 }
+
+void CheckRecordFieldName(const QString& name)
+{
+    RecordField(name);
+}

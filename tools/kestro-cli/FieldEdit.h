@@ -22,3 +22,7 @@
 // Returns "name: old -> new" per changed field, the build rules' changes
 // included (protocol=QWIX turns the centres to UDP).
 QStringList ApplyEdits(TParamRecord& record, const QStringList& assignments, bool showSecrets);
+
+// Throws TCliError (ExitBadInput) unless name is a field of the parameter
+// record ("device information" fields and unknown names are refused).
+void CheckRecordFieldName(const QString& name);

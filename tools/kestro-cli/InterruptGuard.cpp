@@ -7,7 +7,18 @@
 
 void TInterruptGuard::InstallHandlers()
 {
-    TSignalGuard::InstallHandlers(BuildWireFrame(CmdClose), ExitFailed);
+    // On a terminal the technician learns at once why the program goes on a
+    // moment; a script reads the outcome from the lines that follow.
+    const QByteArray notice = StandardErrorIsTerminal()
+        ? QByteArray("\r\033[Kkestro-cli: interrupted: ending the exchanges under way and closing the units "
+                     "(interrupt again to stop at once)\n")
+        : QByteArray();
+    TSignalGuard::InstallHandlersAskingFirst(BuildWireFrame(CmdClose), ExitFailed, notice);
+}
+
+bool TInterruptGuard::Asked()
+{
+    return TSignalGuard::Asked();
 }
 
 std::unique_ptr<TSignalGuard> TInterruptGuard::ForPort(qintptr portHandle, const QString& portText)

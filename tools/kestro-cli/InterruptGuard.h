@@ -1,10 +1,14 @@
 #pragma once
 
-// What a signal must still do before the program ends. Ctrl-C, a hang-up or
-// a kill while a unit is connected (or its connect wait runs) would leave the
-// unit in configuration mode. While a guard is armed, SIGINT, SIGTERM or
-// SIGHUP sends the close request on its port and says so in one line; then
-// the program ends with status 1. Several guards may be armed at once, from
+// What a signal must still do before the program ends. Ctrl-C, a hang-up, a
+// kill or Ctrl-\ while a unit is connected (or its connect wait runs) would
+// leave the unit in configuration mode. The first SIGINT, SIGTERM, SIGHUP or
+// SIGQUIT only asks the program to end: every session stops its exchange as
+// a cancel does (a set frame on its way still waits for its verdict), sends
+// the close request and fails its unit; the set log and the report still get
+// what happened. A second signal acts at once: while a guard is armed it
+// sends the close request on its port and says so in one line; then the
+// program ends with status 1. Several guards may be armed at once, from
 // several threads. Best effort: a request cut off half-way on the line may
 // swallow the close request. Files being written are guarded by the
 // platform's writer itself (TSignalGuard).
@@ -21,6 +25,8 @@ public:
     // ignores SIGPIPE, so a closed pipe on standard output is a write error
     // the program handles (closing its units first), not a silent end.
     static void InstallHandlers();
+    // Whether a signal has asked the program to end.
+    static bool Asked();
 
     // Arms for the port open with this native handle.
     static std::unique_ptr<TSignalGuard> ForPort(qintptr portHandle, const QString& portText);

@@ -40,6 +40,11 @@ QJsonObject UnitObject(const TUnitReport& unit)
 
 } // namespace
 
+QByteArray UnitReportLine(const TUnitReport& unit)
+{
+    return QJsonDocument(UnitObject(unit)).toJson(QJsonDocument::Compact) + '\n';
+}
+
 QByteArray UnitReportJson(const QString& command, const std::vector<TUnitReport>& units)
 {
     QJsonArray list;

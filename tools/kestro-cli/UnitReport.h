@@ -34,3 +34,5 @@ struct TUnitReport {
 };
 
 QByteArray UnitReportJson(const QString& command, const std::vector<TUnitReport>& units);
+// One unit's object on one line, for the progress file written as units end.
+QByteArray UnitReportLine(const TUnitReport& unit);

@@ -8,6 +8,7 @@
 #include "link/WireFrame.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -26,6 +27,12 @@ QString OpenFailureText(const TOpenResult& open, const QString& portText)
     return QStringLiteral("%1 (%2)").arg(StatusText(open), reason);
 }
 
+// How often a session looks whether a signal asked the program to end: the
+// waits handle events at least this often.
+constexpr int InterruptLookMs = 20;
+
+const char* const kInterrupted = "interrupted; the close request was sent";
+
 } // namespace
 
 TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress,
@@ -34,16 +41,26 @@ TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, b
       link_(*linkOwner_), trace_(trace, link_)
 {
     line_.PortText = portText;
+    // A pulled adapter ends the exchange under way at once, as in the
+    // window, not when its wait runs out.
+    link_.OnPortLost = [this] { link_.RequestStop(); };
+    if (TInterruptGuard::Asked())
+        FailHere(QStringLiteral("interrupted before this unit was connected; nothing was sent"));
     const TOpenResult open = OpenPort(link_, line_, IgnoreStatus);
     if (!open)
         FailHere(OpenFailureText(open, portText_));
-    // From the switch command on, a signal must still send the close request.
+    // From the switch command on, a signal must still send the close request:
+    // a second one at once (the guard), the first by ending the exchange.
     interruptGuard_ = TInterruptGuard::ForPort(link_.NativeHandle(), portText_);
+    WatchForInterrupt();
     const TConnectResult result = ConnectOnOpenPort(link_, line_.SwitchText, IgnoreStatus);
     if (!result) {
         interruptGuard_.reset();
+        if (closeSentOnInterrupt_)
+            FailHere(QLatin1String(kInterrupted));
         FailHere(QStringLiteral("%1 (%2)").arg(StatusText(OutcomeOf(result)), ReasonText(result.Reason())));
     }
+    connected_ = true;
     version_ = result->Version;
     knowledge_.Connected(portText_, version_);
 }
@@ -52,15 +69,38 @@ TUnitSession::~TUnitSession()
 {
     // Close serial, with the guard gone after the close request and before
     // the port closes: its handle may be another port's a moment later.
+    interruptWatch_.reset();
     SendCloseRequest(link_);
     interruptGuard_.reset();
     link_.PortOpen = 0;
     link_.Close();
 }
 
+void TUnitSession::WatchForInterrupt()
+{
+    interruptWatch_ = std::make_unique<QTimer>();
+    QObject::connect(interruptWatch_.get(), &QTimer::timeout, [this] {
+        if (!TInterruptGuard::Asked())
+            return;
+        // While the connect wait runs the unit may be switching over: it
+        // gets the close request now, as the port is closed when the wait ends.
+        if (!connected_ && !closeSentOnInterrupt_) {
+            closeSentOnInterrupt_ = true;
+            SendCloseRequest(link_);
+        }
+        link_.RequestStop();
+    });
+    interruptWatch_->start(InterruptLookMs);
+}
+
 void TUnitSession::FailHere(const QString& message) const
 {
     Fail(ExitFailed, QStringLiteral("%1: %2").arg(portText_, message));
+}
+
+void TUnitSession::FailStep(const QString& message) const
+{
+    FailHere(TInterruptGuard::Asked() ? QString::fromLatin1(kInterrupted) : message);
 }
 
 std::unique_ptr<TProgressLine> TUnitSession::Progress(const QString& what, std::size_t lineBytes) const
@@ -76,7 +116,7 @@ TParamRecord TUnitSession::GetRecord()
                                    TWireFrame::Overhead * 2 + kParamRecordSize);
     const TGetParamsResult result = GetParamsStep(link_, IgnoreStatus);
     if (!result)
-        FailHere(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason())));
+        FailStep(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason())));
     return result.Value();
 }
 
@@ -86,7 +126,7 @@ TDeviceInfo TUnitSession::GetInfoAfterRecord()
                                    TWireFrame::Overhead * 2 + kDeviceInfoSize);
     const TGetInfoResult result = GetInfoStep(link_);
     if (!result)
-        FailHere(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason())));
+        FailStep(QStringLiteral("%1 (%2)").arg(QLatin1String(StatusGetFailed), ReasonText(result.Reason())));
     return result.Value();
 }
 
@@ -95,6 +135,8 @@ TDeviceInfo TUnitSession::GetInfo()
     const TGetInfoResult result = GetInfoAloneStep(link_);
     if (result)
         return result.Value();
+    if (TInterruptGuard::Asked())
+        FailStep(QString());
     if (result.Reason().Kind == TReasonKind::NoReply)
         FailHere(QStringLiteral("the unit sent no device information within %1 s").arg(ReplySeconds));
     FailHere(QStringLiteral("no device information (%1)").arg(ReasonText(result.Reason())));

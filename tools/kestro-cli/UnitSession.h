@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class QTimer;
 class TSignalGuard;
 class TProgressLine;
 
@@ -23,7 +24,8 @@ class TUnitSession {
 public:
     // Opens the port and connects. A port that cannot be opened or a unit
     // that does not answer throws TCliError (ExitFailed), the port closed.
-    // A signal from the switch command on still sends the close request.
+    // A signal from the switch command on still sends the close request, and
+    // the step it cuts short fails as "interrupted" (TInterruptGuard).
     // showProgress: a progress line on a slow line (one unit at a time only).
     // With a trace target, the session's traffic is traced from the start.
     TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress,
@@ -48,6 +50,10 @@ public:
 
 private:
     [[noreturn]] void FailHere(const QString& message) const;
+    // A step's failure, or "interrupted" when a signal cut it short.
+    [[noreturn]] void FailStep(const QString& message) const;
+    // Stops the exchange under way once a signal asks the program to end.
+    void WatchForInterrupt();
     std::unique_ptr<TProgressLine> Progress(const QString& what, std::size_t lineBytes) const;
 
     QString portText_;
@@ -59,4 +65,7 @@ private:
     QString version_;
     TUnitKnowledge knowledge_;
     std::unique_ptr<TSignalGuard> interruptGuard_;
+    std::unique_ptr<QTimer> interruptWatch_;
+    bool connected_ = false;
+    bool closeSentOnInterrupt_ = false;
 };

@@ -8,59 +8,97 @@
 
 namespace {
 
-// The lines of cells, quoted cells taking commas, quotes ("" for one) and
-// line breaks. Blank lines are skipped.
-std::vector<QStringList> ParseCsv(const QString& text, const QString& path)
+struct TCsvLine {
+    int line = 0;   // where it starts in the file
+    QStringList cells;
+};
+
+bool IsBlank(QChar c)
 {
-    std::vector<QStringList> rows;
-    QStringList row;
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// The lines of cells, quoted cells taking commas, quotes ("" for one) and
+// line breaks. A line break is CRLF, LF or a lone CR (old Mac files). Blanks
+// outside quotes are dropped from either end of a cell. Lines whose cells
+// are all empty (blank lines, ",,,") are skipped.
+std::vector<TCsvLine> ParseCsv(const QString& text, const QString& path)
+{
+    std::vector<TCsvLine> lines;
+    TCsvLine current;
     QString cell;
+    QString blanks;        // unquoted blanks not yet known to be inside the cell
     bool quoted = false;
-    bool rowHasContent = false;
-    const auto endRow = [&] {
-        row << cell;
+    bool wasQuoted = false;
+    bool lineHasContent = false;
+    int lineNumber = 1;
+    current.line = 1;
+    const auto endCell = [&] {
+        current.cells << cell;
         cell.clear();
-        if (rowHasContent || row.size() > 1)
-            rows.push_back(row);
-        row.clear();
-        rowHasContent = false;
+        blanks.clear();
+        wasQuoted = false;
+    };
+    const auto endLine = [&] {
+        endCell();
+        if (lineHasContent)
+            lines.push_back(current);
+        current = TCsvLine{};
+        lineHasContent = false;
+        ++lineNumber;
+        current.line = lineNumber;
     };
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (quoted) {
             if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
                 cell += c;
+                lineHasContent = true;
                 ++i;
             } else if (c == QLatin1Char('"')) {
                 quoted = false;
             } else {
+                // A line break inside quotes belongs to the cell, and the
+                // lines after it count on.
+                if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n'))))
+                    ++lineNumber;
                 cell += c;
+                lineHasContent = true;
             }
-        } else if (c == QLatin1Char('"')) {
+        } else if (c == QLatin1Char('"') && cell.isEmpty() && !wasQuoted) {
             quoted = true;
-            rowHasContent = true;
+            wasQuoted = true;
+            blanks.clear();
         } else if (c == QLatin1Char(',')) {
-            row << cell;
-            cell.clear();
+            endCell();
         } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
             continue;
-        } else if (c == QLatin1Char('\n')) {
-            endRow();
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            endLine();
+        } else if (IsBlank(c)) {
+            if (!cell.isEmpty() || wasQuoted)
+                blanks += c;
         } else {
-            cell += c;
-            rowHasContent = true;
+            cell += blanks + c;
+            blanks.clear();
+            lineHasContent = true;
         }
     }
     if (quoted)
-        Fail(ExitBadInput, QStringLiteral("%1: a quoted cell is not closed").arg(path));
-    if (!cell.isEmpty() || !row.isEmpty())
-        endRow();
-    return rows;
+        Fail(ExitBadInput, QStringLiteral("%1 line %2: a quoted cell is not closed").arg(path).arg(current.line));
+    if (!cell.isEmpty() || !current.cells.isEmpty() || lineHasContent)
+        endLine();
+    return lines;
 }
 
 } // namespace
 
-std::vector<TUnitRow> ReadUnitsFile(const QString& path)
+QString RowPlace(const QString& path, const TUnitRow& row)
+{
+    return QStringLiteral("%1 line %2").arg(path).arg(row.line);
+}
+
+TUnitsFile ReadUnitsFile(const QString& path)
 {
     QFile file(path);
     if (!file.exists())
@@ -70,13 +108,13 @@ std::vector<TUnitRow> ReadUnitsFile(const QString& path)
     QString text = QString::fromUtf8(file.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const std::vector<QStringList> lines = ParseCsv(text, path);
+    const std::vector<TCsvLine> lines = ParseCsv(text, path);
     if (lines.empty())
         Fail(ExitBadInput, QStringLiteral("%1: no header line").arg(path));
 
-    QStringList header;
-    for (const QString& name : lines.front())
-        header << name.trimmed();
+    TUnitsFile units;
+    units.columns = lines.front().cells;
+    const QStringList& header = units.columns;
     const int portColumn = static_cast<int>(header.indexOf(QStringLiteral("port")));
     if (portColumn < 0)
         Fail(ExitBadInput, QStringLiteral("%1: the header has no column 'port'").arg(path));
@@ -84,15 +122,18 @@ std::vector<TUnitRow> ReadUnitsFile(const QString& path)
         if (header.count(name) > 1)
             Fail(ExitBadInput, QStringLiteral("%1: the header names '%2' twice").arg(path, name));
 
-    std::vector<TUnitRow> rows;
+    std::vector<TUnitRow>& rows = units.rows;
     QStringList ports;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const QStringList& cells = lines[i];
-        const QString where = QStringLiteral("%1: unit %2").arg(path).arg(i);
+        const QStringList& cells = lines[i].cells;
+        TUnitRow row;
+        row.line = lines[i].line;
+        const QString where = RowPlace(path, row);
+        // More cells than the header is most often an unquoted comma in a
+        // value, which would shift every value after it.
         if (cells.size() != header.size())
             Fail(ExitBadInput, QStringLiteral("%1 has %2 cells, the header %3").arg(where).arg(cells.size()).arg(header.size()));
-        TUnitRow row;
-        row.port = cells.at(portColumn).trimmed();
+        row.port = cells.at(portColumn);
         if (row.port.isEmpty())
             Fail(ExitBadInput, QStringLiteral("%1 has no port").arg(where));
         if (const TPortName name = ParsePortName(row.port); !name.IsValid())
@@ -107,5 +148,5 @@ std::vector<TUnitRow> ReadUnitsFile(const QString& path)
     }
     if (rows.empty())
         Fail(ExitBadInput, QStringLiteral("%1: no units below the header").arg(path));
-    return rows;
+    return units;
 }

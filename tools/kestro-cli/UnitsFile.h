@@ -2,7 +2,10 @@
 
 // The units of a provisioning run: a CSV file (RFC 4180, UTF-8) whose header
 // names a column "port" and columns named after parameter fields; each
-// further line is one unit, its port and its own values.
+// further line is one unit, its port and its own values. Read as a
+// spreadsheet writes it: lines end in CRLF, LF or a lone CR; blanks around a
+// cell are not part of it (inside quotes they are); a line of empty cells
+// (",,,") is no unit.
 
 #include <QString>
 #include <QStringList>
@@ -10,14 +13,23 @@
 #include <vector>
 
 struct TUnitRow {
+    int line = 0;   // the file's line the row starts on, from 1
     QString port;
     // "name=value" for each of the row's values; an empty cell gives none.
     QStringList assignments;
 };
 
-// The rows in file order. A missing or unreadable file, a header without
+struct TUnitsFile {
+    QStringList columns;   // the header's names, "port" among them
+    std::vector<TUnitRow> rows;
+};
+
+// The header and the rows in file order. A missing or unreadable file, a header without
 // "port" or with a column named twice, a line with another number of cells
 // than the header, an empty, repeated or unusable remote port
 // (rfc2217://HOST:PORT, socket://HOST:PORT) throw TCliError (ExitBadInput)
-// naming the line. The field names themselves are judged by the edits.
-std::vector<TUnitRow> ReadUnitsFile(const QString& path);
+// naming the file's line. The field names themselves are judged by the edits.
+TUnitsFile ReadUnitsFile(const QString& path);
+
+// Where a row stands, for its messages: "units.csv line 3".
+QString RowPlace(const QString& path, const TUnitRow& row);
