@@ -262,3 +262,33 @@ TEST(CliRunChecks, TraceFilesAreOnePerPortAndAFailingOneIsTold)
         << qPrintable(full.Err());
     EXPECT_EQ(FileBytes(file).size(), 690) << "the unit's record is kept all the same";
 }
+
+// A report that cannot be written at the end (the disk filled up during the
+// run) still leaves the summary, each unit's entry in the progress file, and
+// a run that fails for it: the units were worked on all the same.
+TEST(CliRunChecks, AReportThatFailsAtTheEndStillLeavesTheSummaryAndTheProgress)
+{
+    const TUnit a;
+    const TUnit b;
+    ASSERT_TRUE(a.sim->Started() && b.sim->Started());
+    const QString report = TempFilePath(QStringLiteral("report.json"));
+    // The two units' lines fit, the whole report does not.
+    const TCliRun run = RunCliLimited({"info", "--port", a.Port(), "--port", b.Port(), "--report", report}, 0, 1000);
+    EXPECT_EQ(run.status, 1);
+    const QStringList out = run.OutLines();
+    ASSERT_GE(out.size(), 3);
+    EXPECT_EQ(out.mid(out.size() - 3), (QStringList {"Summary:", "  " + a.Port() + ": ok, firmware V2.6.3, sn KS20260001234",
+                                                     "  " + b.Port() + ": ok, firmware V2.6.3, sn KS20260001234"}));
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: the report " + report + ": cannot be written (File too large); "
+                                           "the file is as it was"});
+    EXPECT_FALSE(QFile::exists(report));
+    const QList<QByteArray> progress = FileBytes(report + ".progress").trimmed().split('\n');
+    ASSERT_EQ(progress.size(), 2);
+    QStringList ports;
+    for (const QByteArray& line : progress)
+        ports << QJsonDocument::fromJson(line).object().value("port").toString();
+    ports.sort();
+    QStringList expected = {a.Port(), b.Port()};
+    expected.sort();
+    EXPECT_EQ(ports, expected);
+}

@@ -41,13 +41,16 @@ void FailUnit(TUnitWork& unit, const TCliError& error)
 // what a run that is killed outright leaves of its units.
 class TProgressFile {
 public:
+    // Made before the first unit: one that cannot be is refused as any
+    // output is, nothing sent (a report name too long shows here).
     explicit TProgressFile(const QString& reportFile)
     {
         if (reportFile.isEmpty())
             return;
-        file_.setFileName(reportFile + QStringLiteral(".progress"));
+        file_.setFileName(ProgressFileOf(reportFile));
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            failure_ = QStringLiteral("%1: cannot be written (%2)").arg(file_.fileName(), file_.errorString());
+            Fail(ExitBadInput, QStringLiteral("%1: cannot be written (%2); nothing was sent")
+                                   .arg(file_.fileName(), file_.errorString()));
     }
     void Add(const TUnitReport& unit)
     {

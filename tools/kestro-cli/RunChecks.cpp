@@ -133,6 +133,11 @@ TCheck JobsFit(int jobs, std::uint64_t limit)
 
 } // namespace
 
+QString ProgressFileOf(const QString& reportFile)
+{
+    return reportFile + QStringLiteral(".progress");
+}
+
 int JobsFor(const TCliArgs& args, std::size_t units, std::uint64_t openFileLimit)
 {
     if (args.jobs > 0)
@@ -149,8 +154,11 @@ int CheckRunBeforeAnyUnit(const TCliArgs& args, const QStringList& ports, const 
                           const TRunInputs& inputs)
 {
     std::vector<TNamedFile> outputs;
-    if (!args.reportFile.isEmpty())
+    if (!args.reportFile.isEmpty()) {
         outputs.push_back({QStringLiteral("--report %1").arg(args.reportFile), args.reportFile});
+        const QString progress = ProgressFileOf(args.reportFile);
+        outputs.push_back({QStringLiteral("the report's progress %1").arg(progress), progress});
+    }
     if (inputs.writesSetFiles)
         outputs.push_back({QStringLiteral("--log %1").arg(args.logFile), args.logFile});
     for (const TTraceTarget& trace : traces)

@@ -26,6 +26,9 @@ struct TRunInputs {
     bool writesSetFiles = false;   // set, provision, restore: the log and the backups
 };
 
+// Where each unit's report entry goes as it ends: REPORT.progress.
+QString ProgressFileOf(const QString& reportFile);
+
 // How many units are worked on at once: --jobs, or all of them up to
 // kMostJobsByDefault and what the open-file limit allows. openFileLimit 0:
 // none.
