@@ -292,3 +292,59 @@ TEST(CliRunChecks, AReportThatFailsAtTheEndStillLeavesTheSummaryAndTheProgress)
     expected.sort();
     EXPECT_EQ(ports, expected);
 }
+
+// --dry-run makes every check of a real run, opens no port, writes nothing,
+// and shows what each unit would get that BASE does not hold.
+TEST(CliRunChecks, DryRunShowsEachUnitsChangesAndSendsNothing)
+{
+    const TUnit unit;
+    ASSERT_TRUE(unit.sim->Started());
+    const QString units = TempFilePath(QStringLiteral("units.csv"));
+    {
+        QFile file(units);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("port,center1_port,apn\n%1,7001,\n/dev/kestro-no-such-port,,\n").arg(unit.Port()).toUtf8());
+    }
+    const QString report = TempFilePath(QStringLiteral("report.json"));
+    const QString log = TempFilePath(QStringLiteral("log.csv"));
+    const QStringList arguments = {"provision", RecordFile(SampleRecord()), "--units", units, "--dry-run",
+                                   "--report", report};
+    const TCliRun run = RunCli(arguments + QStringList {"--log", log});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.Err());
+    EXPECT_EQ(run.OutLines(), (QStringList {unit.Port() + ": center1_port: 6001 -> 7001",
+                                            "/dev/kestro-no-such-port: BASE as it is",
+                                            "dry run: 2 units checked; no port was opened, nothing was sent or written"}));
+    EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.Err());
+    EXPECT_FALSE(QFile::exists(report));
+    EXPECT_FALSE(QFile::exists(log));
+    EXPECT_TRUE(unit.ReceivedAfterRun().isEmpty());
+    // What a real run would refuse, the dry run refuses.
+    const TCliRun refused = RunCli(arguments + QStringList {"--log", "/dev/full"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_EQ(refused.ErrLines(), QStringList {"kestro-cli: /dev/full: is a device, not a regular file; nothing was written"});
+}
+
+// "-" is standard output for get's file and for --report (the lines then go
+// to standard error), and standard error for --trace; never a file named "-".
+TEST(CliRunChecks, DashIsAStandardStreamAndNeverAFile)
+{
+    const TUnit unit;
+    ASSERT_TRUE(unit.sim->Started());
+    const TCliRun got = RunCli({"get", "-", "--port", unit.Port()});
+    EXPECT_EQ(got.status, 0) << qPrintable(got.Err());
+    EXPECT_EQ(got.out.size(), 690);
+    EXPECT_EQ(got.ErrLines(), QStringList {"Get parameter success (690 bytes written to standard output)"});
+
+    const TCliRun info = RunCli({"info", "--port", unit.Port(), "--report", "-"});
+    EXPECT_EQ(info.status, 0) << qPrintable(info.Err());
+    const QJsonArray entries = QJsonDocument::fromJson(info.out).object().value("units").toArray();
+    ASSERT_EQ(entries.size(), 1) << qPrintable(info.Out());
+    EXPECT_EQ(entries.at(0).toObject().value("serial").toString(), "KS20260001234");
+    EXPECT_TRUE(info.ErrLines().contains("firmware_version = V2.6.3")) << qPrintable(info.Err());
+
+    const TCliRun both = RunCli({"get", "-", "--port", unit.Port(), "--report", "-"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.ErrLines(), QStringList {"kestro-cli: get - and --report - would both write to standard output"});
+    EXPECT_FALSE(QFile::exists(QDir(CliWorkFolder()).filePath("-")));
+}

@@ -19,6 +19,7 @@ enum TFlag : unsigned {
     FlagReport = 16,     // --report FILE
     FlagSetFiles = 32,   // --backup-dir DIR, --log FILE
     FlagUnits = 64,      // --units FILE
+    FlagDryRun = 128,    // --dry-run
 };
 
 struct TCommandEntry {
@@ -48,7 +49,8 @@ const std::vector<TCommandEntry>& Commands()
          "Connects, reads the unit's 690-byte parameter record and its device information\n"
          "(the window's Get), closes, and writes the record to FILE: 690 bytes, the whole\n"
          "file or nothing (an existing FILE is only replaced once the new one is complete;\n"
-         "anything but a regular file there is refused). Takes one --port.\n"},
+         "anything but a regular file there is refused). FILE - writes the record to\n"
+         "standard output, and the lines go to standard error. Takes one --port.\n"},
         {"set", "FILE [--no-verify] [--force] [--report FILE] [--show-secrets]", 1, 1,
          FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles, true, true,
          "write a parameter file into the unit, read it back and print the outcome",
@@ -75,8 +77,8 @@ const std::vector<TCommandEntry>& Commands()
          "the log line). The backup's name says which unit it came from\n"
          "(SERIAL-YYYYMMDD-HHMMSS.par): on a unit with another serial number nothing is\n"
          "sent unless --force, and so for a file whose name names no unit.\n"},
-        {"provision", "BASE --units UNITS.csv [--no-verify] [--force] [--report FILE]", 1, 1,
-         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagUnits, true, true,
+        {"provision", "BASE --units UNITS.csv [--dry-run] [--no-verify] [--force] [--report FILE]", 1, 1,
+         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagUnits | FlagDryRun, true, true,
          "set many units at once, each with BASE plus its own values",
          "UNITS.csv has a header line: a column 'port' and columns named after fields\n"
          "(device_id, sms_number, center1_port, ...); each further line is one unit: its\n"
@@ -94,7 +96,9 @@ const std::vector<TCommandEntry>& Commands()
          "replaces it. A first Ctrl-C, SIGTERM or SIGQUIT ends the exchanges under way\n"
          "(a set frame on its way still gets its verdict), closes the units, starts no\n"
          "other, and still writes the log lines and the report; a second one closes\n"
-         "the units at once.\n"},
+         "the units at once. --dry-run checks all of it, opens no port and prints\n"
+         "what each unit would get that BASE does not hold ('PORT: name: BASE's value\n"
+         "-> the unit's'); exit status 0, or 2 for what a real run would refuse.\n"},
         {"show", "FILE [--json] [--show-secrets]", 1, 1, FlagJson | FlagShowSecrets, false, false,
          "print a parameter file, one 'name = value' line per field",
          "Prints every field of the record in record order, as the window shows it:\n"
@@ -246,6 +250,7 @@ const std::vector<TFlagOption>& FlagOptions()
         {"--json", FlagJson, &TCliArgs::json},
         {"--show-secrets", FlagShowSecrets, &TCliArgs::showSecrets},
         {"--force", FlagForce, &TCliArgs::force},
+        {"--dry-run", FlagDryRun, &TCliArgs::dryRun},
     };
     return options;
 }
@@ -475,7 +480,8 @@ QString ProgramHelp()
         "  --parity none|odd|even  parity (default none)\n"
         "  --switch TEXT         switch command, at most 6 characters (default ++++++)\n"
         "  --trace FILE          write every byte sent and received, every frame taken or\n"
-        "                        dropped and every wait into FILE (- for standard error);\n"
+        "                        dropped and every wait into FILE (- for standard error,\n"
+        "                        which carries no data);\n"
         "                        with several --port, FILE.PORT each (on standard error\n"
         "                        each line starts with the port)\n"
         "\nOther options:\n"
@@ -485,12 +491,15 @@ QString ProgramHelp()
         "                        hold, as it stands in the file; restore: set a backup onto a\n"
         "                        unit whose serial number its name does not give\n"
         "  --report FILE         info, get, set, provision, restore: write a JSON report, one object\n"
-        "                        per unit\n"
+        "                        per unit (- for standard output; the lines then go to\n"
+        "                        standard error)\n"
         "  --backup-dir DIR      set, provision, restore: where each unit's record is kept before the\n"
         "                        set (default backups)\n"
         "  --log FILE            set, provision, restore: the CSV log a line per set is added to\n"
         "                        (default kestro-log.csv)\n"
         "  --units FILE          provision: the units, one CSV line each\n"
+        "  --dry-run             provision: check everything and print what each unit would\n"
+        "                        get; no port is opened, nothing is written\n"
         "  --json                show: print one JSON object\n"
         "  --show-secrets        show ppp_password and sim_pin in clear (show, diff, edit, and\n"
         "                        set's read-back); otherwise they read ********\n"

@@ -21,6 +21,7 @@ struct TCliArgs {
     bool json = false;
     bool showSecrets = false;
     bool force = false;       // send a record the window cannot hold, or onto another unit
+    bool dryRun = false;      // provision: check and show, open nothing
     int jobs = 0;             // units worked on at once; 0: all
     QString reportFile;       // --report; empty: none
     QString backupDir;        // --backup-dir; the backups' folder by default

@@ -7,6 +7,7 @@
 #include "Output.h"
 #include "RecordFile.h"
 #include "RecordText.h"
+#include "RunChecks.h"
 #include "UnitReport.h"
 #include "UnitSession.h"
 #include "UnitsFile.h"
@@ -43,7 +44,13 @@ int Info(const TCliArgs& args)
 int Get(const TCliArgs& args)
 {
     const QString& file = args.operands.at(0);
-    CheckWritable(file);
+    const bool toOutput = IsStandardStream(file);
+    if (toOutput && IsStandardStream(args.reportFile))
+        Fail(ExitBadInput, QStringLiteral("get - and --report - would both write to standard output"));
+    if (toOutput)
+        LinesToStandardError();
+    else
+        CheckWritable(file);
     return RunOnEachPort(args, args.ports, {}, [&](TUnitWork& unit) {
         TParamRecord record{};
         {
@@ -52,9 +59,14 @@ int Get(const TCliArgs& args)
             record = session.GetRecord();
             unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
         }
-        WriteRecordFile(file, record);
+        if (toOutput)
+            WriteStandardOutput(RecordToBytes(record));
+        else
+            WriteRecordFile(file, record);
         PrintLine(QStringLiteral("%1 (%2 bytes written to %3)")
-                      .arg(QLatin1String(StatusGetSuccess)).arg(kParamRecordSize).arg(TerminalSafe(file)));
+                      .arg(QLatin1String(StatusGetSuccess))
+                      .arg(kParamRecordSize)
+                      .arg(toOutput ? QStringLiteral("standard output") : TerminalSafe(file)));
         return QString::fromLatin1(StatusGetSuccess);
     });
 }
@@ -185,11 +197,18 @@ int Restore(const TCliArgs& args)
                          [&](TUnitWork& work) { return SetUnit(args, work, record, unit); });
 }
 
+// One unit of a provisioning run: the record it gets, and how that differs
+// from BASE ("name: old -> new").
+struct TUnitPlan {
+    TParamRecord record;
+    QStringList changes;
+};
+
 // Every unit's record, judged before any port is opened, so the same bad
 // input is refused the same way with one unit or many: a column that names
 // no field (a typo would set nothing where its cells are empty), a refused
 // value, a record the window cannot hold.
-std::vector<TParamRecord> UnitRecords(const TCliArgs& args, const TParamRecord& base, const TUnitsFile& units)
+std::vector<TUnitPlan> PlanUnits(const TCliArgs& args, const TParamRecord& base, const TUnitsFile& units)
 {
     for (const QString& column : units.columns) {
         if (column == QLatin1String("port"))
@@ -200,19 +219,40 @@ std::vector<TParamRecord> UnitRecords(const TCliArgs& args, const TParamRecord& 
             Fail(error.status, QStringLiteral("%1: column '%2': %3; nothing was sent").arg(args.unitsFile, column, error.message));
         }
     }
-    std::vector<TParamRecord> records;
+    std::vector<TUnitPlan> plans;
     for (const TUnitRow& row : units.rows) {
         const QString where = RowPlace(args.unitsFile, row);
-        TParamRecord record = base;
+        TUnitPlan plan{base, {}};
         try {
-            ApplyEdits(record, row.assignments, args.showSecrets);
+            ApplyEdits(plan.record, row.assignments, args.showSecrets);
         } catch (const TCliError& error) {
             Fail(error.status, QStringLiteral("%1 (%2): %3; nothing was sent").arg(where, row.port, error.message));
         }
-        CheckFitToSend(args, record, QStringLiteral("%1: the record for %2").arg(where, row.port));
-        records.push_back(AsTheWindowBuildsIt(args, record));
+        CheckFitToSend(args, plan.record, QStringLiteral("%1: the record for %2").arg(where, row.port));
+        plan.record = AsTheWindowBuildsIt(args, plan.record);
+        plan.changes = DiffLines(base, plan.record, args.showSecrets);
+        plans.push_back(plan);
     }
-    return records;
+    return plans;
+}
+
+// --dry-run: what each unit would get, after every check a real run makes
+// before its first port.
+int ShowPlans(const TCliArgs& args, const QStringList& ports, const std::vector<TUnitPlan>& plans, const TRunInputs& inputs)
+{
+    CheckRunBeforeAnyUnit(args, ports, TraceTargetsFor(args, ports), inputs);
+    QStringList lines;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const QString prefix = TerminalSafe(ports.at(static_cast<int>(i))) + QStringLiteral(": ");
+        if (plans[i].changes.isEmpty())
+            lines << prefix + QStringLiteral("BASE as it is");
+        for (const QString& change : plans[i].changes)
+            lines << prefix + change;
+    }
+    lines << QStringLiteral("dry run: %1 unit%2 checked; no port was opened, nothing was sent or written")
+                 .arg(plans.size()).arg(plans.size() == 1 ? "" : "s");
+    PrintText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return ExitOk;
 }
 
 int Provision(const TCliArgs& args)
@@ -220,12 +260,14 @@ int Provision(const TCliArgs& args)
     const QString& file = args.operands.at(0);
     const TParamRecord base = ReadRecordFile(file);
     const TUnitsFile units = ReadUnitsFile(args.unitsFile);
-    const std::vector<TParamRecord> records = UnitRecords(args, base, units);
+    const std::vector<TUnitPlan> plans = PlanUnits(args, base, units);
     QStringList ports;
     for (const TUnitRow& row : units.rows)
         ports << row.port;
-    return RunOnEachPort(args, ports, {{file, args.unitsFile}, true},
-                         [&](TUnitWork& unit) { return SetUnit(args, unit, records.at(unit.index)); });
+    const TRunInputs inputs{{file, args.unitsFile}, true};
+    if (args.dryRun)
+        return ShowPlans(args, ports, plans, inputs);
+    return RunOnEachPort(args, ports, inputs, [&](TUnitWork& unit) { return SetUnit(args, unit, plans.at(unit.index).record); });
 }
 
 int Show(const TCliArgs& args)

@@ -45,7 +45,7 @@ public:
     // output is, nothing sent (a report name too long shows here).
     explicit TProgressFile(const QString& reportFile)
     {
-        if (reportFile.isEmpty())
+        if (reportFile.isEmpty() || IsStandardStream(reportFile))
             return;
         file_.setFileName(ProgressFileOf(reportFile));
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -140,9 +140,13 @@ TResult<void, QString> WriteReport(const TCliArgs& args, const std::vector<TUnit
     for (const TUnitWork& unit : units)
         reports.push_back(unit.report);
     try {
-        WriteFileOrFail(args.reportFile, UnitReportJson(args.command, reports));
+        if (IsStandardStream(args.reportFile))
+            WriteStandardOutput(UnitReportJson(args.command, reports));
+        else
+            WriteFileOrFail(args.reportFile, UnitReportJson(args.command, reports));
     } catch (const TCliError& error) {
-        return Failure(QStringLiteral("the report %1").arg(error.message));
+        const QString what = IsStandardStream(args.reportFile) ? QStringLiteral("the report:") : QStringLiteral("the report");
+        return Failure(QStringLiteral("%1 %2").arg(what, error.message));
     }
     return {};
 }
@@ -179,6 +183,9 @@ int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TRunInpu
 {
     const std::vector<TTraceTarget> traces = TraceTargetsFor(args, ports);
     const int threads = CheckRunBeforeAnyUnit(args, ports, traces, inputs);
+    // Standard output carries the report, written whole at the end.
+    if (IsStandardStream(args.reportFile))
+        LinesToStandardError();
     const bool several = ports.size() > 1;
     std::vector<TUnitWork> units;
     for (int i = 0; i < ports.size(); ++i)

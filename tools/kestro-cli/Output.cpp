@@ -4,6 +4,7 @@
 
 #include "params/RecordDiff.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,23 +18,41 @@ std::mutex& OutputMutex()
     return mutex;
 }
 
-} // namespace
+// Set once, before any unit is worked on.
+std::atomic<bool> LinesOnStandardError{false};
 
-void PrintText(const QString& text)
+void WriteStream(std::FILE* stream, const QByteArray& bytes)
 {
-    const QByteArray bytes = text.toUtf8();
     std::lock_guard<std::mutex> lock(OutputMutex());
     errno = 0;
-    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream)
                              == static_cast<std::size_t>(bytes.size())
-                         && std::fflush(stdout) == 0;
+                         && std::fflush(stream) == 0;
     if (written)
         return;
     const int error = errno;
     // What could not be written must not go out later, after another line.
-    std::clearerr(stdout);
-    Fail(ExitFailed, QStringLiteral("standard output cannot be written (%1)")
-                         .arg(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO))));
+    std::clearerr(stream);
+    Fail(ExitFailed, QStringLiteral("standard %1 cannot be written (%2)")
+                         .arg(stream == stdout ? QStringLiteral("output") : QStringLiteral("error"),
+                              QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO))));
+}
+
+} // namespace
+
+void PrintText(const QString& text)
+{
+    WriteStream(LinesOnStandardError ? stderr : stdout, text.toUtf8());
+}
+
+void LinesToStandardError()
+{
+    LinesOnStandardError = true;
+}
+
+void WriteStandardOutput(const QByteArray& bytes)
+{
+    WriteStream(stdout, bytes);
 }
 
 void PrintLine(const QString& line)

@@ -16,3 +16,17 @@ void PrintText(const QString& text);
 // characters as \xNN; a failure to write it goes unnoticed, as on a
 // terminal that is gone.
 void PrintWarning(const QString& text);
+
+// "-" in place of a file name: standard output for get's FILE and --report
+// (the command's lines then go to standard error), standard error for
+// --trace.
+inline bool IsStandardStream(const QString& name)
+{
+    return name == QLatin1String("-");
+}
+// From now on PrintLine and PrintText write to standard error: standard
+// output carries data (get -, --report -).
+void LinesToStandardError();
+// Writes the bytes to standard output as they are; a failure throws as
+// PrintText's does.
+void WriteStandardOutput(const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "RunChecks.h"
 
 #include "CliError.h"
+#include "Output.h"
 #include "RecordFile.h"
 
 #include "link/PortName.h"
@@ -154,7 +155,7 @@ int CheckRunBeforeAnyUnit(const TCliArgs& args, const QStringList& ports, const 
                           const TRunInputs& inputs)
 {
     std::vector<TNamedFile> outputs;
-    if (!args.reportFile.isEmpty()) {
+    if (!args.reportFile.isEmpty() && !IsStandardStream(args.reportFile)) {
         outputs.push_back({QStringLiteral("--report %1").arg(args.reportFile), args.reportFile});
         const QString progress = ProgressFileOf(args.reportFile);
         outputs.push_back({QStringLiteral("the report's progress %1").arg(progress), progress});
@@ -162,7 +163,7 @@ int CheckRunBeforeAnyUnit(const TCliArgs& args, const QStringList& ports, const 
     if (inputs.writesSetFiles)
         outputs.push_back({QStringLiteral("--log %1").arg(args.logFile), args.logFile});
     for (const TTraceTarget& trace : traces)
-        if (!trace.path.isEmpty() && trace.path != QLatin1String("-"))
+        if (!trace.path.isEmpty() && !IsStandardStream(trace.path))
             outputs.push_back({QStringLiteral("--trace %1").arg(trace.path), trace.path, true});
     std::vector<TNamedFile> read;
     for (const QString& file : inputs.files)
