@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -139,7 +140,12 @@ TSetLogResult AppendSetLog(const QString& path, const TSetLogEntry& entry)
 {
     // Another writer (a thread, another kestro-cli) waits while this one
     // looks at the header and appends. Where no lock file can be made the
-    // line is written all the same.
+    // line is written all the same. The threads of this process queue up
+    // here first: a lock file's wait sleeps 100 ms, then twice as long each
+    // time, and with dozens of units ending together that wait would
+    // outgrow their Sets.
+    static std::mutex inProcess;
+    const std::lock_guard<std::mutex> turn(inProcess);
     QLockFile lock(path + QStringLiteral(".lock"));
     constexpr int LockWaitMs = 10000;
     if (!lock.tryLock(LockWaitMs) && lock.error() == QLockFile::LockFailedError)

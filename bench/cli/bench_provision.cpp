@@ -7,6 +7,17 @@
 // With "remote": 32 simulated units behind one ser2net, reached as
 // rfc2217://127.0.0.1:PORT, all at once against the first of them alone
 // (goal: at most 1.3 times).
+//
+// With "scale": 16 and 64 units at 9600 baud, each run against the first
+// unit alone (goal: at most 1.1 times).
+//
+// With "many [N]": N units (default 500) at 115200 baud in one run: the wall
+// time, the peak of kestro-cli's threads and open files (sampled from /proc
+// every 5 ms), its CPU time per unit, and whether every unit heard the close
+// request last (none left in configuration mode).
+//
+// With "failing-open": 1 and 201 units on ports that do not exist, one after
+// another: the CPU time of each failing open (goal: at most 1 ms).
 
 #include "Ser2netProcess.h"
 #include "SimProcess.h"
@@ -24,10 +35,22 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <QThread>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -144,24 +167,184 @@ int Remote(const QString& base, const QStringList& devices)
     return 0;
 }
 
+// One kestro-cli run watched from outside: its time, CPU and peaks.
+struct TWatchedRun {
+    bool ok = false;
+    double wallMs = 0;
+    double cpuMs = 0;
+    int peakThreads = 0;
+    int peakFiles = 0;
+};
+
+int CountEntries(const QByteArray& folder)
+{
+    DIR* dir = opendir(folder.constData());
+    if (!dir)
+        return 0;
+    int count = 0;
+    while (const dirent* entry = readdir(dir))
+        count += entry->d_name[0] != '.';
+    closedir(dir);
+    return count;
+}
+
+int ThreadsOf(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return 0;
+}
+
+TWatchedRun Watch(const QStringList& arguments)
+{
+    std::vector<std::string> args = {KESTRO_CLI_PATH};
+    for (const QString& argument : arguments)
+        args.push_back(argument.toStdString());
+    args.push_back("--report");
+    args.push_back(TempFilePath(QStringLiteral("report.json")).toStdString());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    TWatchedRun run;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        return run;
+    posix_spawn_file_actions_destroy(&actions);
+    const QByteArray fdFolder = QStringLiteral("/proc/%1/fd").arg(pid).toLatin1();
+    int status = 0;
+    rusage usage {};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        run.peakThreads = std::max(run.peakThreads, ThreadsOf(pid));
+        run.peakFiles = std::max(run.peakFiles, CountEntries(fdFolder));
+        QThread::msleep(5);
+    }
+    run.wallMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    run.ok = WIFEXITED(status);
+    return run;
+}
+
+std::vector<std::unique_ptr<TSimProcess>> StartSims(int count, const char* baud, QStringList* ports, QStringList* rxLogs)
+{
+    std::vector<std::unique_ptr<TSimProcess>> sims;
+    for (int i = 0; i < count; ++i) {
+        QStringList options = {"--baud", baud};
+        if (rxLogs) {
+            *rxLogs << TempFilePath(QStringLiteral("rx.log"));
+            options << "--rx-log" << rxLogs->back();
+        }
+        sims.push_back(std::make_unique<TSimProcess>(options));
+        if (!sims.back()->Started()) {
+            std::printf("kestro-sim %d did not start\n", i + 1);
+            sims.clear();
+            return sims;
+        }
+        *ports << sims.back()->PortPath();
+    }
+    return sims;
+}
+
+int Scale(const QString& base)
+{
+    for (const int count : {16, 64}) {
+        QStringList ports;
+        const auto sims = StartSims(count, Baud, &ports, nullptr);
+        if (sims.empty())
+            return 1;
+        const QString all = WriteUnitsFile(ports);
+        const QString first = WriteUnitsFile(ports.mid(0, 1));
+        std::vector<double> manyMs, oneMs;
+        for (int round = 0; round < Rounds; ++round) {
+            const TRun many = Provision(base, all, {});
+            const TRun one = Provision(base, first, {});
+            if (!many.ok || !one.ok)
+                return 1;
+            manyMs.push_back(many.totalMs);
+            oneMs.push_back(one.totalMs);
+            std::printf("round %d: %d units at once %.0f ms (longest unit %.0f ms); one unit alone %.0f ms\n", round + 1,
+                        count, many.totalMs, many.longestUnitMs, one.totalMs);
+        }
+        const double many = Median(manyMs);
+        const double one = Median(oneMs);
+        std::printf("median of %d rounds at %s baud: %d units at once %.0f ms, one unit %.0f ms: ratio %.2f (goal <= 1.1) %s\n",
+                    Rounds, Baud, count, many, one, many / one, many / one <= 1.1 ? "met" : "NOT MET");
+    }
+    return 0;
+}
+
+int Many(const QString& base, int count)
+{
+    QStringList ports;
+    QStringList rxLogs;
+    const auto sims = StartSims(count, "115200", &ports, &rxLogs);
+    if (sims.empty())
+        return 1;
+    const TWatchedRun run = Watch({"provision", base, "--units", WriteUnitsFile(ports), "--baud", "115200", "--backup-dir",
+                                   TempFilePath("backups"), "--log", TempFilePath("log.csv")});
+    int closed = 0;
+    const QByteArray close = QByteArray::fromHex("aa020600b2bb");
+    for (const QString& log : rxLogs)
+        closed += WaitForFileSize(log, 1, 1000).endsWith(close);
+    std::printf("%d units at 115200 baud in one run: %s, %.0f ms, peak %d threads and %d open files, CPU %.2f ms a unit; "
+                "%d of %d units heard the close request last\n",
+                count, run.ok ? "ended" : "did not end", run.wallMs, run.peakThreads, run.peakFiles, run.cpuMs / count,
+                closed, count);
+    return run.ok && closed == count ? 0 : 1;
+}
+
+int FailingOpen(const QString& base)
+{
+    const auto missingPorts = [](int count) {
+        QStringList ports;
+        for (int i = 0; i < count; ++i)
+            ports << QStringLiteral("/dev/kestro-missing-%1").arg(i);
+        return ports;
+    };
+    constexpr int Count = 201;
+    std::vector<double> perOpen;
+    for (int round = 0; round < Rounds; ++round) {
+        const TWatchedRun one = Watch({"provision", base, "--units", WriteUnitsFile(missingPorts(1)), "--jobs", "1"});
+        const TWatchedRun many = Watch({"provision", base, "--units", WriteUnitsFile(missingPorts(Count)), "--jobs", "1"});
+        perOpen.push_back((many.cpuMs - one.cpuMs) / (Count - 1));
+        std::printf("round %d: CPU %.1f ms for 1 missing port, %.1f ms for %d: %.3f ms a failing open\n", round + 1,
+                    one.cpuMs, many.cpuMs, Count, perOpen.back());
+    }
+    const double median = Median(perOpen);
+    std::printf("median of %d rounds: %.3f ms CPU a failing open (goal <= 1 ms) %s\n", Rounds, median,
+                median <= 1.0 ? "met" : "NOT MET");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool remote = argc > 1 && QByteArray(argv[1]) == "remote";
-    std::vector<std::unique_ptr<TSimProcess>> sims;
-    QStringList devices;
-    for (int i = 0; i < (remote ? RemoteUnits : LocalUnits); ++i) {
-        sims.push_back(std::make_unique<TSimProcess>(QStringList {"--baud", Baud}));
-        if (!sims.back()->Started()) {
-            std::printf("kestro-sim did not start\n");
-            return 1;
-        }
-        devices << sims.back()->PortPath();
-    }
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const QString base = TempFilePath(QStringLiteral("base.par"));
     if (!WriteParamFile(base, FactoryDefaultRecord()))
+        return 1;
+    if (mode == "scale")
+        return Scale(base);
+    if (mode == "many")
+        return Many(base, argc > 2 ? std::max(1, std::atoi(argv[2])) : 500);
+    if (mode == "failing-open")
+        return FailingOpen(base);
+    const bool remote = mode == "remote";
+    QStringList devices;
+    const auto sims = StartSims(remote ? RemoteUnits : LocalUnits, Baud, &devices, nullptr);
+    if (sims.empty())
         return 1;
     return remote ? Remote(base, devices) : Local(base, devices);
 }

@@ -226,7 +226,7 @@ TEST(CliProvision, UnitsFileThatCannotBeUsedIsRefusedBeforeAnyUnit)
         {"only empty rows", "port,device_id\r\n,\r\n , \r\n\"\",\r\n", "no units below the header"},
         // Judged before any port is opened, whatever the number of units.
         {"column typo", "port,center1_prot\r\n/dev/x,\r\n", "column 'center1_prot': no parameter field is named"},
-        {"device column", "port,sn\r\n/dev/x,\r\n", "column 'sn': sn is device information"},
+        {"device column", "port,product_model\r\n/dev/x,\r\n", "column 'product_model': product_model is device information"},
         {"refused value", "port,center1_port\r\n/dev/x,7001\r\n/dev/y,70000\r\n",
          "line 3 (/dev/y): center1_port: 70000 is out of the window's range"},
     };
@@ -243,4 +243,43 @@ TEST(CliProvision, UnitsFileThatCannotBeUsedIsRefusedBeforeAnyUnit)
         ASSERT_EQ(run.ErrLines().size(), 1);
         EXPECT_TRUE(run.ErrLines().front().contains(QLatin1String(c.error))) << qPrintable(run.Err());
     }
+}
+
+// The sn column names the unit each row is for: another unit on that port
+// (a cable moved on the bench) gets nothing, and its reason names both.
+// set's --expect-sn does the same for one port.
+TEST(CliProvision, AnotherUnitThanTheRowExpectsGetsNothing)
+{
+    const QString stateA = StateFile(FactoryDefaultRecord());
+    const QString stateB = StateFile(FactoryDefaultRecord());
+    const TUnit a({"--state", stateA, "--sn", "SN-A"});
+    const TUnit b({"--state", stateB, "--sn", "SN-B"});
+    ASSERT_TRUE(a.sim->Started() && b.sim->Started());
+    const QString unitsFile = TempFilePath(QStringLiteral("units.csv"));
+    {
+        QFile file(unitsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("port,sn,center1_port\n%1,SN-A,7001\n%2,SN-X,7002\n").arg(a.Port(), b.Port()).toUtf8());
+    }
+    const TRunFiles files;
+    const TCliRun run = RunCli(QStringList {"provision", RecordFile(SampleRecord()), "--units", unitsFile} + files.Options());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.OutLines().contains("  " + b.Port() + ": FAILED, nothing was sent: the unit on " + b.Port()
+                                        + " is SN SN-B, not SN SN-X as expected (--force sets it anyway)"))
+        << qPrintable(run.Out());
+    TParamRecord expectedA = SampleRecord();
+    SetUnsigned(expectedA, Field("center1_port"), 7001);
+    EXPECT_EQ(WaitForFileSize(stateA, 690), RecordToBytes(expectedA));
+    const QByteArray wireB = SwitchCommand + BackupReads() + Frame(CmdClose);
+    EXPECT_EQ(b.Received(wireB.size()), wireB);
+    EXPECT_EQ(FileBytes(stateB), RecordToBytes(FactoryDefaultRecord()));
+
+    const TCliRun set = RunCli({"set", RecordFile(SampleRecord()), "--port", b.Port(), "--expect-sn", "SN-X", "--log",
+                                files.log, "--backup-dir", files.backups});
+    EXPECT_EQ(set.status, 1);
+    EXPECT_EQ(set.ErrLines(), QStringList {"kestro-cli: " + b.Port() + ": nothing was sent: the unit on " + b.Port()
+                                           + " is SN SN-B, not SN SN-X as expected (--force sets it anyway)"});
+    const TCliRun right = RunCli({"set", RecordFile(SampleRecord()), "--port", b.Port(), "--expect-sn", "SN-B", "--log",
+                                  files.log, "--backup-dir", files.backups});
+    EXPECT_EQ(right.status, 0) << qPrintable(right.Err());
 }

@@ -59,6 +59,9 @@ TEST(CliUsage, BadUsageAndBadInputGiveStatusTwoAndOneLine)
         {{"--stopbits", "3", "info"}, "--stopbits takes 1 or 2"},
         {{"--switch", "+++++++", "info"}, "--switch takes at most 6 characters"},
         {{"--switch", "", "info"}, "--switch needs 1 to 6 characters"},
+        {{"set", GoodFile(), "--expect-sn", "SN-1", "--port", "a", "--port", "b"}, "--expect-sn takes one --port"},
+        {{"info", "--expect-sn", "SN-1"}, "info does not take --expect-sn"},
+        {{"set", GoodFile(), "--dry-run"}, "set does not take --dry-run"},
         // One value each: a second would silently win.
         {{"--baud", "9600", "--baud=1200", "info"}, "--baud is given twice"},
         {{"--report", "a.json", "info", "--report", "b.json"}, "--report is given twice"},

@@ -20,6 +20,7 @@ enum TFlag : unsigned {
     FlagSetFiles = 32,   // --backup-dir DIR, --log FILE
     FlagUnits = 64,      // --units FILE
     FlagDryRun = 128,    // --dry-run
+    FlagExpectSerial = 256,   // --expect-sn SN
 };
 
 struct TCommandEntry {
@@ -51,8 +52,8 @@ const std::vector<TCommandEntry>& Commands()
          "file or nothing (an existing FILE is only replaced once the new one is complete;\n"
          "anything but a regular file there is refused). FILE - writes the record to\n"
          "standard output, and the lines go to standard error. Takes one --port.\n"},
-        {"set", "FILE [--no-verify] [--force] [--report FILE] [--show-secrets]", 1, 1,
-         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles, true, true,
+        {"set", "FILE [--expect-sn SN] [--no-verify] [--force] [--report FILE] [--show-secrets]", 1, 1,
+         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagExpectSerial, true, true,
          "write a parameter file into the unit, read it back and print the outcome",
          "Reads FILE (its first 690 bytes; a shorter file, or one with values the\n"
          "window cannot hold, is refused before anything is sent unless --force),\n"
@@ -68,6 +69,8 @@ const std::vector<TCommandEntry>& Commands()
          "no verdict came) or not sent. Adds a line to the set log (--log, default\n"
          "kestro-log.csv) and closes. With several --port options the units get the\n"
          "file at the same time and a one-line summary per port ends the output.\n"
+         "With --expect-sn SN a unit with another serial number gets nothing (its\n"
+         "reason names both; --force sets it anyway).\n"
          "Exit status 0 for verified and accepted, 1 for the others.\n"},
         {"restore", "BACKUP.par [--no-verify] [--force] [--report FILE]", 1, 1,
          FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles, true, false,
@@ -82,7 +85,9 @@ const std::vector<TCommandEntry>& Commands()
          "set many units at once, each with BASE plus its own values",
          "UNITS.csv has a header line: a column 'port' and columns named after fields\n"
          "(device_id, sms_number, center1_port, ...); each further line is one unit: its\n"
-         "port and its own values (an empty cell keeps BASE's value). Blanks around a\n"
+         "port and its own values (an empty cell keeps BASE's value); a column 'sn' may\n"
+         "give the serial number of the unit expected on the port: another unit there\n"
+         "gets nothing (its reason names both; --force sets it anyway). Blanks around a\n"
          "cell are dropped (keep them inside quotes), lines of empty cells are skipped,\n"
          "and lines may end in CRLF, LF or CR. Every unit gets BASE with its values\n"
          "applied with the checks of edit. Everything is checked before any port is\n"
@@ -227,6 +232,11 @@ const std::vector<TValueOption>& ValueOptions()
         {"--backup-dir", FlagSetFiles, [](TCliArgs& a, const QString& v) { a.backupDir = FileNameOf("--backup-dir", v); }},
         {"--log", FlagSetFiles, [](TCliArgs& a, const QString& v) { a.logFile = FileNameOf("--log", v); }},
         {"--units", FlagUnits, [](TCliArgs& a, const QString& v) { a.unitsFile = FileNameOf("--units", v); }},
+        {"--expect-sn", FlagExpectSerial, [](TCliArgs& a, const QString& v) {
+             if (v.isEmpty())
+                 UsageError(QStringLiteral("--expect-sn needs a serial number"));
+             a.expectSerial = v;
+         }},
         {"--trace", TFlag{}, [](TCliArgs& a, const QString& v) {
              if (v.isEmpty())
                  UsageError(QStringLiteral("--trace needs a file name, or - for standard error"));
@@ -376,6 +386,8 @@ void CheckPorts(const TCommandEntry& entry, TCliArgs& args, const TScanned& scan
         args.ports << DefaultLineSettings().PortText;
     if (entry.talksToUnit && !entry.manyPorts && args.ports.size() > 1)
         UsageError(QStringLiteral("%1 takes one --port").arg(args.command));
+    if (!args.expectSerial.isEmpty() && args.ports.size() > 1)
+        UsageError(QStringLiteral("--expect-sn takes one --port"));
 }
 
 void CheckOperands(const TCommandEntry& entry, const TCliArgs& args)
@@ -498,6 +510,8 @@ QString ProgramHelp()
         "  --log FILE            set, provision, restore: the CSV log a line per set is added to\n"
         "                        (default kestro-log.csv)\n"
         "  --units FILE          provision: the units, one CSV line each\n"
+        "  --expect-sn SN        set: the serial number of the unit on the port; another\n"
+        "                        unit gets nothing (--force sets it anyway)\n"
         "  --dry-run             provision: check everything and print what each unit would\n"
         "                        get; no port is opened, nothing is written\n"
         "  --json                show: print one JSON object\n"

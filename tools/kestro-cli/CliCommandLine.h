@@ -27,6 +27,7 @@ struct TCliArgs {
     QString backupDir;        // --backup-dir; the backups' folder by default
     QString logFile;          // --log; the set log by default
     QString unitsFile;        // provision's --units
+    QString expectSerial;     // set's --expect-sn: the serial number of the unit on the port
     QString tracePath;        // --trace: a file, or "-" for standard error
     bool help = false;        // --help, or the help command
     bool version = false;     // --version

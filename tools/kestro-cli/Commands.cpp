@@ -105,9 +105,14 @@ void ReportReadBack(const TCliArgs& args, TUnitWork& unit, const TParamRecord& s
     PrintText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
+// What the serial number given with a record says: the unit the values came
+// from (a backup's), or the unit expected on the port (a units file's sn
+// column, --expect-sn).
+enum class TValuesFrom { AnotherUnit, ExpectedUnit };
+
 // Why a Set failed: its status text and reason, or for a unit that accepted
 // the record and holds other values, how many.
-QString FailureText(const TUnitWork& unit, const TSetReport& report)
+QString FailureText(const TUnitWork& unit, const TSetReport& report, TValuesFrom from)
 {
     if (report.Outcome == TSetOutcome::Differs && report.Verdict == TSetVerdict::Accepted) {
         const auto count = unit.report.differences.size();
@@ -118,6 +123,9 @@ QString FailureText(const TUnitWork& unit, const TSetReport& report)
     const QString reason = ReasonText(report.Reason);
     if (report.Reason.Kind == TSetReasonKind::Cancelled && TInterruptGuard::Asked())
         return QStringLiteral("interrupted; nothing was sent; the close request was sent");
+    if (report.Reason.Kind == TSetReasonKind::GuardDeclined && from == TValuesFrom::ExpectedUnit)
+        return QStringLiteral("nothing was sent: the unit on %1 is SN %2, not SN %3 as expected (--force sets it anyway)")
+            .arg(report.Reason.Guard.Port, report.Reason.Guard.UnitSerial, report.Reason.Guard.ValuesSerial);
     if (report.Reason.Kind == TSetReasonKind::GuardDeclined)
         return reason + QStringLiteral(" (--force sets them anyway)");
     return report.Status.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(report.Status, reason);
@@ -128,7 +136,8 @@ QString FailureText(const TUnitWork& unit, const TSetReport& report)
 // another unit go only with --force), the record, the verdict, the read-back
 // (not with --no-verify), the log line; closes. Verified and accepted are
 // successes, everything else fails the unit.
-QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& record, const QString& valuesFrom = {})
+QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& record, const QString& valuesFrom = {},
+                TValuesFrom from = TValuesFrom::AnotherUnit)
 {
     TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
     unit.report.firmware = session.Version();
@@ -158,7 +167,7 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& recor
     }
     ReportReadBack(args, unit, record, report);
     if (!success)
-        Fail(ExitFailed, QStringLiteral("%1: %2").arg(unit.port, FailureText(unit, report)));
+        Fail(ExitFailed, QStringLiteral("%1: %2").arg(unit.port, FailureText(unit, report, from)));
     if (report.LogFailure)
         Fail(ExitFailed, QStringLiteral("%1: %2, but %3").arg(unit.port, report.Status, ReasonText(*report.LogFailure)));
     if (report.Outcome == TSetOutcome::Verified)
@@ -180,7 +189,9 @@ int Set(const TCliArgs& args)
     const TParamRecord record = ReadRecordFile(file);
     CheckFitToSend(args, record, file);
     const TParamRecord sent = AsTheWindowBuildsIt(args, record);
-    return RunOnEachPort(args, args.ports, {{file}, true}, [&](TUnitWork& unit) { return SetUnit(args, unit, sent); });
+    return RunOnEachPort(args, args.ports, {{file}, true}, [&](TUnitWork& unit) {
+        return SetUnit(args, unit, sent, args.expectSerial, TValuesFrom::ExpectedUnit);
+    });
 }
 
 // A backup goes back to its unit byte for byte: the unit held it as it is.
@@ -211,7 +222,7 @@ struct TUnitPlan {
 std::vector<TUnitPlan> PlanUnits(const TCliArgs& args, const TParamRecord& base, const TUnitsFile& units)
 {
     for (const QString& column : units.columns) {
-        if (column == QLatin1String("port"))
+        if (column == QLatin1String("port") || column == QLatin1String(kExpectedSerialColumn))
             continue;
         try {
             CheckRecordFieldName(column);
@@ -267,7 +278,10 @@ int Provision(const TCliArgs& args)
     const TRunInputs inputs{{file, args.unitsFile}, true};
     if (args.dryRun)
         return ShowPlans(args, ports, plans, inputs);
-    return RunOnEachPort(args, ports, inputs, [&](TUnitWork& unit) { return SetUnit(args, unit, plans.at(unit.index).record); });
+    return RunOnEachPort(args, ports, inputs, [&](TUnitWork& unit) {
+        return SetUnit(args, unit, plans.at(unit.index).record, units.rows.at(unit.index).expectedSerial,
+                       TValuesFrom::ExpectedUnit);
+    });
 }
 
 int Show(const TCliArgs& args)

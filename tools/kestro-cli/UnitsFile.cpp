@@ -141,9 +141,14 @@ TUnitsFile ReadUnitsFile(const QString& path)
         if (ports.contains(row.port))
             Fail(ExitBadInput, QStringLiteral("%1: port %2 is given twice").arg(where, row.port));
         ports << row.port;
-        for (int column = 0; column < header.size(); ++column)
-            if (column != portColumn && !cells.at(column).isEmpty())
+        for (int column = 0; column < header.size(); ++column) {
+            if (column == portColumn || cells.at(column).isEmpty())
+                continue;
+            if (header.at(column) == QLatin1String(kExpectedSerialColumn))
+                row.expectedSerial = cells.at(column);
+            else
                 row.assignments << header.at(column) + QLatin1Char('=') + cells.at(column);
+        }
         rows.push_back(row);
     }
     if (rows.empty())

@@ -12,9 +12,13 @@
 
 #include <vector>
 
+// The column of the serial number the unit on a row's port must have.
+inline constexpr char kExpectedSerialColumn[] = "sn";
+
 struct TUnitRow {
     int line = 0;   // the file's line the row starts on, from 1
     QString port;
+    QString expectedSerial;   // the row's sn cell; empty: any unit
     // "name=value" for each of the row's values; an empty cell gives none.
     QStringList assignments;
 };
