@@ -136,6 +136,31 @@ int Local(const QString& base, const QStringList& ports)
     return 0;
 }
 
+// Rounds of all the ports at once against the first alone; prints each
+// round and the medians' ratio against the goal. False when a run failed.
+bool AllAgainstFirst(const QString& base, const QStringList& ports, const char* how, double goal)
+{
+    const QString all = WriteUnitsFile(ports);
+    const QString first = WriteUnitsFile(ports.mid(0, 1));
+    std::vector<double> allMs, oneMs;
+    for (int round = 0; round < Rounds; ++round) {
+        const TRun many = Provision(base, all, {});
+        const TRun one = Provision(base, first, {});
+        if (!many.ok || !one.ok)
+            return false;
+        allMs.push_back(many.totalMs);
+        oneMs.push_back(one.totalMs);
+        std::printf("round %d: %d units%s at once %.0f ms (longest unit %.0f ms); one unit alone %.0f ms\n", round + 1,
+                    static_cast<int>(ports.size()), how, many.totalMs, many.longestUnitMs, one.totalMs);
+    }
+    const double many = Median(allMs);
+    const double one = Median(oneMs);
+    std::printf("median of %d rounds at %s baud: %d units%s at once %.0f ms, one unit %.0f ms: ratio %.2f (goal <= %.2g) %s\n",
+                Rounds, Baud, static_cast<int>(ports.size()), how, many, one, many / one, goal,
+                many / one <= goal ? "met" : "NOT MET");
+    return true;
+}
+
 int Remote(const QString& base, const QStringList& devices)
 {
     TSer2netProcess server(devices);
@@ -146,25 +171,7 @@ int Remote(const QString& base, const QStringList& devices)
     QStringList ports;
     for (int i = 0; i < devices.size(); ++i)
         ports << server.Rfc2217Name(static_cast<std::size_t>(i));
-    const QString all = WriteUnitsFile(ports);
-    const QString first = WriteUnitsFile(ports.mid(0, 1));
-    std::vector<double> allMs, oneMs;
-    for (int round = 0; round < Rounds; ++round) {
-        const TRun many = Provision(base, all, {});
-        const TRun one = Provision(base, first, {});
-        if (!many.ok || !one.ok)
-            return 1;
-        allMs.push_back(many.totalMs);
-        oneMs.push_back(one.totalMs);
-        std::printf("round %d: %d units behind one ser2net at once %.0f ms (longest unit %.0f ms); one unit alone %.0f ms\n",
-                    round + 1, RemoteUnits, many.totalMs, many.longestUnitMs, one.totalMs);
-    }
-    const double many = Median(allMs);
-    const double one = Median(oneMs);
-    std::printf("median of %d rounds at %s baud over rfc2217: %d units at once %.0f ms, one unit %.0f ms: ratio %.2f "
-                "(goal <= 1.3) %s\n",
-                Rounds, Baud, RemoteUnits, many, one, many / one, many / one <= 1.3 ? "met" : "NOT MET");
-    return 0;
+    return AllAgainstFirst(base, ports, " behind one ser2net", 1.3) ? 0 : 1;
 }
 
 // One kestro-cli run watched from outside: its time, CPU and peaks.
@@ -262,23 +269,8 @@ int Scale(const QString& base)
         const auto sims = StartSims(count, Baud, &ports, nullptr);
         if (sims.empty())
             return 1;
-        const QString all = WriteUnitsFile(ports);
-        const QString first = WriteUnitsFile(ports.mid(0, 1));
-        std::vector<double> manyMs, oneMs;
-        for (int round = 0; round < Rounds; ++round) {
-            const TRun many = Provision(base, all, {});
-            const TRun one = Provision(base, first, {});
-            if (!many.ok || !one.ok)
-                return 1;
-            manyMs.push_back(many.totalMs);
-            oneMs.push_back(one.totalMs);
-            std::printf("round %d: %d units at once %.0f ms (longest unit %.0f ms); one unit alone %.0f ms\n", round + 1,
-                        count, many.totalMs, many.longestUnitMs, one.totalMs);
-        }
-        const double many = Median(manyMs);
-        const double one = Median(oneMs);
-        std::printf("median of %d rounds at %s baud: %d units at once %.0f ms, one unit %.0f ms: ratio %.2f (goal <= 1.1) %s\n",
-                    Rounds, Baud, count, many, one, many / one, many / one <= 1.1 ? "met" : "NOT MET");
+        if (!AllAgainstFirst(base, ports, "", 1.1))
+            return 1;
     }
     return 0;
 }
