@@ -282,6 +282,9 @@ TEST(CliRunChecks, AReportThatFailsAtTheEndStillLeavesTheSummaryAndTheProgress)
     EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: the report " + report + ": cannot be written (File too large); "
                                            "the file is as it was"});
     EXPECT_FALSE(QFile::exists(report));
+    // Nor the temporary file the report was being written into.
+    const QFileInfo info(report);
+    EXPECT_TRUE(info.dir().entryList({"." + info.fileName() + ".*"}, QDir::Files | QDir::Hidden).isEmpty());
     const QList<QByteArray> progress = FileBytes(report + ".progress").trimmed().split('\n');
     ASSERT_EQ(progress.size(), 2);
     QStringList ports;

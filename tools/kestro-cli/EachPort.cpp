@@ -6,7 +6,6 @@
 #include "RecordText.h"
 
 #include "params/Result.h"
-#include "platform/System.h"
 
 #include <QDateTime>
 #include <QFile>
