@@ -283,3 +283,47 @@ TEST(CliProvision, AnotherUnitThanTheRowExpectsGetsNothing)
                                   files.log, "--backup-dir", files.backups});
     EXPECT_EQ(right.status, 0) << qPrintable(right.Err());
 }
+
+// --retry-failed takes the units that failed in an earlier report, and only
+// those; a report where none failed leaves nothing to do.
+TEST(CliProvision, RetryFailedRunsOnlyTheUnitsThatFailedBefore)
+{
+    const TUnit a({"--sn", "SN-A"});
+    const TUnit b({"--sn", "SN-B", "--set-verdict", "0"});
+    ASSERT_TRUE(a.sim->Started() && b.sim->Started());
+    const QString unitsFile = TempFilePath(QStringLiteral("units.csv"));
+    {
+        QFile file(unitsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("port,center1_port\n%1,7001\n%2,7002\n").arg(a.Port(), b.Port()).toUtf8());
+    }
+    const TRunFiles first;
+    const QStringList provision = {"provision", RecordFile(SampleRecord()), "--units", unitsFile};
+    ASSERT_EQ(RunCli(provision + first.Options()).status, 1);
+    const qint64 heardByA = FileBytes(a.rxLog).size();
+    const qint64 heardByB = FileBytes(b.rxLog).size();
+
+    const TRunFiles second;
+    const TCliRun retry = RunCli(provision + QStringList {"--retry-failed", first.report} + second.Options());
+    EXPECT_EQ(retry.status, 1);
+    const QJsonArray units = second.ReportUnits();
+    ASSERT_EQ(units.size(), 1);
+    EXPECT_EQ(units.at(0).toObject().value("port").toString(), b.Port());
+    EXPECT_GT(b.Received(heardByB + 1).size(), heardByB);
+    EXPECT_EQ(FileBytes(a.rxLog).size(), heardByA);
+
+    // The first report once B is mended: nothing failed in a report of A alone.
+    const TRunFiles third;
+    const QString onlyA = TempFilePath(QStringLiteral("only-a.json"));
+    {
+        QFile file(onlyA);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("{\"command\":\"provision\",\"units\":[{\"port\":\"%1\",\"outcome\":\"ok\"}]}").arg(a.Port()).toUtf8());
+    }
+    const TCliRun none = RunCli(provision + QStringList {"--retry-failed", onlyA} + third.Options());
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.OutLines(), QStringList {onlyA + ": no unit failed; nothing to do"});
+    const TCliRun notAReport = RunCli(provision + QStringList {"--retry-failed", unitsFile} + third.Options());
+    EXPECT_EQ(notAReport.status, 2);
+    EXPECT_EQ(notAReport.ErrLines(), QStringList {"kestro-cli: " + unitsFile + ": is no report of kestro-cli"});
+}

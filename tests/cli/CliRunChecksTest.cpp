@@ -351,3 +351,15 @@ TEST(CliRunChecks, DashIsAStandardStreamAndNeverAFile)
     EXPECT_EQ(both.ErrLines(), QStringList {"kestro-cli: get - and --report - would both write to standard output"});
     EXPECT_FALSE(QFile::exists(QDir(CliWorkFolder()).filePath("-")));
 }
+
+// --retries: a unit that does not answer the switch command is asked again.
+TEST(CliRunChecks, RetriesAskAUnitThatDidNotAnswerAgain)
+{
+    const TUnit unit({"--mute"});
+    ASSERT_TRUE(unit.sim->Started());
+    const TCliRun run = RunCli({"info", "--port", unit.Port(), "--retries", "1"});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
+    EXPECT_TRUE(run.ErrLines().front().endsWith(" after 2 tries")) << qPrintable(run.Err());
+    EXPECT_EQ(unit.Received(2 * SwitchCommand.size()), SwitchCommand + SwitchCommand);
+}

@@ -62,6 +62,8 @@ TEST(CliUsage, BadUsageAndBadInputGiveStatusTwoAndOneLine)
         {{"set", GoodFile(), "--expect-sn", "SN-1", "--port", "a", "--port", "b"}, "--expect-sn takes one --port"},
         {{"info", "--expect-sn", "SN-1"}, "info does not take --expect-sn"},
         {{"set", GoodFile(), "--dry-run"}, "set does not take --dry-run"},
+        {{"info", "--retries", "-1"}, "--retries takes a number from 0 to 100"},
+        {{"set", GoodFile(), "--retry-failed", "r.json"}, "set does not take --retry-failed"},
         // One value each: a second would silently win.
         {{"--baud", "9600", "--baud=1200", "info"}, "--baud is given twice"},
         {{"--report", "a.json", "info", "--report", "b.json"}, "--report is given twice"},

@@ -80,7 +80,7 @@ const std::vector<TCommandEntry>& Commands()
          "the log line). The backup's name says which unit it came from\n"
          "(SERIAL-YYYYMMDD-HHMMSS.par): on a unit with another serial number nothing is\n"
          "sent unless --force, and so for a file whose name names no unit.\n"},
-        {"provision", "BASE --units UNITS.csv [--dry-run] [--no-verify] [--force] [--report FILE]", 1, 1,
+        {"provision", "BASE --units UNITS.csv [--retry-failed REPORT] [--dry-run] [--no-verify] [--force] [--report FILE]", 1, 1,
          FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagUnits | FlagDryRun, true, true,
          "set many units at once, each with BASE plus its own values",
          "UNITS.csv has a header line: a column 'port' and columns named after fields\n"
@@ -195,6 +195,15 @@ struct TValueOption {
     void (*apply)(TCliArgs&, const QString&);
 };
 
+int RetriesOf(const QString& value)
+{
+    bool ok = false;
+    const int retries = value.toInt(&ok);
+    if (!ok || retries < 0 || retries > 100)
+        UsageError(QStringLiteral("--retries takes a number from 0 to 100, not '%1'").arg(value));
+    return retries;
+}
+
 int JobsOf(const QString& value)
 {
     bool ok = false;
@@ -228,6 +237,8 @@ const std::vector<TValueOption>& ValueOptions()
         {"--parity", TFlag{}, [](TCliArgs& a, const QString& v) { a.line.Parity = ParityOf(v); }},
         {"--switch", TFlag{}, [](TCliArgs& a, const QString& v) { a.line.SwitchText = SwitchTextOf(v); }},
         {"--jobs", TFlag{}, [](TCliArgs& a, const QString& v) { a.jobs = JobsOf(v); }},
+        {"--retries", TFlag{}, [](TCliArgs& a, const QString& v) { a.retries = RetriesOf(v); }},
+        {"--retry-failed", FlagUnits, [](TCliArgs& a, const QString& v) { a.retryFailed = FileNameOf("--retry-failed", v); }},
         {"--report", FlagReport, [](TCliArgs& a, const QString& v) { a.reportFile = FileNameOf("--report", v); }},
         {"--backup-dir", FlagSetFiles, [](TCliArgs& a, const QString& v) { a.backupDir = FileNameOf("--backup-dir", v); }},
         {"--log", FlagSetFiles, [](TCliArgs& a, const QString& v) { a.logFile = FileNameOf("--log", v); }},
@@ -484,6 +495,8 @@ QString ProgramHelp()
         "                        else is the port's own name or path (default com1);\n"
         "                        give it several times to run info or set on several units\n"
         "                        at the same time\n"
+        "  --retries N           connect again, up to N more times, to a unit that did not\n"
+        "                        answer the switch command (default 0)\n"
         "  --jobs N              work on at most N units at the same time (default: all,\n"
         "                        at most 64, and fewer when the open-file limit, ulimit -n,\n"
         "                        allows fewer: about 8 open files a unit)\n"
@@ -512,6 +525,7 @@ QString ProgramHelp()
         "  --units FILE          provision: the units, one CSV line each\n"
         "  --expect-sn SN        set: the serial number of the unit on the port; another\n"
         "                        unit gets nothing (--force sets it anyway)\n"
+        "  --retry-failed REPORT provision: only the units that failed in that earlier report\n"
         "  --dry-run             provision: check everything and print what each unit would\n"
         "                        get; no port is opened, nothing is written\n"
         "  --json                show: print one JSON object\n"
@@ -542,6 +556,6 @@ QString CommandHelp(const QString& command)
                             QLatin1String(entry->details));
     if (entry->talksToUnit)
         text += QStringLiteral("\nLine options: --port NAME, --baud N, --stopbits 1|2, --parity none|odd|even,\n"
-                               "--switch TEXT, --jobs N, --trace FILE (see kestro-cli --help).\n");
+                               "--switch TEXT, --retries N, --jobs N, --trace FILE (see kestro-cli --help).\n");
     return text.trimmed() + QLatin1Char('\n');
 }

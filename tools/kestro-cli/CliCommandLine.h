@@ -23,6 +23,8 @@ struct TCliArgs {
     bool force = false;       // send a record the window cannot hold, or onto another unit
     bool dryRun = false;      // provision: check and show, open nothing
     int jobs = 0;             // units worked on at once; 0: all
+    int retries = 0;          // connects again to a unit that did not answer
+    QString retryFailed;      // provision's --retry-failed: an earlier report
     QString reportFile;       // --report; empty: none
     QString backupDir;        // --backup-dir; the backups' folder by default
     QString logFile;          // --log; the set log by default

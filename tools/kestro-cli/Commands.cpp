@@ -17,14 +17,17 @@
 #include "params/RecordCheck.h"
 #include "params/SetLog.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
 int Info(const TCliArgs& args)
 {
     return RunOnEachPort(args, args.ports, {}, [&](TUnitWork& unit) {
-        TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
+        TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace, args.retries);
         unit.report.firmware = session.Version();
         const TDeviceInfo info = session.GetInfo();
         unit.report.serial = ShownValue(info, Field("sn"));
@@ -54,7 +57,7 @@ int Get(const TCliArgs& args)
     return RunOnEachPort(args, args.ports, {}, [&](TUnitWork& unit) {
         TParamRecord record{};
         {
-            TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
+            TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace, args.retries);
             unit.report.firmware = session.Version();
             record = session.GetRecord();
             unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
@@ -139,7 +142,7 @@ QString FailureText(const TUnitWork& unit, const TSetReport& report, TValuesFrom
 QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& record, const QString& valuesFrom = {},
                 TValuesFrom from = TValuesFrom::AnotherUnit)
 {
-    TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace);
+    TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace, args.retries);
     unit.report.firmware = session.Version();
     TSetRequest request;
     request.Record = record;
@@ -266,20 +269,55 @@ int ShowPlans(const TCliArgs& args, const QStringList& ports, const std::vector<
     return ExitOk;
 }
 
+// --retry-failed: which of the units file's rows failed in the earlier
+// report; every row without it.
+std::vector<std::size_t> RowsToRun(const TCliArgs& args, const TUnitsFile& units)
+{
+    std::vector<std::size_t> rows;
+    QStringList failed;
+    if (!args.retryFailed.isEmpty()) {
+        QFile file(args.retryFailed);
+        if (!file.open(QIODevice::ReadOnly))
+            Fail(ExitBadInput, QStringLiteral("%1: cannot be read (%2)").arg(args.retryFailed, file.errorString()));
+        const auto ports = FailedPortsOf(file.readAll());
+        if (!ports)
+            Fail(ExitBadInput, QStringLiteral("%1: %2").arg(args.retryFailed, ports.Reason()));
+        failed = ports.Value();
+        for (const QString& port : failed)
+            if (std::none_of(units.rows.begin(), units.rows.end(), [&](const TUnitRow& row) { return row.port == port; }))
+                Fail(ExitBadInput, QStringLiteral("%1 names port %2, which %3 does not; nothing was sent")
+                                       .arg(args.retryFailed, port, args.unitsFile));
+    }
+    for (std::size_t i = 0; i < units.rows.size(); ++i)
+        if (args.retryFailed.isEmpty() || failed.contains(units.rows[i].port))
+            rows.push_back(i);
+    return rows;
+}
+
 int Provision(const TCliArgs& args)
 {
     const QString& file = args.operands.at(0);
     const TParamRecord base = ReadRecordFile(file);
     const TUnitsFile units = ReadUnitsFile(args.unitsFile);
     const std::vector<TUnitPlan> plans = PlanUnits(args, base, units);
+    const std::vector<std::size_t> rows = RowsToRun(args, units);
+    if (rows.empty()) {
+        PrintLine(QStringLiteral("%1: no unit failed; nothing to do").arg(TerminalSafe(args.retryFailed)));
+        return ExitOk;
+    }
     QStringList ports;
-    for (const TUnitRow& row : units.rows)
-        ports << row.port;
-    const TRunInputs inputs{{file, args.unitsFile}, true};
+    std::vector<TUnitPlan> chosen;
+    for (const std::size_t row : rows) {
+        ports << units.rows[row].port;
+        chosen.push_back(plans[row]);
+    }
+    TRunInputs inputs{{file, args.unitsFile}, true};
+    if (!args.retryFailed.isEmpty())
+        inputs.files << args.retryFailed;
     if (args.dryRun)
-        return ShowPlans(args, ports, plans, inputs);
+        return ShowPlans(args, ports, chosen, inputs);
     return RunOnEachPort(args, ports, inputs, [&](TUnitWork& unit) {
-        return SetUnit(args, unit, plans.at(unit.index).record, units.rows.at(unit.index).expectedSerial,
+        return SetUnit(args, unit, chosen.at(unit.index).record, units.rows.at(rows.at(unit.index)).expectedSerial,
                        TValuesFrom::ExpectedUnit);
     });
 }

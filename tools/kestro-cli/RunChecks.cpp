@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -110,14 +111,13 @@ QString UnitKey(const QString& port)
 
 TCheck EachUnitOnce(const QStringList& ports)
 {
-    QStringList keys;
+    QHash<QString, QString> portOfKey;
     for (const QString& port : ports) {
         const QString key = UnitKey(port);
-        const auto seen = keys.indexOf(key);
-        if (seen >= 0)
+        if (const auto seen = portOfKey.constFind(key); seen != portOfKey.constEnd())
             return Refused(QStringLiteral("ports %1 and %2 are one unit (the same device); nothing was sent")
-                               .arg(ports.at(seen), port));
-        keys << key;
+                               .arg(*seen, port));
+        portOfKey.insert(key, port);
     }
     return {};
 }

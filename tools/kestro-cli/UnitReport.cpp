@@ -55,3 +55,22 @@ QByteArray UnitReportJson(const QString& command, const std::vector<TUnitReport>
     root[QStringLiteral("units")] = list;
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
+
+TResult<QStringList, QString> FailedPortsOf(const QByteArray& json)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    const QJsonValue units = document.object().value(QStringLiteral("units"));
+    if (error.error != QJsonParseError::NoError || !units.isArray())
+        return Failure(QStringLiteral("is no report of kestro-cli"));
+    QStringList ports;
+    for (const QJsonValue unit : units.toArray()) {
+        const QString port = unit.toObject().value(QStringLiteral("port")).toString();
+        const QString outcome = unit.toObject().value(QStringLiteral("outcome")).toString();
+        if (port.isEmpty() || (outcome != QLatin1String("ok") && outcome != QLatin1String("failed")))
+            return Failure(QStringLiteral("is no report of kestro-cli (a unit without its port or outcome)"));
+        if (outcome == QLatin1String("failed"))
+            ports << port;
+    }
+    return ports;
+}

@@ -11,6 +11,8 @@
 //   "differences": []}, "backup": "backups/KS2026...-20261213-140233.par",
 //   "start": "2026-12-13T14:02:33.120+00:00", "end": "..."}]}
 
+#include "params/Result.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -36,3 +38,6 @@ struct TUnitReport {
 QByteArray UnitReportJson(const QString& command, const std::vector<TUnitReport>& units);
 // One unit's object on one line, for the progress file written as units end.
 QByteArray UnitReportLine(const TUnitReport& unit);
+// The ports of the units that failed in a report, in its order; why the
+// bytes are no report otherwise.
+TResult<QStringList, QString> FailedPortsOf(const QByteArray& json);

@@ -36,7 +36,7 @@ const char* const kInterrupted = "interrupted; the close request was sent";
 } // namespace
 
 TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress,
-                           const TTraceTarget& trace)
+                           const TTraceTarget& trace, int retries)
     : portText_(portText), line_(line), showProgress_(showProgress), linkOwner_(MakeLink(portText)),
       link_(*linkOwner_), trace_(trace, link_)
 {
@@ -44,25 +44,34 @@ TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, b
     // A pulled adapter ends the exchange under way at once, as in the
     // window, not when its wait runs out.
     link_.OnPortLost = [this] { link_.RequestStop(); };
-    if (TInterruptGuard::Asked())
-        FailHere(QStringLiteral("interrupted before this unit was connected; nothing was sent"));
-    const TOpenResult open = OpenPort(link_, line_, IgnoreStatus);
-    if (!open)
-        FailHere(OpenFailureText(open, portText_));
-    // From the switch command on, a signal must still send the close request:
-    // a second one at once (the guard), the first by ending the exchange.
-    interruptGuard_ = TInterruptGuard::ForPort(link_.NativeHandle(), portText_);
     WatchForInterrupt();
-    const TConnectResult result = ConnectOnOpenPort(link_, line_.SwitchText, IgnoreStatus);
-    if (!result) {
+    for (int attempt = 0;; ++attempt) {
+        if (TInterruptGuard::Asked())
+            FailHere(QStringLiteral("interrupted before this unit was connected; nothing was sent"));
+        const TOpenResult open = OpenPort(link_, line_, IgnoreStatus);
+        if (!open)
+            FailHere(OpenFailureText(open, portText_));
+        // From the switch command on, a signal must still send the close
+        // request: a second one at once (the guard), the first by ending the
+        // exchange.
+        interruptGuard_ = TInterruptGuard::ForPort(link_.NativeHandle(), portText_);
+        const TConnectResult result = ConnectOnOpenPort(link_, line_.SwitchText, IgnoreStatus);
+        if (result) {
+            connected_ = true;
+            version_ = result->Version;
+            knowledge_.Connected(portText_, version_);
+            return;
+        }
+        // The port is closed again.
         interruptGuard_.reset();
         if (closeSentOnInterrupt_)
             FailHere(QLatin1String(kInterrupted));
-        FailHere(QStringLiteral("%1 (%2)").arg(StatusText(OutcomeOf(result)), ReasonText(result.Reason())));
+        const TReasonKind why = result.Reason().Kind;
+        const bool unanswered = why == TReasonKind::NoSwitchAnswer || why == TReasonKind::LateSwitchAnswer;
+        if (!unanswered || attempt >= retries)
+            FailHere(QStringLiteral("%1 (%2)").arg(StatusText(OutcomeOf(result)), ReasonText(result.Reason()))
+                     + (attempt > 0 ? QStringLiteral(" after %1 tries").arg(attempt + 1) : QString()));
     }
-    connected_ = true;
-    version_ = result->Version;
-    knowledge_.Connected(portText_, version_);
 }
 
 TUnitSession::~TUnitSession()

@@ -28,8 +28,10 @@ public:
     // the step it cuts short fails as "interrupted" (TInterruptGuard).
     // showProgress: a progress line on a slow line (one unit at a time only).
     // With a trace target, the session's traffic is traced from the start.
+    // A unit that does not answer the switch command (or answers it late) is
+    // tried again, up to retries more times.
     TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress,
-                 const TTraceTarget& trace = {});
+                 const TTraceTarget& trace = {}, int retries = 0);
     TUnitSession(const TUnitSession&) = delete;
     TUnitSession& operator=(const TUnitSession&) = delete;
     ~TUnitSession();
