@@ -155,18 +155,13 @@ TEST(CliProvision, EachUnitGetsTheBaseWithItsOwnValues)
     const TUnit b({"--mute"});
     const TUnit c({"--state", stateC, "--sn", "SN-C", "--version-text", "V3.0"});
     ASSERT_TRUE(a.sim->Started() && b.sim->Started() && c.sim->Started());
-    const QString unitsFile = TempFilePath(QStringLiteral("units.csv"));
-    {
-        QFile file(unitsFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        // As a spreadsheet writes it: blanks around cells, a row of empty cells.
-        file.write(QStringLiteral("port, device_id ,center1_port,sms_number\r\n"
-                                  "%1,86000000011, 7001 ,+8613800000001\r\n"
-                                  ",,,\r\n"
-                                  "%2,86000000012,7002,+8613800000002\r\n"
-                                  " \"%3\" ,\"86000000013\",7003,\r\n")
-                       .arg(a.Port(), b.Port(), c.Port()).toUtf8());
-    }
+    // As a spreadsheet writes it: blanks around cells, a row of empty cells.
+    const QString unitsFile = UnitsFileWith(QStringLiteral("port, device_id ,center1_port,sms_number\r\n"
+                                                           "%1,86000000011, 7001 ,+8613800000001\r\n"
+                                                           ",,,\r\n"
+                                                           "%2,86000000012,7002,+8613800000002\r\n"
+                                                           " \"%3\" ,\"86000000013\",7003,\r\n")
+                                                .arg(a.Port(), b.Port(), c.Port()));
     const TRunFiles files;
     const TCliRun run = RunCli(QStringList {"provision", RecordFile(SampleRecord()), "--units", unitsFile, "--verify"}
                                + files.Options());
@@ -255,12 +250,8 @@ TEST(CliProvision, AnotherUnitThanTheRowExpectsGetsNothing)
     const TUnit a({"--state", stateA, "--sn", "SN-A"});
     const TUnit b({"--state", stateB, "--sn", "SN-B"});
     ASSERT_TRUE(a.sim->Started() && b.sim->Started());
-    const QString unitsFile = TempFilePath(QStringLiteral("units.csv"));
-    {
-        QFile file(unitsFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("port,sn,center1_port\n%1,SN-A,7001\n%2,SN-X,7002\n").arg(a.Port(), b.Port()).toUtf8());
-    }
+    const QString unitsFile =
+        UnitsFileWith(QStringLiteral("port,sn,center1_port\n%1,SN-A,7001\n%2,SN-X,7002\n").arg(a.Port(), b.Port()));
     const TRunFiles files;
     const TCliRun run = RunCli(QStringList {"provision", RecordFile(SampleRecord()), "--units", unitsFile} + files.Options());
     EXPECT_EQ(run.status, 1);
@@ -291,12 +282,8 @@ TEST(CliProvision, RetryFailedRunsOnlyTheUnitsThatFailedBefore)
     const TUnit a({"--sn", "SN-A"});
     const TUnit b({"--sn", "SN-B", "--set-verdict", "0"});
     ASSERT_TRUE(a.sim->Started() && b.sim->Started());
-    const QString unitsFile = TempFilePath(QStringLiteral("units.csv"));
-    {
-        QFile file(unitsFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("port,center1_port\n%1,7001\n%2,7002\n").arg(a.Port(), b.Port()).toUtf8());
-    }
+    const QString unitsFile =
+        UnitsFileWith(QStringLiteral("port,center1_port\n%1,7001\n%2,7002\n").arg(a.Port(), b.Port()));
     const TRunFiles first;
     const QStringList provision = {"provision", RecordFile(SampleRecord()), "--units", unitsFile};
     ASSERT_EQ(RunCli(provision + first.Options()).status, 1);

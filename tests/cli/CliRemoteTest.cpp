@@ -18,15 +18,6 @@
 
 namespace {
 
-QString UnitsFile(const QString& rows)
-{
-    const QString path = TempFilePath(QStringLiteral("units.csv"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(rows.toUtf8());
-    return path;
-}
-
 TParamRecord WithDeviceId(const char* id)
 {
     TParamRecord record = SampleRecord();
@@ -47,7 +38,7 @@ TEST(CliRemote, ProvisionsUnitsBehindOneServerAtOnceOverBothKinds)
     ASSERT_TRUE(a.sim->Started() && b.sim->Started() && c.sim->Started());
     TSer2netProcess server({a.Port(), b.Port(), c.Port()});
     ASSERT_TRUE(server.Started()) << qPrintable(server.Error());
-    const QString units = UnitsFile(QStringLiteral("port,device_id\n%1,86000000021\n%2,86000000022\n%3,86000000023\n")
+    const QString units = UnitsFileWith(QStringLiteral("port,device_id\n%1,86000000021\n%2,86000000022\n%3,86000000023\n")
                                         .arg(server.Rfc2217Name(0), server.SocketName(1), server.Rfc2217Name(2)));
     const TCliRun run = RunCli({"provision", RecordFile(SampleRecord()), "--units", units, "--verify", "--backup-dir",
                                 TempFilePath("backups"), "--log", TempFilePath("log.csv")});
@@ -112,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CliBadRemote, ::testing::Values(
                "(see kestro-cli --help)"},
     TBadRemote{"UnitsFileHost", [] {
                    return QStringList{"provision", RecordFile(SampleRecord()), "--units",
-                                      UnitsFile(QStringLiteral("port\nsocket://bad_host:4001\n"))};
+                                      UnitsFileWith(QStringLiteral("port\nsocket://bad_host:4001\n"))};
                }, 2, "units.csv line 2: port socket://bad_host:4001: 'bad_host' is neither an IPv4 address nor a host name"},
     TBadRemote{"Refused", [] { return QStringList{"--port", "rfc2217://127.0.0.1:CLOSED", "info"}; }, 1,
                "rfc2217://127.0.0.1:CLOSED: Open serial failed (127.0.0.1:CLOSED refused the connection: "

@@ -27,14 +27,10 @@ namespace {
 
 QString WriteUnitsFile(const QStringList& ports, const QString& column = QStringLiteral("device_id"))
 {
-    const QString path = TempFilePath(QStringLiteral("units.csv"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     QString text = QStringLiteral("port,%1\r\n").arg(column);
     for (int i = 0; i < ports.size(); ++i)
         text += QStringLiteral("%1,8600000%2\r\n").arg(ports[i]).arg(1000 + i);
-    file.write(text.toUtf8());
-    return path;
+    return UnitsFileWith(text);
 }
 
 QJsonArray ReportUnits(const QString& report)
@@ -302,12 +298,8 @@ TEST(CliRunChecks, DryRunShowsEachUnitsChangesAndSendsNothing)
 {
     const TUnit unit;
     ASSERT_TRUE(unit.sim->Started());
-    const QString units = TempFilePath(QStringLiteral("units.csv"));
-    {
-        QFile file(units);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("port,center1_port,apn\n%1,7001,\n/dev/kestro-no-such-port,,\n").arg(unit.Port()).toUtf8());
-    }
+    const QString units =
+        UnitsFileWith(QStringLiteral("port,center1_port,apn\n%1,7001,\n/dev/kestro-no-such-port,,\n").arg(unit.Port()));
     const QString report = TempFilePath(QStringLiteral("report.json"));
     const QString log = TempFilePath(QStringLiteral("log.csv"));
     const QStringList arguments = {"provision", RecordFile(SampleRecord()), "--units", units, "--dry-run",

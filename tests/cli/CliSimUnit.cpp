@@ -4,6 +4,8 @@
 #include "params/FactoryDefaults.h"
 #include "params/ParamFile.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 TParamRecord SampleRecord()
@@ -42,5 +44,14 @@ QString RecordFile(const TParamRecord& record)
 {
     const QString path = TempFilePath(QStringLiteral("send.bin"));
     EXPECT_TRUE(WriteParamFile(path, record));
+    return path;
+}
+
+QString UnitsFileWith(const QString& text)
+{
+    const QString path = TempFilePath(QStringLiteral("units.csv"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
     return path;
 }

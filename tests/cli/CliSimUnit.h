@@ -46,3 +46,5 @@ struct TUnit {
 QString StateFile(const TParamRecord& record);
 // A parameter file to send.
 QString RecordFile(const TParamRecord& record);
+// A units file for provision holding the text.
+QString UnitsFileWith(const QString& text);

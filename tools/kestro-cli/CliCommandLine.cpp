@@ -103,7 +103,9 @@ const std::vector<TCommandEntry>& Commands()
          "other, and still writes the log lines and the report; a second one closes\n"
          "the units at once. --dry-run checks all of it, opens no port and prints\n"
          "what each unit would get that BASE does not hold ('PORT: name: BASE's value\n"
-         "-> the unit's'); exit status 0, or 2 for what a real run would refuse.\n"},
+         "-> the unit's'); exit status 0, or 2 for what a real run would refuse.\n"
+         "--retry-failed REPORT works only on the units that failed in that earlier\n"
+         "report (its entries with outcome 'failed').\n"},
         {"show", "FILE [--json] [--show-secrets]", 1, 1, FlagJson | FlagShowSecrets, false, false,
          "print a parameter file, one 'name = value' line per field",
          "Prints every field of the record in record order, as the window shows it:\n"
