@@ -9,6 +9,7 @@
 #include "link/WireFrame.h"
 #include "params/FactoryDefaults.h"
 #include "params/ParamFile.h"
+#include "params/SetLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -354,4 +355,27 @@ TEST(CliRunChecks, RetriesAskAUnitThatDidNotAnswerAgain)
     ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
     EXPECT_TRUE(run.ErrLines().front().endsWith(" after 2 tries")) << qPrintable(run.Err());
     EXPECT_EQ(unit.Received(2 * SwitchCommand.size()), SwitchCommand + SwitchCommand);
+}
+
+// The disk fills up while the units are set: the log line cannot be added.
+// The unit's read-back is still told, and the run fails for the lost line.
+TEST(CliRunChecks, ALogLineThatCannotBeAddedStillShowsTheReadBack)
+{
+    const TUnit unit;
+    ASSERT_TRUE(unit.sim->Started());
+    const QString log = TempFilePath(QStringLiteral("log.csv"));
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SetLogHeader() + QByteArray(900, 'x') + "\r\n");
+    }
+    const TCliRun run = RunCliLimited({"set", RecordFile(SampleRecord()), "--port", unit.Port(), "--log", log,
+                                       "--backup-dir", TempFilePath(QStringLiteral("backups"))},
+                                      0, 1100);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.Out(), "Set parameter success\nverify: the unit holds the record as sent\n");
+    ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
+    EXPECT_TRUE(run.ErrLines().front().startsWith("kestro-cli: " + unit.Port() + ": Set parameter success, but the set log "
+                                                  + log + " cannot be written ("))
+        << qPrintable(run.Err());
 }

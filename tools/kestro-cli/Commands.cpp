@@ -171,10 +171,11 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& recor
     ReportReadBack(args, unit, record, report);
     if (!success)
         Fail(ExitFailed, QStringLiteral("%1: %2").arg(unit.port, FailureText(unit, report, from)));
-    if (report.LogFailure)
-        Fail(ExitFailed, QStringLiteral("%1: %2, but %3").arg(unit.port, report.Status, ReasonText(*report.LogFailure)));
+    // The read-back's answer stands also when the log line could not be written.
     if (report.Outcome == TSetOutcome::Verified)
         PrintLine(unit.prefix + QStringLiteral("verify: the unit holds the record as sent"));
+    if (report.LogFailure)
+        Fail(ExitFailed, QStringLiteral("%1: %2, but %3").arg(unit.port, report.Status, ReasonText(*report.LogFailure)));
     return report.Status + QStringLiteral(", ") + unit.report.result;
 }
 
