@@ -179,11 +179,11 @@ public:
     // SIGPIPE (a closed pipe is a write error the program handles).
     // portBytes go out on every guarded port.
     static void InstallHandlers(const QByteArray& portBytes, int exitStatus);
-    // The same, but the first interrupt only asks the program to end (Asked()
-    // turns true, and on a terminal the notice is written to standard error)
-    // so it can end its exchanges and write what it knows; a second one acts
-    // at once, as above.
-    static void InstallHandlersAskingFirst(const QByteArray& portBytes, int exitStatus, const QByteArray& notice);
+    // From now on the first interrupt only asks the program to end (Asked()
+    // turns true, and notice, if any, goes to standard error) so it can end
+    // its exchanges and write what it knows; a second one acts at once, as
+    // above. After InstallHandlers.
+    static void AskFirst(const QByteArray& notice);
     // Whether an interrupt has asked the program to end.
     static bool Asked();
 

@@ -51,8 +51,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slot
 
 const int CaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// The first interrupt only asks (InstallHandlersAskingFirst).
-std::atomic<bool> AskFirst{false};
+// The first interrupt only asks (TSignalGuard::AskFirst).
+std::atomic<bool> AskingFirst{false};
 std::atomic<bool> AskedToEnd{false};
 char AskNotice[256];
 std::size_t AskNoticeLength = 0;
@@ -61,7 +61,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the handler sets the requ
 
 extern "C" void OnInterrupt(int)
 {
-    if (AskFirst.load() && !AskedToEnd.exchange(true)) {
+    if (AskingFirst.load() && !AskedToEnd.exchange(true)) {
         ssize_t ignored = write(STDERR_FILENO, AskNotice, AskNoticeLength);
         static_cast<void>(ignored);
         return;
@@ -525,12 +525,11 @@ void TSignalGuard::InstallHandlers(const QByteArray& portBytes, int exitStatus)
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void TSignalGuard::InstallHandlersAskingFirst(const QByteArray& portBytes, int exitStatus, const QByteArray& notice)
+void TSignalGuard::AskFirst(const QByteArray& notice)
 {
     AskNoticeLength = std::min(static_cast<std::size_t>(notice.size()), sizeof AskNotice);
     std::memcpy(AskNotice, notice.constData(), AskNoticeLength);
-    AskFirst.store(true);
-    InstallHandlers(portBytes, exitStatus);
+    AskingFirst.store(true);
 }
 
 bool TSignalGuard::Asked()

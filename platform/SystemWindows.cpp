@@ -48,8 +48,8 @@ char PortBytes[64];
 DWORD PortBytesLength = 0;
 int ExitStatus = 1;
 
-// The first control event only asks (InstallHandlersAskingFirst).
-std::atomic<bool> AskFirst{false};
+// The first control event only asks (TSignalGuard::AskFirst).
+std::atomic<bool> AskingFirst{false};
 std::atomic<bool> AskedToEnd{false};
 char AskNotice[256];
 DWORD AskNoticeLength = 0;
@@ -58,7 +58,7 @@ BOOL WINAPI OnConsoleControl(DWORD event)
 {
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     // A closing console ends the process once the handler returns: no asking then.
-    if (event != CTRL_CLOSE_EVENT && AskFirst.load() && !AskedToEnd.exchange(true)) {
+    if (event != CTRL_CLOSE_EVENT && AskingFirst.load() && !AskedToEnd.exchange(true)) {
         DWORD written = 0;
         WriteFile(error, AskNotice, AskNoticeLength, &written, nullptr);
         return TRUE;
@@ -324,12 +324,11 @@ void TSignalGuard::InstallHandlers(const QByteArray& portBytes, int exitStatus)
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
-void TSignalGuard::InstallHandlersAskingFirst(const QByteArray& portBytes, int exitStatus, const QByteArray& notice)
+void TSignalGuard::AskFirst(const QByteArray& notice)
 {
     AskNoticeLength = static_cast<DWORD>(std::min(static_cast<std::size_t>(notice.size()), sizeof AskNotice));
     std::memcpy(AskNotice, notice.constData(), AskNoticeLength);
-    AskFirst.store(true);
-    InstallHandlers(portBytes, exitStatus);
+    AskingFirst.store(true);
 }
 
 bool TSignalGuard::Asked()

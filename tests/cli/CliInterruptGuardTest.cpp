@@ -1,8 +1,9 @@
 // The interrupt guard in a child process of its own, ended by a real signal:
 // what it leaves behind (a close request on the port, no temporary file) is
 // looked at by the parent. No timing: the child raises the signal itself
-// while its guards are armed. The first signal only asks the program to end
-// (it then ends its exchanges itself); the second acts at once.
+// while its guards are armed. Once units are worked on, the first signal
+// only asks the program to end (it then ends its exchanges itself); the
+// second acts at once.
 
 #include "InterruptGuard.h"
 
@@ -62,6 +63,7 @@ TEST(CliInterruptGuard, SignalRemovesTheTemporaryFilesAndClosesThePorts)
         const int status = InChild([&] {
             dup2(err[1], STDERR_FILENO);
             TInterruptGuard::InstallHandlers();
+            TInterruptGuard::AskFirst();
             const auto portGuard = TInterruptGuard::ForPort(port[1], QStringLiteral("/dev/ttyUSB7"));
             int fd = -1;
             const auto fileGuard = TSignalGuard::ForNewTempFile(made, &fd);
@@ -95,7 +97,6 @@ TEST(CliInterruptGuard, GuardsThatWentAreNotActedOn)
     const int status = InChild([&] {
         TInterruptGuard::InstallHandlers();
         TInterruptGuard::ForPort(port[1], QStringLiteral("/dev/ttyUSB7")).reset();
-        raise(SIGTERM);
         raise(SIGTERM);
     });
     close(port[1]);

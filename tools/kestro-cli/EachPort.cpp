@@ -192,6 +192,7 @@ int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TRunInpu
                          traces[static_cast<std::size_t>(i)], {}, {}, std::nullopt});
 
     TProgressFile progress(args.reportFile);
+    TInterruptGuard::AskFirst();
     RunInThreads(
         units.size(), threads, [&](std::size_t i) { RunUnit(job, units[i], several, progress); },
         [&](std::size_t i) { NotStarted(units[i]); });

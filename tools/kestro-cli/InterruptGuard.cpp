@@ -7,13 +7,18 @@
 
 void TInterruptGuard::InstallHandlers()
 {
+    TSignalGuard::InstallHandlers(BuildWireFrame(CmdClose), ExitFailed);
+}
+
+void TInterruptGuard::AskFirst()
+{
     // On a terminal the technician learns at once why the program goes on a
     // moment; a script reads the outcome from the lines that follow.
     const QByteArray notice = StandardErrorIsTerminal()
         ? QByteArray("\r\033[Kkestro-cli: interrupted: ending the exchanges under way and closing the units "
                      "(interrupt again to stop at once)\n")
         : QByteArray();
-    TSignalGuard::InstallHandlersAskingFirst(BuildWireFrame(CmdClose), ExitFailed, notice);
+    TSignalGuard::AskFirst(notice);
 }
 
 bool TInterruptGuard::Asked()
