@@ -4,7 +4,7 @@
 // connection the server closes (back to Connect, with the reason); the name kept in
 // kestro.ini and offered again in the port list; a server that is not there.
 
-#include "PortListFiller.h"
+#include "ui/exchange/PortListFiller.h"
 #include "Ser2netProcess.h"
 #include "WindowOnSim.h"
 
