@@ -44,7 +44,7 @@ private slots:
             QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
             w.Find<QLineEdit>("ed_apn")->setText(QString());
             w.PressConnect();
-            QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+            QVERIFY2(w.Status() == QStringLiteral("Connected DTU"), qPrintable(w.Status() + " " + Reason(w)));
             w.PressGet();
             QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
             QCOMPARE(w.Find<QLineEdit>("ed_apn")->text(), apn);
