@@ -105,9 +105,10 @@ TTcpLink::~TTcpLink()
 void TTcpLink::Lost()
 {
     lost_ = true;
-    // Told from the event loop: the one told may close the link.
+    // Told from the event loop: the one told may close the link. A link
+    // closed (and perhaps opened again) in between has nothing to tell.
     QTimer::singleShot(0, &socket_, [this] {
-        if (OnPortLost)
+        if (lost_ && OnPortLost)
             OnPortLost();
     });
 }
@@ -254,6 +255,8 @@ QString TTcpLink::SettingNotTaken(const TLineSettings& settings, const std::vect
 
 void TTcpLink::Close()
 {
+    // Closed on purpose: the disconnection that follows is no lost link.
+    open_ = false;
     if (socket_.state() == QAbstractSocket::ConnectedState) {
         // Unread bytes at a close make the system reset the connection,
         // which may lose the last request on its way; so they are read first.

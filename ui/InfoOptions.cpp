@@ -1,4 +1,4 @@
-#include "InfoOptions.h"
+#include "ui/InfoOptions.h"
 
 #include "dist/BuildRevision.h"
 

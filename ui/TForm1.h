@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ErrorBox.h"
+#include "ui/look/ErrorBox.h"
 
 #include "params/ParamRecord.h"
 

@@ -1,13 +1,13 @@
 // What the window's values came from and what changed since: the baseline
 // label, the marks of changed fields, the Compare window, the close question.
-#include "TForm1.h"
+#include "ui/TForm1.h"
 
-#include "ChangeMarks.h"
-#include "ChangeTracker.h"
-#include "CompareDialog.h"
-#include "SetJournal.h"
-#include "ExchangeController.h"
-#include "WindowLook.h"
+#include "ui/changes/ChangeMarks.h"
+#include "ui/changes/ChangeTracker.h"
+#include "ui/changes/CompareDialog.h"
+#include "ui/exchange/SetJournal.h"
+#include "ui/exchange/ExchangeController.h"
+#include "ui/look/WindowLook.h"
 #include "ui_TForm1.h"
 
 #include <QFileInfo>

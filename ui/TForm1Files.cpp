@@ -1,10 +1,10 @@
 // Parameter files and the binding between the window's fields and the records.
-#include "TForm1.h"
+#include "ui/TForm1.h"
 
-#include "ChangeTracker.h"
-#include "ExitCheckGuard.h"
-#include "FieldControls.h"
-#include "ParamBinding.h"
+#include "ui/changes/ChangeTracker.h"
+#include "ui/binding/ExitCheckGuard.h"
+#include "ui/binding/FieldControls.h"
+#include "ui/binding/ParamBinding.h"
 #include "params/ParamFile.h"
 #include "params/RecordCheck.h"
 #include "ui_TForm1.h"

@@ -1,13 +1,13 @@
 // Exchanges with the unit: connect, close, get, set, and the link's start and
 // end. Each handler hands over to the exchange controller on the window's link.
-#include "TForm1.h"
+#include "ui/TForm1.h"
 
-#include "ExchangeController.h"
-#include "ExchangeStatus.h"
-#include "PortListFiller.h"
-#include "SetJournal.h"
-#include "SerialPanelSettings.h"
-#include "TEdit.h"
+#include "ui/exchange/ExchangeController.h"
+#include "ui/exchange/ExchangeStatus.h"
+#include "ui/exchange/PortListFiller.h"
+#include "ui/exchange/SetJournal.h"
+#include "ui/settings/SerialPanelSettings.h"
+#include "ui/controls/TEdit.h"
 #include "ui_TForm1.h"
 
 void TForm1::Button4Click(QObject* /*Sender*/)

@@ -1,8 +1,8 @@
 // Field rules: key filters, exit checks, visibility rules, and the Default button.
-#include "TForm1.h"
+#include "ui/TForm1.h"
 
-#include "ExitCheckGuard.h"
-#include "FactoryDefaultSteps.h"
+#include "ui/binding/ExitCheckGuard.h"
+#include "ui/binding/FactoryDefaultSteps.h"
 #include "params/KeyFilters.h"
 #include "ui_TForm1.h"
 

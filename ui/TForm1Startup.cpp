@@ -1,8 +1,8 @@
 // Start-up and shut-down: the serial panel from and to the settings file.
-#include "TForm1.h"
+#include "ui/TForm1.h"
 
-#include "SerialPanelSettings.h"
-#include "TracePane.h"
+#include "ui/settings/SerialPanelSettings.h"
+#include "ui/trace/TracePane.h"
 #include "ui_TForm1.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "InfoOptions.h"
-#include "TForm1.h"
+#include "ui/InfoOptions.h"
+#include "ui/TForm1.h"
 
 #include "dist/BuildRevision.h"
 #include "dist/ProgramVersion.h"

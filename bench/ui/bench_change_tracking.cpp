@@ -4,9 +4,9 @@
 // fifty changes, one comparison). Goal: each well under a frame (16 ms), so
 // the marks never hold typing up.
 
-#include "ChangeTracker.h"
-#include "FieldControls.h"
-#include "TForm1.h"
+#include "ui/changes/ChangeTracker.h"
+#include "ui/binding/FieldControls.h"
+#include "ui/TForm1.h"
 
 #include "params/FactoryDefaults.h"
 

@@ -3,7 +3,7 @@
 // file dialog opens). Goal: at most 1% of one core.
 
 #include "BenchSim.h"
-#include "TForm1.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // many lines against an empty file in the same run: the settings file on its
 // own, and the window's start-up and close, which read and write it.
 // Usage: bench_settings_file [lines]   (default 100000; goal: under 0.5 s)
-#include "IniFile.h"
-#include "TForm1.h"
+#include "ui/settings/IniFile.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QDir>

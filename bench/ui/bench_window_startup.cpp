@@ -2,7 +2,7 @@
 // first paint), and the process's peak memory once it is up.
 
 #include "BenchSim.h"
-#include "TForm1.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QEvent>

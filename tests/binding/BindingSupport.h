@@ -3,8 +3,8 @@
 // Shared by the binding, file and change tests: the window driver, and
 // records that show and build back unchanged.
 
-#include "TEdit.h"
-#include "TMemo.h"
+#include "ui/controls/TEdit.h"
+#include "ui/controls/TMemo.h"
 #include "WindowDriver.h"
 
 #include "params/ParamRecord.h"

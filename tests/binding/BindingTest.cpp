@@ -3,7 +3,7 @@
 // on their way to the unit or a file.
 #include "BindingSupport.h"
 
-#include "ConvertError.h"
+#include "ui/controls/ConvertError.h"
 
 #include "params/FactoryDefaults.h"
 

@@ -2,9 +2,9 @@
 // the check of a file before it is read, on the real window.
 #include "BindingSupport.h"
 
-#include "ChangeMarks.h"
-#include "ChangeTracker.h"
-#include "CompareDialog.h"
+#include "ui/changes/ChangeMarks.h"
+#include "ui/changes/ChangeTracker.h"
+#include "ui/changes/CompareDialog.h"
 
 #include "params/FactoryDefaults.h"
 

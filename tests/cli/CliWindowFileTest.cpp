@@ -4,7 +4,7 @@
 
 #include "CliRun.h"
 
-#include "TForm1.h"
+#include "ui/TForm1.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,10 +5,10 @@
 // moved on, the record built); kestro-cli's edit gets NAME=VALUE. Both refuse
 // it, or both build the same record.
 
-#include "ConvertError.h"
-#include "ErrorBox.h"
+#include "ui/controls/ConvertError.h"
+#include "ui/look/ErrorBox.h"
 #include "FieldEdit.h"
-#include "TForm1.h"
+#include "ui/TForm1.h"
 
 #include "CliError.h"
 

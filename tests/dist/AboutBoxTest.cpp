@@ -1,6 +1,6 @@
 // The "?" button at the right end of the operate bar opens the About box over
 // the window without blocking it; the window's title stays as it is.
-#include "AboutBox.h"
+#include "ui/look/AboutBox.h"
 #include "WindowDriver.h"
 
 #include <QPointer>

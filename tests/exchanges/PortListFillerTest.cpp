@@ -1,7 +1,7 @@
 // The port list: the four fixed names, then the ports the system has at the
 // moment the list is opened, each time afresh; the typed text stays.
 
-#include "PortListFiller.h"
+#include "ui/exchange/PortListFiller.h"
 
 #include "link/SerialLine.h"
 

@@ -1,10 +1,10 @@
 // The window on a unit behind a serial device server: ser2net in front of
 // kestro-sim, the port field naming rfc2217:// and socket:// ports. The
-// window makes its link by the name; Connect, Get and a connection the
-// server closes (back to Connect, with the reason); the name kept in
+// window makes its link by the name; Connect, Get, Set, Close serial, and a
+// connection the server closes (back to Connect, with the reason); the name kept in
 // kestro.ini and offered again in the port list; a server that is not there.
 
-#include "PortListFiller.h"
+#include "ui/exchange/PortListFiller.h"
 #include "Ser2netProcess.h"
 #include "WindowOnSim.h"
 
@@ -18,7 +18,7 @@ class RemoteWindowTest : public QObject {
     static QString Reason(TWindowOnSim& w) { return w.Find<QLabel>("lb_reason")->toolTip(); }
 
 private slots:
-    void connectGetAndAClosedConnectionOverBothKinds()
+    void connectGetSetCloseAndAClosedConnectionOverBothKinds()
     {
         for (const bool rfc2217 : {true, false}) {
             TWindowOnSim w;
@@ -33,6 +33,21 @@ private slots:
             w.PressGet();
             QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
             QCOMPARE(w.FieldsDiffering(SimFactoryRecord()), QStringList());
+
+            // The record crosses the server both ways: set, closed, read again.
+            const QString apn = rfc2217 ? QStringLiteral("remote.rfc2217") : QStringLiteral("remote.socket");
+            w.Find<QLineEdit>("ed_apn")->setText(apn);
+            w.PressSet();
+            QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+            w.PressClose();
+            QCOMPARE(w.Status(), QStringLiteral("Serial closed"));
+            QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+            w.Find<QLineEdit>("ed_apn")->setText(QString());
+            w.PressConnect();
+            QVERIFY2(w.Status() == QStringLiteral("Connected DTU"), qPrintable(w.Status() + " " + Reason(w)));
+            w.PressGet();
+            QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
+            QCOMPARE(w.Find<QLineEdit>("ed_apn")->text(), apn);
 
             // Handled like a pulled cable: back to Connect, the connection named.
             server.Stop();
@@ -55,7 +70,8 @@ private slots:
         ports->findChild<TPortListFiller*>()->Fill();
         QVERIFY(ports->findText(name) >= 0);
         QCOMPARE(ports->currentText(), name);
-        QVERIFY(ports->toolTip().contains(QLatin1String("socket://")));
+        // How a socket:// port takes its line speed is said beside the line speed.
+        QVERIFY(w.List("cbbaudrate")->toolTip().contains(QLatin1String("socket://")));
     }
 
     void aServerThatIsNotThereGivesItsReason()

@@ -1,8 +1,8 @@
 // The exchange controller's Set on the fake link: the hook before it runs
 // before a single byte of the set frame is written and can stop it; the hook
 // after it gets the record sent and the status text shown.
-#include "ExchangeController.h"
-#include "ExchangeStatus.h"
+#include "ui/exchange/ExchangeController.h"
+#include "ui/exchange/ExchangeStatus.h"
 #include "FakeLink.h"
 
 #include "link/Exchanges.h"

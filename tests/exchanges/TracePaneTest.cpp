@@ -5,7 +5,7 @@
 
 #include "WindowOnSim.h"
 
-#include "TracePane.h"
+#include "ui/trace/TracePane.h"
 
 #include <QApplication>
 #include <QClipboard>

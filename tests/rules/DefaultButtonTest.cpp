@@ -2,10 +2,10 @@
 // parameter field ends with the factory default the params layer holds, the
 // rules leave the window in the default view, and the Device ID, the serial
 // panel and the "Version" page keep what they showed.
-#include "FactoryDefaultSteps.h"
-#include "FieldControls.h"
-#include "TEdit.h"
-#include "TMemo.h"
+#include "ui/binding/FactoryDefaultSteps.h"
+#include "ui/binding/FieldControls.h"
+#include "ui/controls/TEdit.h"
+#include "ui/controls/TMemo.h"
 #include "WindowDriver.h"
 
 #include "params/FactoryDefaults.h"

@@ -1,7 +1,7 @@
 // Exit checks through the real window: the technician types or pastes a value,
 // presses Tab, and the field either lets the focus go, keeps it with the status
 // "Invalid values, pls retry", or ends in the conversion box.
-#include "TEdit.h"
+#include "ui/controls/TEdit.h"
 #include "WindowDriver.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Key filters on the real window: typed characters a field cannot hold are
 // swallowed, backspace passes, the shortcut control characters and Enter are
 // swallowed, and keys that type nothing (arrows, Home, End, Delete) still work.
-#include "FieldControls.h"
-#include "TEdit.h"
+#include "ui/binding/FieldControls.h"
+#include "ui/controls/TEdit.h"
 #include "WindowDriver.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The text fields' typing limit and key filter, on standalone fields.
-#include "TEdit.h"
-#include "TMemo.h"
+#include "ui/controls/TEdit.h"
+#include "ui/controls/TMemo.h"
 #include "WindowDriver.h"
 
 #include <QAction>

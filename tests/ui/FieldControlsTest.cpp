@@ -1,7 +1,7 @@
 // The window's field-to-control index: every field the list shows has its
 // control, page and mark on the real window, and a form that lacks a field's
 // control, or has one of another kind, is refused when the index is built.
-#include "FieldControls.h"
+#include "ui/binding/FieldControls.h"
 #include "WindowDriver.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The window's look measured on the real window: the port field's width and
 // tool tip, and the contrast of disabled text read back from rendered pixels.
-#include "TEdit.h"
+#include "ui/controls/TEdit.h"
 #include "WindowDriver.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The serial panel's settings file: read when the window is created, written
 // when it closes, edited in place so the rest of the file stays as it was.
-#include "IniFile.h"
-#include "TEdit.h"
+#include "ui/settings/IniFile.h"
+#include "ui/controls/TEdit.h"
 #include "WindowDriver.h"
 
 #include <QComboBox>

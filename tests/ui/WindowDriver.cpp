@@ -1,8 +1,8 @@
 #include "WindowDriver.h"
 
-#include "FieldControls.h"
-#include "TEdit.h"
-#include "TMemo.h"
+#include "ui/binding/FieldControls.h"
+#include "ui/controls/TEdit.h"
+#include "ui/controls/TMemo.h"
 
 #include "params/FieldText.h"
 

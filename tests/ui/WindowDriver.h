@@ -7,9 +7,9 @@
 // Windows are activated explicitly, so the same tests pass on the offscreen
 // platform and under Xvfb.
 
-#include "TEdit.h"
-#include "TForm1.h"
-#include "TMemo.h"
+#include "ui/controls/TEdit.h"
+#include "ui/TForm1.h"
+#include "ui/controls/TMemo.h"
 
 #include "link/SerialLink.h"
 #include "params/ParamRecord.h"

@@ -2,8 +2,8 @@
 // with the "Serial" page in front, a larger size, and every page in each state
 // its rules give it, at the designed size and enlarged.
 // Usage: kestro-window-grab <output folder>
-#include "TEdit.h"
-#include "TForm1.h"
+#include "ui/controls/TEdit.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // The live window against its definition, and the behaviour the handlers rely
 // on: focus and exit checks, refusals, tool buttons, the error box guard.
-#include "ConvertError.h"
-#include "TEdit.h"
-#include "TMemo.h"
+#include "ui/controls/ConvertError.h"
+#include "ui/controls/TEdit.h"
+#include "ui/controls/TMemo.h"
 #include "WindowDriver.h"
 
 #include <QCheckBox>

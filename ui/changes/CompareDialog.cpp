@@ -1,0 +1,229 @@
+#include "ui/changes/CompareDialog.h"
+
+#include "ui/changes/ChangeTracker.h"
+#include "ui/binding/FieldControls.h"
+
+#include "params/FieldText.h"
+#include "params/ParamFile.h"
+#include "params/RecordDiff.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum TColumn { kCaption, kName, kLeft, kRight, kRevert, kColumnCount };
+
+} // namespace
+
+TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QTabWidget& pages,
+                               TChangeTracker& tracker, TWindowActions actions)
+    : QDialog(&window), fields_(fields), pages_(pages), tracker_(tracker), actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("CompareDialog"));
+    setWindowTitle(QStringLiteral("Compare"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(820, 420);
+
+    sideButtons_ = new QButtonGroup(this);
+    auto* sidesRow = new QHBoxLayout;
+    const std::pair<const char*, const char*> sideTexts[] = {
+        {"rb_baseline_window", "Baseline and window"},
+        {"rb_file_window", "File and window"},
+        {"rb_baseline_file", "Baseline and file"},
+    };
+    for (int id = 0; id < 3; ++id) {
+        auto* button = new QRadioButton(QString::fromLatin1(sideTexts[id].second), this);
+        button->setObjectName(QString::fromLatin1(sideTexts[id].first));
+        sideButtons_->addButton(button, id);
+        sidesRow->addWidget(button);
+    }
+    auto* chooseFile = new QPushButton(QStringLiteral("Choose file..."), this);
+    chooseFile->setObjectName(QStringLiteral("pb_compare_file"));
+    fileName_ = new QLabel(this);
+    fileName_->setObjectName(QStringLiteral("lb_compare_file"));
+    sidesRow->addWidget(chooseFile);
+    sidesRow->addWidget(fileName_, 1);
+
+    table_ = new QTableWidget(0, kColumnCount, this);
+    table_->setObjectName(QStringLiteral("tw_compare"));
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->verticalHeader()->hide();
+    // The values take the room that is left; the rest fits its contents.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(kLeft, QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(kRight, QHeaderView::Stretch);
+
+    revertAll_ = new QPushButton(QStringLiteral("Revert all"), this);
+    revertAll_->setObjectName(QStringLiteral("pb_revert_all"));
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("pb_compare_close"));
+    auto* buttonsRow = new QHBoxLayout;
+    buttonsRow->addWidget(revertAll_);
+    buttonsRow->addStretch(1);
+    buttonsRow->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(sidesRow);
+    layout->addWidget(table_, 1);
+    layout->addLayout(buttonsRow);
+
+    connect(sideButtons_, &QButtonGroup::idClicked, this, [this](int id) {
+        const auto sides = static_cast<TSides>(id);
+        if (sides != TSides::BaselineAndWindow && !file_)
+            ChooseFile();
+        if (!CompareSides(sides))
+            sideButtons_->button(static_cast<int>(sides_))->setChecked(true);
+    });
+    connect(chooseFile, &QPushButton::clicked, this, &TCompareDialog::ChooseFile);
+    connect(revertAll_, &QPushButton::clicked, this, &TCompareDialog::RevertAll);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&tracker_, &TChangeTracker::Changed, this, &TCompareDialog::Fill);
+
+    CompareSides(tracker_.HasBaseline() ? TSides::BaselineAndWindow : TSides::FileAndWindow);
+}
+
+void TCompareDialog::ChooseFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Compare with file"), filePath_,
+                                                      QString(), nullptr, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty())
+        return;
+    const TSides sides = sides_ == TSides::BaselineAndWindow ? TSides::FileAndWindow : sides_;
+    if (CompareSides(sides, path))
+        sideButtons_->button(static_cast<int>(sides))->setChecked(true);
+}
+
+bool TCompareDialog::CompareSides(TSides sides, const QString& file)
+{
+    if (!file.isEmpty()) {
+        const auto read = ReadParamFile(file);
+        if (!read) {
+            fileName_->setText(QStringLiteral("%1 cannot be read as a parameter file").arg(QFileInfo(file).fileName()));
+            return false;
+        }
+        file_ = read.Value();
+        filePath_ = file;
+        fileName_->setText(QFileInfo(file).fileName());
+    }
+    const bool needsBaseline = sides != TSides::FileAndWindow;
+    const bool needsFile = sides != TSides::BaselineAndWindow;
+    if ((needsBaseline && !tracker_.HasBaseline()) || (needsFile && !file_))
+        return false;
+    sides_ = sides;
+    sideButtons_->button(static_cast<int>(sides_))->setChecked(true);
+    Fill();
+    return true;
+}
+
+const TParamRecord& TCompareDialog::Reference() const
+{
+    return sides_ == TSides::FileAndWindow ? *file_ : tracker_.Baseline();
+}
+
+void TCompareDialog::Fill()
+{
+    sideButtons_->button(static_cast<int>(TSides::BaselineAndWindow))->setEnabled(tracker_.HasBaseline());
+    sideButtons_->button(static_cast<int>(TSides::BaselineAndFile))->setEnabled(tracker_.HasBaseline());
+    const bool ready = (sides_ == TSides::FileAndWindow ? file_.has_value() : tracker_.HasBaseline())
+                       && (sides_ != TSides::BaselineAndFile || file_.has_value());
+    if (!ready)
+        rows_.clear();
+    else if (sides_ == TSides::BaselineAndFile)
+        rows_ = TChangeTracker::DifferingFields(tracker_.Baseline(), *file_);
+    else
+        rows_ = tracker_.ChangedFieldsAgainst(Reference());
+
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Field"), QStringLiteral("Name"), SideName(true), SideName(false), QString()});
+    table_->setRowCount(static_cast<int>(rows_.size()));
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        const TFieldInfo& field = *rows_[static_cast<std::size_t>(row)];
+        const QString right = WindowIsASide() ? WindowValue(field) : ShownValue(*file_, field);
+        const QString texts[] = {FieldCaption(field), QLatin1String(field.name), ShownValue(Reference(), field), right};
+        for (int column = 0; column < kRevert; ++column)
+            table_->setItem(row, column, new QTableWidgetItem(texts[column]));
+        if (WindowIsASide()) {
+            auto* revert = new QPushButton(QStringLiteral("Revert"), table_);
+            revert->setObjectName(QStringLiteral("pb_revert_%1").arg(QLatin1String(field.name)));
+            connect(revert, &QPushButton::clicked, this, [this, row] { RevertRow(row); });
+            table_->setCellWidget(row, kRevert, revert);
+        } else {
+            table_->removeCellWidget(row, kRevert);
+        }
+    }
+    revertAll_->setEnabled(WindowIsASide() && !rows_.empty());
+}
+
+void TCompareDialog::RevertRow(int row)
+{
+    if (!WindowIsASide() || row < 0 || static_cast<std::size_t>(row) >= rows_.size())
+        return;
+    const TFieldInfo& field = *rows_[static_cast<std::size_t>(row)];
+    // A pattern is built only while its box is ticked: the box comes back with it.
+    if (field.kind == TFieldKind::PatternCount)
+        actions_.showField(PatternEnableField(field), Reference());
+    actions_.showField(field, Reference());
+    tracker_.CompareNow();
+}
+
+void TCompareDialog::RevertAll()
+{
+    if (!WindowIsASide())
+        return;
+    actions_.showRecord(Reference());
+    tracker_.CompareNow();
+}
+
+QString TCompareDialog::SideName(bool left) const
+{
+    const QString file = QStringLiteral("File %1").arg(QFileInfo(filePath_).fileName());
+    switch (sides_) {
+    case TSides::BaselineAndWindow:
+        return left ? QStringLiteral("Baseline") : QStringLiteral("Window");
+    case TSides::FileAndWindow:
+        return left ? file : QStringLiteral("Window");
+    case TSides::BaselineAndFile:
+        break;
+    }
+    return left ? QStringLiteral("Baseline") : file;
+}
+
+QString TCompareDialog::FieldCaption(const TFieldInfo& field) const
+{
+    const int tab = fields_.Of(field).tab;
+    if (tab < 0)
+        return QLatin1String(field.label);
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(field.label), pages_.tabText(tab));
+}
+
+QString TCompareDialog::ShownValue(const TParamRecord& record, const TFieldInfo& field) const
+{
+    // A secret is shown as the window shows it: in clear only while revealed there.
+    const bool revealed = !fields_.Value(field).Masked();
+    switch (field.kind) {
+    case TFieldKind::FlagOne:
+    case TFieldKind::FlagNotZero:
+        return TickText(GetFlag(record, field));
+    case TFieldKind::PatternCount:
+        return ::ShownValue(record, PatternBytesField(field), revealed);
+    default:
+        return ::ShownValue(record, field, revealed);
+    }
+}
+
+QString TCompareDialog::WindowValue(const TFieldInfo& field) const
+{
+    return TerminalSafe(fields_.Value(field).Shown());
+}

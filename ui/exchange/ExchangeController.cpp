@@ -1,0 +1,155 @@
+#include "ui/exchange/ExchangeController.h"
+
+#include "ui/exchange/ExchangeStatus.h"
+#include "link/Exchanges.h"
+
+#include <utility>
+
+namespace {
+
+// Bytes each exchange puts on the line, both ways, for its progress.
+constexpr std::uint32_t ConnectLineBytes = SwitchCommandLength + TWireFrame::Overhead + VersionMaxLength;
+constexpr std::uint32_t GetLineBytes = 3 * TWireFrame::Overhead + kParamRecordSize + kDeviceInfoSize + TWireFrame::Overhead;
+constexpr std::uint32_t SetLineBytes = 2 * TWireFrame::Overhead + kParamRecordSize + 1;
+
+}  // namespace
+
+TExchangeController::TExchangeController(TLink& link, const TExchangeButtons& buttons, TView view,
+                                         TExchangeStatus* status, QObject* parent)
+    : QObject(parent), link_(link), buttons_(buttons), view_(std::move(view)), status_(status)
+{
+    link_.OnPortLost = [this] { PortLost(); };
+}
+
+TExchangeController::~TExchangeController()
+{
+    // The link may outlive the window: it is left closed and disconnected.
+    link_.OnPortLost = nullptr;
+    ClosePortOnExit();
+    link_.PortOpen = 0;
+}
+
+template <class TBody>
+void TExchangeController::Run(TExchangeLock::TPointer pointer, std::uint32_t lineBytes, TBody body)
+{
+    lostWhileConnected_ = false;
+    {
+        TExchangeLock lock(buttons_, pointer, link_, running_);
+        status_->Begin(lineBytes);
+        body(lock);
+        status_->End();
+    }
+    if (lostWhileConnected_)
+        ShowLost();
+}
+
+void TExchangeController::ShowOutcome(const QString& statusText, const TReason& reason)
+{
+    view_.ShowStatus(statusText);
+    status_->ShowReason(reason);
+}
+
+void TExchangeController::Connect(const TLineSettings& settings)
+{
+    Run(TExchangeLock::TPointer::Keep, ConnectLineBytes, [&](TExchangeLock& lock) {
+        const TOpenResult open = OpenPort(link_, settings, view_.ShowStatus);
+        if (!open) {
+            status_->ShowReason(ReasonOf(open));
+            return;
+        }
+        lock.ShowHourglass();
+        const TConnectResult result = ConnectOnOpenPort(link_, settings.SwitchText, view_.ShowStatus);
+        ShowOutcome(StatusText(OutcomeOf(result)), ReasonOf(result));
+        if (result)
+            view_.ShowVersion(result->Version);
+    });
+}
+
+void TExchangeController::CloseSerial()
+{
+    Run(TExchangeLock::TPointer::Keep, 0, [&](TExchangeLock&) {
+        ::CloseSerial(link_);
+        view_.ShowStatus(QString::fromLatin1(StatusSerialClosed));
+    });
+}
+
+void TExchangeController::Get()
+{
+    Run(TExchangeLock::TPointer::Hourglass, GetLineBytes, [&](TExchangeLock&) {
+        const TGetParamsResult params = GetParamsStep(link_, view_.ShowStatus);
+        if (!params) {
+            ShowOutcome(QString::fromLatin1(StatusGetFailed), params.Reason());
+            return;
+        }
+        view_.ShowRecord(params.Value());
+        const TGetInfoResult info = GetInfoStep(link_);
+        if (!info) {
+            ShowOutcome(QString::fromLatin1(StatusGetFailed), info.Reason());
+            return;
+        }
+        view_.ShowInfo(info.Value());
+        view_.ShowStatus(QString::fromLatin1(StatusGetSuccess));
+    });
+}
+
+void TExchangeController::Set()
+{
+    Run(TExchangeLock::TPointer::Hourglass, SetLineBytes, [&](TExchangeLock&) {
+        TParamRecord record{};
+        // A refused or unconvertible field has been reported already; nothing is sent.
+        if (!view_.BuildRecord(record))
+            return;
+        if (view_.BeforeSet && !view_.BeforeSet(record))
+            return;
+        const TSetResult result = SetParamsStep(link_, record, view_.ShowStatus);
+        ShowOutcome(StatusText(VerdictOf(result)), ReasonOf(result));
+        if (view_.AfterSet)
+            view_.AfterSet(record, StatusText(VerdictOf(result)));
+    });
+}
+
+void TExchangeController::ShowNote(const QString& note)
+{
+    status_->AddNote(note);
+}
+
+void TExchangeController::SetStartValues()
+{
+    link_.RxBuffer.Reset();
+    link_.PortOpen = 0;
+    link_.RxBuffer.MaxFrameLen = DefaultMaxFrameLen;
+}
+
+void TExchangeController::ClosePortOnExit()
+{
+    // During an exchange the port is open even before PortOpen says so
+    // (Connect's wait); it is closed under the waiting exchange, which ends
+    // at once as by its time-out and sends nothing more.
+    if (running_ > 0)
+        link_.RequestStop();
+    if (link_.PortOpen == 1 || running_ > 0)
+        link_.Close();
+}
+
+void TExchangeController::PortLost()
+{
+    const bool connected = link_.PortOpen == 1;
+    if (!connected && running_ == 0)
+        return;
+    // Nothing can be sent any more: back to the disconnected state, as after
+    // Close serial. An exchange under way ends at once with its failure text.
+    link_.RequestStop();
+    link_.PortOpen = 0;
+    link_.Close();
+    if (running_ > 0)
+        lostWhileConnected_ = connected;
+    else
+        ShowLost();
+}
+
+void TExchangeController::ShowLost()
+{
+    ShowConnectionState(buttons_, false);
+    view_.ShowStatus(QString::fromLatin1(StatusSerialClosed));
+    status_->ShowReason(link_.LostReason());
+}
