@@ -164,11 +164,11 @@ private slots:
         QFETCH(bool, yes);
         TWindowOnSim w;
         QVERIFY(w.Ready());
+        TSimProcess other({"--sn", "KS20269999999"});
+        QVERIFY(other.Started());
         w.PressConnect();
         w.PressGet();
         w.PressClose();
-        TSimProcess other({"--sn", "KS20269999999"});
-        QVERIFY(other.Started());
         w.List("cb_com")->setEditText(other.PortPath());
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
