@@ -9,8 +9,10 @@
 // factory record, the Default steps and the orders are all read from here.
 //
 // Adding a field of an existing kind takes its row below (its offset right
-// after the field before it) and its control, under the row's object name, in
-// the window's form (ui/TForm1.ui); nothing else. The window finds each
+// after the field before it, its places last in each order it joins) and its
+// control, under the row's object name, in the window's form (ui/TForm1.ui),
+// with a label holding the row's caption left of it in the same row; nothing
+// else in the program. The window finds each
 // field's control once, by that name, and binds, tracks, marks, compares,
 // checks, filters and defaults it as its row says.
 

@@ -6,6 +6,7 @@
 #include "ui/controls/ConvertError.h"
 #include "ui/look/ErrorBox.h"
 #include "ui/exchange/ExchangeController.h"
+#include "ui/exchange/VerifyBox.h"
 #include "ui/binding/ExitCheckGuard.h"
 #include "ui/binding/FieldControls.h"
 #include "ui/trace/TracePane.h"
@@ -62,6 +63,7 @@ TForm1::TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent)
     // Before the link's start values: the exchanges lock the Compare button too.
     SetUpChangeTracking();
     tracePane_ = TTracePane::AddTo(*this, *ui->sb_setpar, link_, errorBox_);
+    verify_ = std::make_unique<TVerifyBox>(TVerifyBox::AddAfter(*findChild<QToolButton*>(QStringLiteral("sb_trace"))));
     FormCreate(this);
 }
 
@@ -240,7 +242,11 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (!ConfirmClose()) {
+    // During a Set the window waits for its outcome rather than ask (the unit
+    // may be storing the record); a second request closes at once.
+    const TCloseRequest request = Exchanges().CloseRequested();
+    if (request == TCloseRequest::Wait
+        || (request == TCloseRequest::Ask && !ConfirmReplace(QStringLiteral("Close anyway?")))) {
         event->ignore();
         return;
     }

@@ -24,6 +24,7 @@ class TFieldControls;
 struct TFieldControl;
 class TLink;
 class TTracePane;
+class TVerifyBox;
 struct TSerialPanelSettings;
 
 // The one window of Kestro. Its controls are defined in TForm1.ui and carry
@@ -172,8 +173,9 @@ private:
     void SetUpChangeTracking();
     void AddCompareButton();
     void AddBaselineLabel();
-    // Without unsent, unsaved changes, or when the technician says so: true.
-    bool ConfirmClose();
+    // Without unsent, unsaved changes, or when the technician answers the
+    // question about them (ending in `then`, "Close anyway?") yes: true.
+    bool ConfirmReplace(const QString& then);
     // The record just read from or saved to a file becomes the baseline.
     void TakeFileAsBaseline(const TParamRecord& record, const QString& path);
     TChangeTracker* changes_ = nullptr;
@@ -182,6 +184,8 @@ private:
 
     // --- the unit of this connection, the backup before a Set and the log line after it (SetJournal.h)
     std::unique_ptr<TSetJournal> journal_;
+    // Whether a Set reads the record back (the "Verify" box right of Set and Trace).
+    std::unique_ptr<TVerifyBox> verify_;
 
     // --- traffic trace: the pane under the pages and its Trace button (TracePane.h)
     TTracePane* tracePane_ = nullptr;

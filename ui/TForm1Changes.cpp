@@ -17,8 +17,7 @@
 void TForm1::SetUpChangeTracking()
 {
     changes_ = new TChangeTracker(*this, *fields_);
-    journal_ = std::make_unique<TSetJournal>(*changes_, errorBox_,
-                                             [this](const QString& note) { Exchanges().ShowNote(note); });
+    journal_ = std::make_unique<TSetJournal>(*changes_, errorBox_);
     marks_ = std::make_unique<TChangeMarks>(*fields_, *ui->PageControl2);
     connect(changes_, &TChangeTracker::Changed, this, [this] { marks_->Show(changes_->LastChanges()); });
     changes_->TakeStartValues();
@@ -57,13 +56,13 @@ void TForm1::sb_compareClick(QObject* /*Sender*/)
     (new TCompareDialog(*this, *fields_, *ui->PageControl2, *changes_, actions))->open();
 }
 
-bool TForm1::ConfirmClose()
+bool TForm1::ConfirmReplace(const QString& then)
 {
     if (changes_->UnsentChanges().empty())
         return true;
     const QString since = changes_->HasBaseline() ? changes_->Description() : QStringLiteral("the window opened");
     return errorBox_.Ask(
-        QStringLiteral("Parameters changed since %1 have not been set or saved. Close anyway?").arg(since));
+        QStringLiteral("Parameters changed since %1 have not been set or saved. %2").arg(since, then));
 }
 
 void TForm1::TakeFileAsBaseline(const TParamRecord& record, const QString& path)

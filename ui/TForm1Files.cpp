@@ -54,7 +54,7 @@ void TForm1::SpeedButton2Click(QObject* /*Sender*/)
         ShowStatus(QStringLiteral("Read parameter file failed"));
         return;
     }
-    if (!AcceptUnfitFile(read.Value(), path))
+    if (!AcceptUnfitFile(read.Value(), path) || !ConfirmReplace(QStringLiteral("Replace them with the file's values?")))
         return;
     paramFileBuffer_ = read.Value();
     ShowParamRecord(paramFileBuffer_);

@@ -6,6 +6,7 @@
 #include "ui/exchange/ExchangeStatus.h"
 #include "ui/exchange/PortListFiller.h"
 #include "ui/exchange/SetJournal.h"
+#include "ui/exchange/VerifyBox.h"
 #include "ui/settings/SerialPanelSettings.h"
 #include "ui/controls/TEdit.h"
 #include "ui_TForm1.h"
@@ -22,12 +23,13 @@ void TForm1::Button5Click(QObject* /*Sender*/)
 
 void TForm1::Button1Enter(QObject* /*Sender*/)
 {
-    Exchanges().Get();
+    if (ConfirmReplace(QStringLiteral("Replace them with the unit's values?")))
+        Exchanges().Get();
 }
 
 void TForm1::Button2Enter(QObject* /*Sender*/)
 {
-    Exchanges().Set();
+    Exchanges().Set(*journal_, verify_->Checked());
 }
 
 void TForm1::SetLinkStartValues()
@@ -85,8 +87,7 @@ TExchangeController& TForm1::Exchanges()
             journal_->InfoRead(info);
         };
         view.BuildRecord = [this](TParamRecord& record) { return BuildParamRecord(record); };
-        view.BeforeSet = [this](const TParamRecord&) { return journal_->BackUpBeforeSet(); };
-        view.AfterSet = [this](const TParamRecord& record, const QString& outcome) { journal_->SetDone(record, outcome); };
+        view.CloseWindow = [this] { close(); };
         auto* status = new TExchangeStatus(ui->StatusBar1, this, link_);
         exchanges_ = new TExchangeController(link_, buttons, view, status, this);
     }

@@ -2,6 +2,7 @@
 #include "ui/TForm1.h"
 
 #include "ui/settings/SerialPanelSettings.h"
+#include "ui/exchange/VerifyBox.h"
 #include "ui/trace/TracePane.h"
 #include "ui_TForm1.h"
 
@@ -16,6 +17,7 @@ void TForm1::FormCreate(QObject* /*Sender*/)
 {
     ShowSerialPanelSettings(TSerialPanelSettings::Read(kSettingsFile));
     tracePane_->ReadSettings(kSettingsFile);
+    verify_->ReadSettings(kSettingsFile);
     SetLinkStartValues();
 }
 
@@ -36,7 +38,8 @@ void TForm1::FormClose(QObject* /*Sender*/)
 
 void TForm1::SaveSettings()
 {
-    if (!SerialPanelSettings().Write(kSettingsFile) || !tracePane_->WriteSettings(kSettingsFile))
+    if (!SerialPanelSettings().Write(kSettingsFile) || !tracePane_->WriteSettings(kSettingsFile)
+        || !verify_->WriteSettings(kSettingsFile))
         errorBox_.Show(QStringLiteral("Unable to write to .\\kestro.ini"));
 }
 

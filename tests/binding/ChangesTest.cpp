@@ -277,7 +277,10 @@ private slots:
                                            "Close anyway?"});
         QVERIFY(f->Window().isVisible());
 
+        // Reading the file replaces the typed change once the question is answered yes.
+        f->answer = true;
         ReadFile(QStringLiteral("unit7.par"), UnitRecord());
+        f->answer = false;
         f->questions.clear();
         f->Edit("ed_port1")->SetText(QStringLiteral("1"));
         QVERIFY(!f->Window().close());
@@ -325,10 +328,12 @@ private slots:
         QCOMPARE(Status(*f), QStringLiteral("Reading Parameter file has completed"));
         QCOMPARE(Label().left(12), QStringLiteral("file kestro "));
 
-        // A parameter record asks nothing.
+        // A parameter record asks nothing about its values (only, as the
+        // window cannot hold all of the file's, about replacing them).
         f->questions.clear();
         ReadFile(QStringLiteral("unit.par"), UnitRecord());
-        QVERIFY(f->questions.isEmpty());
+        for (const QString& question : f->questions)
+            QVERIFY2(!question.contains(QStringLiteral("does not look like a parameter file")), qPrintable(question));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QCheckBox>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +84,9 @@ private slots:
         TWindowOnSim w({"--read-at-line-speed"}, 1200);   // the set frame takes 5.8 s to leave
         QVERIFY(w.Ready());
         w.PressConnect();
+        // The Set sends at once what the Get has read; no read-back after it.
+        w.PressGet();
+        w.Find<QCheckBox>("ck_verify")->setChecked(false);
         int maximum = 0;
         int value = 0;
         QTimer::singleShot(2000, [&] {

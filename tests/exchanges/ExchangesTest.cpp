@@ -13,6 +13,7 @@
 #include <QSerialPortInfo>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QCheckBox>
 #include <QTest>
 #include <QTimer>
 
@@ -230,8 +231,9 @@ private slots:
         QCOMPARE(w.StatusTexts().mid(5), QStringList({"Set parameter...", status}));
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
         QVERIFY(PointerIsDefault());
-        // The whole record went out, with the edited field in it.
-        const QByteArray sent = w.Received(18 + 696).mid(18);
+        // The whole record went out, with the edited field in it (the
+        // read-back's request follows it).
+        const QByteArray sent = w.Received(18 + 696).mid(18, 696);
         QCOMPARE(sent.size(), 696);
         QCOMPARE(sent.left(4), QByteArray::fromHex("AA04B802"));
         QVERIFY(sent.contains("kestro.test"));
@@ -242,12 +244,15 @@ private slots:
         TWindowOnSim w;
         QVERIFY(w.Ready());
         w.PressConnect();
+        w.PressGet();
+        // Without the read-back, which would wait for the paused unit too.
+        w.Find<QCheckBox>("ck_verify")->setChecked(false);
         {
             TSimPaused paused(w);
             w.PressSet();
         }
-        QCOMPARE(w.StatusTexts().mid(3), QStringList({"Set parameter...", "Set parameter failed cause by timeout"}));
-        const qint64 waited = w.Statuses()[4].AtMs - w.Statuses()[3].AtMs;
+        QCOMPARE(w.StatusTexts().mid(5), QStringList({"Set parameter...", "Set parameter failed cause by timeout"}));
+        const qint64 waited = w.Statuses()[6].AtMs - w.Statuses()[5].AtMs;
         QVERIFY2(waited >= 3000 && waited < 4000, qPrintable(QString::number(waited)));
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
         QCOMPARE(w.Link().PortOpen, std::uint8_t{1});

@@ -1,6 +1,9 @@
-// What a Set leaves behind, through the real window against kestro-sim: the
-// backup of what the unit held, written before the set frame goes out, and
-// one line in kestro-log.csv per Set; and the baseline a Get gives.
+// What a Set does and leaves behind, through the real window against
+// kestro-sim: the backup of what the unit holds now, written before the set
+// frame goes out, the read-back, one line in kestro-log.csv per Set; the
+// baseline a Get gives; the unit guard's question; Cancel held while the
+// record is on its way; a close during a Set; the question before Get and
+// Read from file replace unsent changes.
 #include "WindowOnSim.h"
 
 #include "params/ParamFile.h"
@@ -12,6 +15,10 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QStatusBar>
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -47,13 +54,15 @@ private slots:
     {
         QTest::addColumn<QString>("verdict");
         QTest::addColumn<QString>("status");
-        QTest::newRow("accepted") << "1" << "Set parameter success";
-        QTest::newRow("refused") << "0" << "Set parameter failed cause by device checksum";
+        QTest::addColumn<QString>("result");
+        QTest::newRow("accepted") << "1" << "Set parameter success" << "verified";
+        QTest::newRow("refused") << "0" << "Set parameter failed cause by device checksum" << "refused";
     }
     void getGivesTheBaselineAndSetBacksUpWhatTheUnitHeld()
     {
         QFETCH(QString, verdict);
         QFETCH(QString, status);
+        QFETCH(QString, result);
         TWindowOnSim w({"--set-verdict", verdict});
         QVERIFY(w.Ready());
         w.PressConnect();
@@ -90,32 +99,35 @@ private slots:
 
         const QList<QStringList> log = LogLines(w);
         QCOMPARE(log.size(), 1);
-        QCOMPARE(log[0].mid(1), (QStringList{"window", w.Sim().PortPath(), "KS20260001234", "V2.6.3", status, "",
+        QCOMPARE(log[0].mid(1), (QStringList{"window", w.Sim().PortPath(), "KS20260001234", "V2.6.3", status, result,
                                              "backups/" + backups[0], "apn: cmnet -> kestro.test"}));
         QVERIFY(QDateTime::fromString(log[0][0], Qt::ISODate).isValid());
 
-        // An accepted record is what the unit holds from now on; a refused one changed nothing.
+        // The record read back is what the unit holds from now on: the one
+        // accepted, or the earlier one where it refused.
         const bool accepted = verdict == "1";
         QCOMPARE(label->text().endsWith(QStringLiteral(" — no changes")), accepted);
         QCOMPARE(label->text().endsWith(QStringLiteral(" — 1 change")), !accepted);
     }
 
-    void aSetWithoutGetHasNoBackupAndSaysSo()
+    void aSetWithoutGetReadsAndBacksUpWhatTheUnitHoldsFirst()
     {
         TWindowOnSim w;
         QVERIFY(w.Ready());
         w.PressConnect();
-        {
-            TSimPaused paused(w);
-            w.PressSet();
-        }
-        QCOMPARE(w.Status(), QStringLiteral("Set parameter failed cause by timeout"));
-        QVERIFY(Backups(w).isEmpty());
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        const QStringList backups = Backups(w);
+        QCOMPARE(backups.size(), 1);
+        const auto held = ReadParamFile(QDir(w.dir.Path()).filePath("backups/" + backups[0]));
+        QVERIFY(held.Ok());
+        QCOMPARE(RecordToBytes(held.Value()), RecordToBytes(SimFactoryRecord()));
         const QList<QStringList> log = LogLines(w);
         QCOMPARE(log.size(), 1);
-        QCOMPARE(log[0].mid(1), (QStringList{"window", w.Sim().PortPath(), "", "V2.6.3",
-                                             "Set parameter failed cause by timeout", "", "", ""}));
-        QVERIFY(w.Find<QLabel>("lb_reason")->toolTip().endsWith(QStringLiteral("; no backup: no Get since Connect")));
+        QCOMPARE(log[0].mid(1, 7), (QStringList{"window", w.Sim().PortPath(), "KS20260001234", "V2.6.3",
+                                                "Set parameter success", "verified", "backups/" + backups[0]}));
+        QVERIFY2(w.Find<QLabel>("lb_baseline")->text().startsWith(QStringLiteral("unit SN KS20260001234 on ")),
+                 qPrintable(w.Find<QLabel>("lb_baseline")->text()));
     }
 
     void aBackupThatCannotBeWrittenStopsTheSet()
@@ -136,6 +148,167 @@ private slots:
         QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
         // The switch command and the two get requests, and nothing after them.
         QVERIFY(!w.Received(18 + 696, 300).contains(kSetFrameHead));
+        const QList<QStringList> log = LogLines(w);
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0][6], QStringLiteral("not sent"));
+    }
+
+    void theUnitGuardAsksBeforeSettingAnotherUnitsValues_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("set anyway") << true;
+        QTest::newRow("declined") << false;
+    }
+    void theUnitGuardAsksBeforeSettingAnotherUnitsValues()
+    {
+        QFETCH(bool, yes);
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        TSimProcess other({"--sn", "KS20269999999"});
+        QVERIFY(other.Started());
+        w.PressConnect();
+        w.PressGet();
+        w.PressClose();
+        w.List("cb_com")->setEditText(other.PortPath());
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+        w.answer = yes;
+        w.PressSet();
+        QCOMPARE(w.questions, QStringList{QStringLiteral("The unit on %1 is SN KS20269999999; the window's values came "
+                                                         "from SN KS20260001234. Set them anyway?")
+                                              .arg(other.PortPath())});
+        QCOMPARE(w.Status(), yes ? QStringLiteral("Set parameter success") : QStringLiteral("Connected DTU"));
+        const QStringList backups = Backups(w);
+        QCOMPARE(backups.size(), yes ? 1 : 0);
+        if (yes) {
+            QVERIFY2(backups[0].startsWith(QStringLiteral("KS20269999999-")), qPrintable(backups[0]));
+        }
+        const QList<QStringList> log = LogLines(w);
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0][3], QStringLiteral("KS20269999999"));
+        QCOMPARE(log[0][6], yes ? QStringLiteral("verified") : QStringLiteral("not sent"));
+    }
+
+    void cancelAndEscWaitForTheVerdictOnceTheRecordIsOnItsWay()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.PressGet();
+        auto* cancel = w.Find<QPushButton>("bt_cancel");
+        bool heldAtFrame = false;
+        QString tip;
+        QObject watching;
+        QObject::connect(w.Find<QStatusBar>("StatusBar1"), &QStatusBar::messageChanged, &watching, [&](const QString& text) {
+            if (text != QLatin1String("Set parameter..."))
+                return;
+            heldAtFrame = cancel->isVisible() && !cancel->isEnabled();
+            tip = cancel->toolTip();
+            // Neither reaches the Set now.
+            cancel->click();
+            QTest::keyClick(&w.Window(), Qt::Key_Escape);
+        });
+        w.PressSet();
+        QVERIFY(heldAtFrame);
+        QCOMPARE(tip, QStringLiteral("The record is on its way; the unit's verdict follows"));
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        QCOMPARE(LogLines(w).value(0).value(6), QStringLiteral("verified"));
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(cancel->isEnabled());
+    }
+
+    void aCloseDuringASetWaitsForItsOutcome_data()
+    {
+        QTest::addColumn<int>("closes");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("result");
+        // The unit stores the record and never answers: reading back shows it stored.
+        QTest::newRow("once: closes when the Set has ended") << 1 << "Set parameter success" << "verified";
+        QTest::newRow("twice: closes at once") << 2 << "Set parameter failed cause by timeout" << "unknown";
+    }
+    void aCloseDuringASetWaitsForItsOutcome()
+    {
+        QFETCH(int, closes);
+        QFETCH(QString, status);
+        QFETCH(QString, result);
+        TWindowOnSim w({"--no-verdict"});
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.PressGet();
+        w.Edit("ed_apn")->setText(QStringLiteral("kestro.test"));
+        bool openAfterFirstClose = false;
+        QObject watching;
+        QObject::connect(w.Find<QStatusBar>("StatusBar1"), &QStatusBar::messageChanged, &watching, [&](const QString& text) {
+            if (text != QLatin1String("Set parameter..."))
+                return;
+            // Once the frame is out, while the verdict is awaited.
+            QTimer::singleShot(0, &watching, [&] {
+                w.Window().close();
+                openAfterFirstClose = w.Window().isVisible();
+                if (closes == 2)
+                    w.Window().close();
+            });
+        });
+        w.PressSet();
+        QVERIFY(openAfterFirstClose);
+        QVERIFY(!w.Window().isVisible());
+        QVERIFY(w.questions.isEmpty());
+        QCOMPARE(w.Status(), status);
+        QCOMPARE(LogLines(w).value(0).value(6), result);
+    }
+
+    void getAndReadFromFileAskBeforeReplacingUnsentChanges()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.PressGet();
+        const QString file = QDir(w.dir.Path()).filePath("unit.par");
+        QVERIFY(WriteParamFile(file, SimFactoryRecord()));
+        w.Edit("ed_apn")->setText(QStringLiteral("kestro.test"));
+        w.answer = false;
+        w.PressGet();
+        w.Press("SpeedButton2", file);
+        QCOMPARE(w.questions.size(), 2);
+        QVERIFY2(w.questions[0].endsWith(QStringLiteral("have not been set or saved. Replace them with the unit's values?")),
+                 qPrintable(w.questions[0]));
+        QVERIFY2(w.questions[1].endsWith(QStringLiteral("have not been set or saved. Replace them with the file's values?")),
+                 qPrintable(w.questions[1]));
+        QCOMPARE(w.Edit("ed_apn")->text(), QStringLiteral("kestro.test"));
+        w.answer = true;
+        w.PressGet();
+        QCOMPARE(w.Edit("ed_apn")->text(), QStringLiteral("cmnet"));
+        QCOMPARE(w.questions.size(), 3);
+    }
+
+    void theVerifyBoxIsRememberedAndASetWithoutItIsNotReadBack()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        auto* verify = w.Find<QCheckBox>("ck_verify");
+        QVERIFY(verify->isChecked());
+        verify->setChecked(false);
+        w.PressConnect();
+        w.PressGet();
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        QCOMPARE(LogLines(w).value(0).value(6), QStringLiteral("accepted"));
+        w.Window().close();
+        w.NewWindow();
+        QVERIFY(!w.Find<QCheckBox>("ck_verify")->isChecked());
+    }
+
+    void aConversionErrorEndsTheSetWithItsProgressAndCancel()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.Edit("ed_port1")->setText(QString());
+        w.PressSet();
+        QCOMPARE(w.Errors().size(), 1);
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+        QVERIFY(!w.Find<QPushButton>("bt_cancel")->isVisible());
+        QVERIFY(!w.Find<QProgressBar>("pb_transfer")->isVisible());
         QVERIFY(!QFile::exists(QDir(w.dir.Path()).filePath("kestro-log.csv")));
     }
 };

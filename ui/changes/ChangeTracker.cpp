@@ -56,16 +56,16 @@ void TChangeTracker::TakeStartValues()
     ParamBinding(fields_).BuildEveryField(start_);
 }
 
-void TChangeTracker::SetBaseline(const TParamRecord& record, const QString& description)
+void TChangeTracker::SetBaseline(const TParamRecord& record, const QString& description, const QString& unit)
 {
     baseline_ = record;
-    description_ = description;
-    CompareNow();
+    SetDescription(description, unit);
 }
 
-void TChangeTracker::SetDescription(const QString& description)
+void TChangeTracker::SetDescription(const QString& description, const QString& unit)
 {
     description_ = description;
+    baselineUnit_ = unit;
     CompareNow();
 }
 

@@ -30,12 +30,16 @@ public:
     // while there is no baseline (the close question asks about them).
     void TakeStartValues();
 
-    // The record just shown, read or written becomes the baseline.
-    void SetBaseline(const TParamRecord& record, const QString& description);
-    // Names the baseline anew (the serial number arrives after the record).
-    void SetDescription(const QString& description);
+    // The record just shown, read or written becomes the baseline; unit is
+    // the serial number of the unit it was read from (none for a file).
+    void SetBaseline(const TParamRecord& record, const QString& description, const QString& unit = QString());
+    // Names the baseline and its unit anew (the serial number arrives after the record).
+    void SetDescription(const QString& description, const QString& unit);
     bool HasBaseline() const { return baseline_.has_value(); }
     const TParamRecord& Baseline() const { return *baseline_; }
+    // The serial number of the unit the baseline was read from; empty when
+    // it came from a file or the unit's serial number is not known.
+    const QString& BaselineUnit() const { return baselineUnit_; }
     // "unit SN KS20260001234 on /dev/ttyUSB0, 14:02", "file unit7.par" or
     // "no baseline".
     QString Description() const;
@@ -73,6 +77,7 @@ private:
     const TFieldControls& fields_;
     std::optional<TParamRecord> baseline_;
     QString description_;
+    QString baselineUnit_;
     TParamRecord start_{};
     std::vector<const TFieldInfo*> lastChanges_;
     bool comparing_ = false;  // a comparison is due at the next turn of the event loop

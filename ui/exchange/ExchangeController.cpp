@@ -1,7 +1,11 @@
 #include "ui/exchange/ExchangeController.h"
 
 #include "ui/exchange/ExchangeStatus.h"
+#include "ui/exchange/SetJournal.h"
 #include "link/Exchanges.h"
+#include "link/SetTransaction.h"
+
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -11,6 +15,19 @@ namespace {
 constexpr std::uint32_t ConnectLineBytes = SwitchCommandLength + TWireFrame::Overhead + VersionMaxLength;
 constexpr std::uint32_t GetLineBytes = 3 * TWireFrame::Overhead + kParamRecordSize + kDeviceInfoSize + TWireFrame::Overhead;
 constexpr std::uint32_t SetLineBytes = 2 * TWireFrame::Overhead + kParamRecordSize + 1;
+
+// The exchange's progress and Cancel, shown for as long as it runs: they go
+// however it ends, a conversion error included.
+class TStatusShown {
+public:
+    TStatusShown(TExchangeStatus& status, std::uint32_t lineBytes) : status_(status) { status_.Begin(lineBytes); }
+    ~TStatusShown() { status_.End(); }
+    TStatusShown(const TStatusShown&) = delete;
+    TStatusShown& operator=(const TStatusShown&) = delete;
+
+private:
+    TExchangeStatus& status_;
+};
 
 }  // namespace
 
@@ -35,9 +52,8 @@ void TExchangeController::Run(TExchangeLock::TPointer pointer, std::uint32_t lin
     lostWhileConnected_ = false;
     {
         TExchangeLock lock(buttons_, pointer, link_, running_);
-        status_->Begin(lineBytes);
+        const TStatusShown shown(*status_, lineBytes);
         body(lock);
-        status_->End();
     }
     if (lostWhileConnected_)
         ShowLost();
@@ -92,25 +108,52 @@ void TExchangeController::Get()
     });
 }
 
-void TExchangeController::Set()
+void TExchangeController::Set(TSetJournal& journal, bool verify)
+{
+    {
+        const QScopedValueRollback<bool> running(setRunning_, true);
+        closeWaiting_ = false;
+        RunSet(journal, verify);
+    }
+    if (closeWaiting_) {
+        closeWaiting_ = false;
+        view_.CloseWindow();
+    }
+}
+
+void TExchangeController::RunSet(TSetJournal& journal, bool verify)
 {
     Run(TExchangeLock::TPointer::Hourglass, SetLineBytes, [&](TExchangeLock&) {
         TParamRecord record{};
         // A refused or unconvertible field has been reported already; nothing is sent.
         if (!view_.BuildRecord(record))
             return;
-        if (view_.BeforeSet && !view_.BeforeSet(record))
-            return;
-        const TSetResult result = SetParamsStep(link_, record, view_.ShowStatus);
-        ShowOutcome(StatusText(VerdictOf(result)), ReasonOf(result));
-        if (view_.AfterSet)
-            view_.AfterSet(record, StatusText(VerdictOf(result)));
+        TSetHooks hooks;
+        hooks.ShowStatus = view_.ShowStatus;
+        hooks.AskGuard = [&journal](const TGuardQuestion& question) { return journal.AskGuard(question); };
+        // From the frame's first byte the unit may be storing the record:
+        // Cancel waits for its verdict, and may end the read-back again.
+        hooks.PhaseBegins = [this](TSetPhase phase) { status_->HoldCancel(phase == TSetPhase::Sending); };
+        const TSetReport report =
+            RunSetTransaction(link_, journal.Knowledge(), journal.Request(record, verify), journal.Files(), hooks);
+        if (!report.Status.isEmpty())
+            view_.ShowStatus(report.Status);
+        status_->ShowReason(report.Reason);
+        if (!report.LogNote.isEmpty())
+            status_->AddNote(report.LogNote);
+        journal.SetDone(record, report);
     });
 }
 
-void TExchangeController::ShowNote(const QString& note)
+TCloseRequest TExchangeController::CloseRequested()
 {
-    status_->AddNote(note);
+    if (!setRunning_)
+        return TCloseRequest::Ask;
+    if (closeWaiting_)
+        return TCloseRequest::AtOnce;
+    closeWaiting_ = true;
+    status_->AddNote(QStringLiteral("the window closes when the Set has ended"));
+    return TCloseRequest::Wait;
 }
 
 void TExchangeController::SetStartValues()

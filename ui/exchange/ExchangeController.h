@@ -1,11 +1,12 @@
 #pragma once
 
 // Runs the window's exchanges with the unit on one link: Connect, Close
-// serial, Get and Set, each under the exchange lock, with the link's steps
-// and the outcome texts on the status line, their progress, Cancel and
-// failure reasons beside it. What the window shows besides the status bar
-// goes through the view's functions. A port lost while connected takes the
-// window back to the disconnected state when it happens.
+// serial, Get and Set (the one Set transaction), each under the exchange
+// lock, with the link's steps and the outcome texts on the status line, their
+// progress, Cancel and failure reasons beside it. What the window shows
+// besides the status bar goes through the view's functions. A port lost
+// while connected takes the window back to the disconnected state when it
+// happens. A window closed during a Set closes when the Set has ended.
 
 #include "ui/exchange/ExchangeLock.h"
 #include "link/Link.h"
@@ -18,6 +19,14 @@ struct TParamRecord;
 struct TDeviceInfo;
 struct TReason;
 class TExchangeStatus;
+class TSetJournal;
+
+// What the window does when asked to close.
+enum class TCloseRequest {
+    Ask,     // no Set under way: ask about unsent changes as ever
+    Wait,    // a Set is under way: the window closes when it has ended
+    AtOnce,  // asked again during the Set: close now (the port closes under it)
+};
 
 class TExchangeController : public QObject {
 public:
@@ -27,10 +36,7 @@ public:
         std::function<void(const TParamRecord&)> ShowRecord;      // Get's record, into the fields
         std::function<void(const TDeviceInfo&)> ShowInfo;         // Get's device information
         std::function<bool(TParamRecord&)> BuildRecord;           // Set's record from the fields; false: nothing to send
-        // Set: right before the record goes out (the backup); false: nothing is sent.
-        std::function<bool(const TParamRecord&)> BeforeSet;
-        // Set: the record sent and the status text of the unit's verdict, once shown (the log).
-        std::function<void(const TParamRecord&, const QString&)> AfterSet;
+        std::function<void()> CloseWindow;                        // a close asked for during a Set, once it has ended
     };
 
     TExchangeController(TLink& link, const TExchangeButtons& buttons, TView view, TExchangeStatus* status,
@@ -41,13 +47,17 @@ public:
     void Connect(const TLineSettings& settings);
     void CloseSerial();
     void Get();
-    void Set();
+    // The window's record onto the unit, read back when verify is set; the
+    // journal holds what this connection knows of the unit and keeps what
+    // the Set leaves behind.
+    void Set(TSetJournal& journal, bool verify);
+    // The window is asked to close: what it does (Wait: the close comes
+    // back through the view once the Set has ended).
+    TCloseRequest CloseRequested();
     // The link's start values: empty buffer, not connected, frames up to 1500 bytes.
     void SetStartValues();
     // At close: the port, if connected or an exchange is under way; nothing sent.
     void ClosePortOnExit();
-    // A note beside the status text about the exchange just ended.
-    void ShowNote(const QString& note);
 
 
 private:
@@ -57,6 +67,7 @@ private:
     void Run(TExchangeLock::TPointer pointer, std::uint32_t lineBytes, TBody body);
     // The status text and, beside it, the reason (none on success).
     void ShowOutcome(const QString& statusText, const TReason& reason);
+    void RunSet(TSetJournal& journal, bool verify);
     void PortLost();
     void ShowLost();
 
@@ -66,4 +77,6 @@ private:
     TExchangeStatus* status_;
     int running_ = 0;   // exchanges under way: a handler run inside a wait (the window's close) can tell
     bool lostWhileConnected_ = false;
+    bool setRunning_ = false;
+    bool closeWaiting_ = false;   // a close was asked for during the Set under way
 };

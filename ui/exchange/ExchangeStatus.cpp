@@ -3,6 +3,7 @@
 #include "link/ByteSource.h"
 #include "link/FailureReason.h"
 #include "link/Link.h"
+#include "link/SetTransaction.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -63,6 +64,7 @@ TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& 
 void TExchangeStatus::Begin(std::uint32_t lineBytes)
 {
     ShowReason(TReason{});
+    HoldCancel(false);
     const bool showBar = link_.LineBaud() != 0 && LineTimeMs(lineBytes, link_.LineBaud()) > ShowBarAboveMs;
     cancel_->show();
     escape_->setEnabled(true);
@@ -79,13 +81,29 @@ void TExchangeStatus::End()
     poll_.stop();
     progress_->hide();
     cancel_->hide();
+    HoldCancel(false);
     escape_->setEnabled(false);
+}
+
+void TExchangeStatus::HoldCancel(bool held)
+{
+    cancel_->setEnabled(!held);
+    escape_->setEnabled(!held);
+    cancel_->setToolTip(held ? QStringLiteral("The record is on its way; the unit's verdict follows") : QString());
 }
 
 void TExchangeStatus::ShowReason(const TReason& reason)
 {
     QString text = ReasonText(reason);
     if (ShowsOnTheLine(reason))
+        text += QStringLiteral("; see Trace");
+    ShowText(text);
+}
+
+void TExchangeStatus::ShowReason(const TSetReason& reason)
+{
+    QString text = ReasonText(reason);
+    if (reason.Kind == TSetReasonKind::Refused && ShowsOnTheLine(reason.Link))
         text += QStringLiteral("; see Trace");
     ShowText(text);
 }

@@ -20,6 +20,7 @@ class QStatusBar;
 class QWidget;
 class TLink;
 struct TReason;
+struct TSetReason;
 
 class TExchangeStatus : public QObject {
 public:
@@ -32,8 +33,14 @@ public:
     void Begin(std::uint32_t lineBytes);
     void End();
 
+    // While held (a set frame on its way, the unit's verdict awaited) Cancel
+    // and Esc are unusable, and Cancel's tool tip says why.
+    void HoldCancel(bool held);
+
     // The reason beside the status text; None clears it.
     void ShowReason(const TReason& reason);
+    // How a Set ended, in plain words; nothing for a Set verified or accepted as asked.
+    void ShowReason(const TSetReason& reason);
     // A note after the reason (a Set made without a backup); alone when there is no reason.
     void AddNote(const QString& note);
 

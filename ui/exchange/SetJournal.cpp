@@ -3,86 +3,80 @@
 #include "ui/changes/ChangeTracker.h"
 #include "ui/look/ErrorBox.h"
 
-#include "link/Exchanges.h"
-#include "params/RecordDiff.h"
+#include "params/ParamBackup.h"
 #include "params/SetLog.h"
 
-#include <QDir>
-
-TSetJournal::TSetJournal(TChangeTracker& changes, const TErrorBox& errorBox,
-                         std::function<void(const QString&)> showNote)
-    : changes_(changes), errorBox_(errorBox), showNote_(std::move(showNote))
+TSetJournal::TSetJournal(TChangeTracker& changes, const TErrorBox& errorBox)
+    : changes_(changes), errorBox_(errorBox)
 {
 }
 
 void TSetJournal::Connected(const QString& port, const QString& firmware)
 {
-    port_ = port;
-    firmware_ = firmware;
-    serial_.clear();
-    held_.reset();
+    knowledge_.Connected(port, firmware);
 }
 
 void TSetJournal::RecordRead(const TParamRecord& record)
 {
-    held_ = record;
+    knowledge_.RecordRead(record);
     TakeAsBaseline(record);
 }
 
 void TSetJournal::InfoRead(const TDeviceInfo& info)
 {
-    serial_ = QString::fromLatin1(GetText(info, Field("sn")));
-    changes_.SetDescription(UnitDescription());
+    knowledge_.InfoRead(info);
+    changes_.SetDescription(UnitDescription(), knowledge_.Serial());
 }
 
-bool TSetJournal::BackUpBeforeSet()
+TSetRequest TSetJournal::Request(const TParamRecord& record, bool verify) const
 {
-    backup_.clear();
-    if (!held_)
-        return true;
-    const TBackupResult result =
-        WriteBackup(QString::fromLatin1(kBackupFolderName), serial_, port_, *held_, Now());
-    if (!result) {
+    TSetRequest request;
+    request.Record = record;
+    request.ValuesFromSerial = changes_.HasBaseline() ? changes_.BaselineUnit() : QString();
+    request.Verify = verify;
+    return request;
+}
+
+TSetFiles TSetJournal::Files() const
+{
+    TSetFiles files;
+    files.BackupFolder = QString::fromLatin1(kBackupFolderName);
+    files.LogPath = QString::fromLatin1(kSetLogFileName);
+    files.Program = QString::fromLatin1(kSetLogWindow);
+    files.Now = Now;
+    return files;
+}
+
+bool TSetJournal::AskGuard(const TGuardQuestion& question) const
+{
+    return errorBox_.Ask(QStringLiteral("The unit on %1 is SN %2; the window's values came from SN %3. Set them anyway?")
+                             .arg(question.Port, question.UnitSerial, question.ValuesSerial));
+}
+
+void TSetJournal::SetDone(const TParamRecord& sent, const TSetReport& report)
+{
+    if (report.Reason.Kind == TSetReasonKind::BackupFailed)
         errorBox_.Show(QStringLiteral("The unit's parameters could not be backed up: %1. Nothing was sent.")
-                         .arg(ReasonText(result.Reason())));
-        return false;
-    }
-    backup_ = *result;
-    return true;
-}
-
-void TSetJournal::SetDone(const TParamRecord& record, const QString& outcome)
-{
-    const bool backedUp = held_.has_value();
-    TSetLogEntry entry;
-    entry.time = Now();
-    entry.program = QString::fromLatin1(kSetLogWindow);
-    entry.port = port_;
-    entry.serial = serial_;
-    entry.firmware = firmware_;
-    entry.outcome = outcome;
-    entry.backup = backup_;
-    if (changes_.HasBaseline())
-        entry.changes = DiffLines(changes_.Baseline(), record, false);
-    const TSetLogResult logged = AppendSetLog(QString::fromLatin1(kSetLogFileName), entry);
-    if (!logged)
-        errorBox_.Show(QStringLiteral("Unable to write to %1: %2").arg(QLatin1String(kSetLogFileName), logged.Reason().SystemText));
-    if (outcome == QLatin1String(StatusSetSuccess)) {
-        held_ = record;
-        TakeAsBaseline(record);
-    }
-    if (!backedUp)
-        showNote_(QStringLiteral("no backup: no Get since Connect"));
+                           .arg(ReasonText(report.Reason.Backup)));
+    if (report.LogFailure)
+        errorBox_.Show(QStringLiteral("Unable to write to %1: %2")
+                           .arg(QLatin1String(kSetLogFileName), report.LogFailure->SystemText));
+    // What the unit holds from now on: the record read back, or the one it accepted.
+    if (report.ReadBack)
+        TakeAsBaseline(*report.ReadBack);
+    else if (report.Outcome == TSetOutcome::Accepted)
+        TakeAsBaseline(sent);
 }
 
 void TSetJournal::TakeAsBaseline(const TParamRecord& record)
 {
     takenAt_ = Now().toString(QStringLiteral("HH:mm"));
-    changes_.SetBaseline(record, UnitDescription());
+    changes_.SetBaseline(record, UnitDescription(), knowledge_.Serial());
 }
 
 QString TSetJournal::UnitDescription() const
 {
-    const QString unit = serial_.isEmpty() ? QStringLiteral("unit") : QStringLiteral("unit SN %1").arg(serial_);
-    return QStringLiteral("%1 on %2, %3").arg(unit, port_, takenAt_);
+    const QString serial = knowledge_.Serial();
+    const QString unit = serial.isEmpty() ? QStringLiteral("unit") : QStringLiteral("unit SN %1").arg(serial);
+    return QStringLiteral("%1 on %2, %3").arg(unit, knowledge_.Port(), takenAt_);
 }

@@ -2,30 +2,30 @@
 
 // What the window knows of the unit of this connection and what a Set
 // leaves behind. Get's record becomes the window's baseline, named after the
-// unit ("unit SN KS20260001234 on /dev/ttyUSB0, 14:02"). Before the set frame
-// goes out, the record last read from the unit in this connection (or the
-// one it last accepted) is backed up whole; after the unit's verdict, one
-// line goes to the log of what was set. Both go beside the settings file
-// (the current folder): the folder "backups" and "kestro-log.csv".
+// unit ("unit SN KS20260001234 on /dev/ttyUSB0, 14:02") and tied to its
+// serial number, so that a Set of those values onto another unit asks
+// first. A Set runs the one Set transaction (link/SetTransaction.h) on what
+// this connection has learnt of its unit: the backup of what the unit holds
+// now and the log line go beside the settings file (the current folder):
+// the folder "backups" and "kestro-log.csv". The record read back after a
+// Set, or else the one the unit accepted, is the baseline from then on.
 
-#include "params/ParamBackup.h"
+#include "link/SetTransaction.h"
+#include "link/UnitKnowledge.h"
 #include "params/ParamRecord.h"
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
-#include <optional>
 
 class TChangeTracker;
 class TErrorBox;
 
 class TSetJournal {
 public:
-    // showNote shows a note about the Set just made ("no backup: no Get since
-    // Connect"); errorBox says what could not be written.
-    TSetJournal(TChangeTracker& changes, const TErrorBox& errorBox, std::function<void(const QString&)> showNote);
+    // errorBox asks the unit guard's question and says what could not be written.
+    TSetJournal(TChangeTracker& changes, const TErrorBox& errorBox);
 
     // A new connection: nothing has been read from the unit in it yet.
     void Connected(const QString& port, const QString& firmware);
@@ -33,12 +33,16 @@ public:
     void RecordRead(const TParamRecord& record);
     void InfoRead(const TDeviceInfo& info);
 
-    // Right before the set frame: the backup. False when it cannot be
-    // written (the error box says so): nothing may be sent.
-    bool BackUpBeforeSet();
-    // After the unit's verdict (its status text): the log line; a record the
-    // unit accepted is what it holds from now on, and the new baseline.
-    void SetDone(const TParamRecord& record, const QString& outcome);
+    // What this connection has learnt of its unit; a Set keeps it up to date.
+    TUnitKnowledge& Knowledge() { return knowledge_; }
+    // A Set of record, with the serial number of the unit the window's
+    // values came from (none when they came from a file or were typed).
+    TSetRequest Request(const TParamRecord& record, bool verify) const;
+    TSetFiles Files() const;
+    // The unit guard's question; true: set anyway.
+    bool AskGuard(const TGuardQuestion& question) const;
+    // After the Set: the new baseline, and the boxes for what could not be written.
+    void SetDone(const TParamRecord& sent, const TSetReport& report);
 
     // The time backups, log lines and the baseline's name are stamped with.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
@@ -49,11 +53,6 @@ private:
 
     TChangeTracker& changes_;
     const TErrorBox& errorBox_;
-    std::function<void(const QString&)> showNote_;
-    QString port_;
-    QString firmware_;
-    QString serial_;                      // empty until Get has read the device information
-    QString takenAt_;                     // when the baseline was taken from the unit, "14:02"
-    std::optional<TParamRecord> held_;    // what the unit holds, as last read or accepted
-    QString backup_;                      // the backup of the Set under way; empty: none
+    TUnitKnowledge knowledge_;
+    QString takenAt_;   // when the baseline was taken from the unit, "14:02"
 };
