@@ -15,7 +15,6 @@
 #include "ui_TForm1.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 
 namespace {
 
@@ -48,14 +47,6 @@ TForm1::TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent)
                                                     [this](const QString& text) { ShowStatus(text); });
     connect(exitChecks_.get(), &TExitCheckGuard::FieldExited, this, &TForm1::FieldExited);
     FillBaudRateList();
-
-    // One dialog serves both file commands and keeps the last chosen name.
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    WatchDialogFolder(OpenDialog1, false);
 
     WireHandlers();
     AboutBox::AddButtonTo(ui->Panel8);

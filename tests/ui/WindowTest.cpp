@@ -406,6 +406,9 @@ private slots:
 
     void openDialogAsTheFileCommandsNeedIt()
     {
+        // Made when first opened: start-up reads no folder.
+        QVERIFY(form_->findChildren<QFileDialog*>().isEmpty());
+        w_->Press(QStringLiteral("SpeedButton2"), QStringLiteral("none.par"), Answer::Cancel);
         auto* dialog = Find<QFileDialog>("OpenDialog1");
         QVERIFY(dialog);
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
