@@ -5,6 +5,7 @@
 #include "ui/exchange/SetJournal.h"
 #include "ui/controls/ConvertError.h"
 #include "ui/look/ErrorBox.h"
+#include "ui/look/KeyboardAccess.h"
 #include "ui/exchange/ExchangeController.h"
 #include "ui/binding/ExitCheckGuard.h"
 #include "ui/binding/FieldControls.h"
@@ -53,6 +54,7 @@ TForm1::TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent)
     // Before the link's start values: the exchanges lock the Compare button too.
     SetUpChangeTracking();
     tracePane_ = TTracePane::AddTo(*this, *ui->sb_setpar, link_, errorBox_);
+    SetUpKeyboard(*this);
     FormCreate(this);
 }
 
