@@ -1,10 +1,12 @@
 #pragma once
 
-// kestro's own command-line options, --help and --version. They are answered
-// before the application object exists, so they need no display; every other
-// argument is left to Qt (such as -platform offscreen).
+// kestro's own command-line options, --help and --version, and the refusal of
+// any argument that is neither these nor one of Qt's options. They are answered
+// before the application object exists, so they need no display; Qt's own
+// options (such as -platform offscreen) are left to Qt.
 
 #include <optional>
 
-// The exit status when an option was answered; nothing when the window is to open.
+// The exit status when an option was answered or refused (2, usage on standard
+// error); nothing when the window is to open.
 std::optional<int> AnswerInfoOption(int argc, char** argv);

@@ -5,6 +5,7 @@
 #include "ui/exchange/SetJournal.h"
 #include "ui/controls/ConvertError.h"
 #include "ui/look/ErrorBox.h"
+#include "ui/look/KeyboardAccess.h"
 #include "ui/exchange/ExchangeController.h"
 #include "ui/exchange/VerifyBox.h"
 #include "ui/binding/ExitCheckGuard.h"
@@ -16,7 +17,6 @@
 #include "ui_TForm1.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 
 namespace {
 
@@ -50,20 +50,13 @@ TForm1::TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent)
     connect(exitChecks_.get(), &TExitCheckGuard::FieldExited, this, &TForm1::FieldExited);
     FillBaudRateList();
 
-    // One dialog serves both file commands and keeps the last chosen name.
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    WatchDialogFolder(OpenDialog1, false);
-
     WireHandlers();
     AboutBox::AddButtonTo(ui->Panel8);
     // Before the link's start values: the exchanges lock the Compare button too.
     SetUpChangeTracking();
     tracePane_ = TTracePane::AddTo(*this, *ui->sb_setpar, link_, errorBox_);
     verify_ = std::make_unique<TVerifyBox>(TVerifyBox::AddAfter(*findChild<QToolButton*>(QStringLiteral("sb_trace"))));
+    SetUpKeyboard(*this);
     FormCreate(this);
 }
 

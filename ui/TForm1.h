@@ -156,10 +156,8 @@ private:
     void RunListRule(TListRule rule);
 
     // --- parameter files (TForm1Files.cpp)
-    // Runs OpenDialog1 offering the name chosen last; false when cancelled.
+    // Runs OpenDialog1, made on its first use, offering the name chosen last; false when cancelled.
     bool ChooseParamFile(QString& path);
-    // Turns the dialog's watch of its folder on or off (off while it is closed).
-    static void WatchDialogFolder(QFileDialog* dialog, bool watch);
     // A file whose values the window cannot hold is read only when the technician says so.
     bool AcceptUnfitFile(const TParamRecord& record, const QString& path);
     QString lastParamFile_;

@@ -5,12 +5,12 @@
 #include "ui/binding/ExitCheckGuard.h"
 #include "ui/binding/FieldControls.h"
 #include "ui/binding/ParamBinding.h"
+#include "ui/controls/DialogFolderWatch.h"
 #include "params/ParamFile.h"
 #include "params/RecordCheck.h"
 #include "ui_TForm1.h"
 
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QFileInfo>
 
 void TForm1::SpeedButton1Click(QObject* /*Sender*/)
@@ -62,21 +62,6 @@ void TForm1::SpeedButton2Click(QObject* /*Sender*/)
     TakeFileAsBaseline(paramFileBuffer_, path);
 }
 
-// The dialog lives with the window (it keeps the last chosen name), but
-// watches its folder only while it is open: the watch re-reads a folder on
-// every change in it, which in a busy folder of many files costs a good part
-// of a core for a window that sits idle.
-void TForm1::WatchDialogFolder(QFileDialog* dialog, bool watch)
-{
-    auto* model = dialog->findChild<QFileSystemModel*>();
-    if (model == nullptr)
-        return;
-    model->setOption(QFileSystemModel::DontWatchForChanges, !watch);
-    // Read anew on opening: the folder may have changed while unwatched.
-    if (watch)
-        dialog->setDirectory(dialog->directory());
-}
-
 bool TForm1::AcceptUnfitFile(const TParamRecord& record, const QString& path)
 {
     const std::vector<TUnfitValue> unfit = UnfitValues(record);
@@ -93,11 +78,20 @@ bool TForm1::AcceptUnfitFile(const TParamRecord& record, const QString& path)
 
 bool TForm1::ChooseParamFile(QString& path)
 {
-    WatchDialogFolder(OpenDialog1, true);
+    // One dialog serves both file commands and keeps the last chosen name; it
+    // is made when first opened (DialogFolderWatch.h).
+    if (OpenDialog1 == nullptr) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        OpenDialog1->setFileMode(QFileDialog::AnyFile);
+        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    WatchDialogFolder(*OpenDialog1, true);
     if (!lastParamFile_.isEmpty())
         OpenDialog1->selectFile(lastParamFile_);
     const bool chosen = OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
-    WatchDialogFolder(OpenDialog1, false);
+    WatchDialogFolder(*OpenDialog1, false);
     if (!chosen)
         return false;
     path = lastParamFile_ = OpenDialog1->selectedFiles().constFirst();

@@ -82,15 +82,18 @@ private slots:
 
     void oneDialogWithNothingOfItsOwnOffersTheLastName()
     {
+        // Made when first opened, so that start-up reads no folder.
+        QVERIFY(f->Window().findChildren<QFileDialog*>().isEmpty());
+        const QString first = f->dir.File("first.par");
+        Save(first);
+        QCOMPARE(ReadAll(first).size(), 690);
         QFileDialog* dialog = Dialog();
+        QVERIFY(dialog);
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
         QVERIFY(dialog->defaultSuffix().isEmpty());
         QVERIFY(dialog->nameFilters().isEmpty() || dialog->nameFilters() == QStringList{QFileDialog::tr("All Files (*)")});
 
-        const QString first = f->dir.File("first.par");
-        Save(first);
-        QCOMPARE(ReadAll(first).size(), 690);
         Read(f->dir.File("missing.par"), Answer::Cancel);
         QCOMPARE(f->offered, first);
         QCOMPARE(Dialog(), dialog);

@@ -1,6 +1,6 @@
 // Each program answers --version with the project's version (and --help for
-// the window), without a display: the window's options are answered before
-// the application starts.
+// the window), without a display: the window's options are answered, and
+// unknown ones refused, before the application starts.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -72,6 +72,32 @@ private slots:
         QVERIFY2(run.out.startsWith(QStringLiteral("Usage: kestro ")), qPrintable(run.out));
         QVERIFY(run.out.contains(QStringLiteral("kestro.ini in the current folder")));
         QVERIFY(run.out.contains(QStringLiteral("--version")));
+    }
+
+    // Refused as kestro-cli and kestro-sim refuse theirs: before any window
+    // (there is no display here), usage on standard error, exit status 2.
+    void windowRefusesUnknownArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << "--bogus";
+        QTest::newRow("after a Qt option") << QStringList{"-platform", "offscreen", "-x"} << "-x";
+        QTest::newRow("flag given a value") << QStringList{"-reverse=yes"} << "-reverse=yes";
+        QTest::newRow("value after '=' where Qt reads none") << QStringList{"--platform=offscreen"} << "--platform=offscreen";
+        QTest::newRow("Qt option without its value") << QStringList{"-style"} << "-style";
+        QTest::newRow("stray argument") << QStringList{"units.par"} << "units.par";
+    }
+
+    void windowRefusesUnknownArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, named);
+        const TRun run = Run(QStringLiteral(KESTRO_PATH), arguments);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith(QStringLiteral("kestro: unknown option %1 (see --help)\n").arg(named)),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("Usage: kestro ")), qPrintable(run.err));
     }
 };
 

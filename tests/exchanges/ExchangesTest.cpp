@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QStyle>
@@ -20,6 +21,9 @@
 #include <csignal>
 
 namespace {
+
+// Why the last exchange failed, whole: the reason label's tool tip.
+QString Reason(TWindowOnSim& w) { return w.Find<QLabel>("lb_reason")->toolTip(); }
 
 const QByteArray kSwitch("++++++");
 const QByteArray kCloseFrame = QByteArray::fromHex("AA020600B2BB");
@@ -120,8 +124,11 @@ private slots:
         w.PressConnect();
 
         QCOMPARE(w.StatusTexts(), QStringList({"Serial has opened", "Connecting DTU...", "connect DTU failed"}));
+        // It lasted its waits, and they ended by their own limit (not by a
+        // reply, nor by how long a loaded machine took).
         const qint64 waited = w.Statuses()[2].AtMs - w.Statuses()[1].AtMs;
-        QVERIFY2(waited >= 3000 && waited < 4000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 3000, qPrintable(QString::number(waited)));
+        QVERIFY2(Reason(w).startsWith(QStringLiteral("no answer to the switch command within 2 s")), qPrintable(Reason(w)));
         QVERIFY(!w.Link().Port().isOpen());
         QCOMPARE(w.Link().PortOpen, std::uint8_t{0});
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
@@ -199,8 +206,10 @@ private slots:
 
         w.PressGet();
         QCOMPARE(w.StatusTexts().mid(3), QStringList({"Get parameter...", "Get parameter failed"}));
+        // It lasted its wait, which ended by its own limit.
         const qint64 waited = w.Statuses()[4].AtMs - w.Statuses()[3].AtMs;
-        QVERIFY2(waited >= 3000 && waited < 4000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 3000, qPrintable(QString::number(waited)));
+        QVERIFY2(Reason(w).startsWith(QStringLiteral("no reply within 3 s;")), qPrintable(Reason(w)));
         QCOMPARE(w.FieldsDiffering(SimFactoryRecord()), QStringList());
         QCOMPARE(VersionPageTexts(w), versionPageBefore);
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
@@ -252,8 +261,10 @@ private slots:
             w.PressSet();
         }
         QCOMPARE(w.StatusTexts().mid(5), QStringList({"Set parameter...", "Set parameter failed cause by timeout"}));
+        // It lasted its wait, which ended by its own limit.
         const qint64 waited = w.Statuses()[6].AtMs - w.Statuses()[5].AtMs;
-        QVERIFY2(waited >= 3000 && waited < 4000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 3000, qPrintable(QString::number(waited)));
+        QVERIFY2(Reason(w).startsWith(QStringLiteral("no reply within 3 s;")), qPrintable(Reason(w)));
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
         QCOMPARE(w.Link().PortOpen, std::uint8_t{1});
         QVERIFY(PointerIsDefault());
@@ -403,10 +414,9 @@ private slots:
             w.Window().close();
             portOpenAfterClose = w.Link().Port().isOpen();
         });
-        QElapsedTimer handler;
-        handler.start();
         w.Press(button.toLatin1().constData());
-        QVERIFY(handler.elapsed() < 5000);
+        // Ended by the close, which shuts the port under the wait, not by the wait's limit.
+        QCOMPARE(Reason(w), QStringLiteral("the port disappeared"));
         QVERIFY(!portOpenAfterClose);
         QVERIFY(!w.Link().Port().isOpen());
         QCOMPARE(w.Status(), finalStatus);

@@ -2,7 +2,7 @@
 // under Xvfb, the xcb platform) during a Get at 1200 baud: clicks on the
 // locked buttons are delivered at once and do nothing, then or later; a field
 // takes no typing; a tab click takes effect during the transfer; closing the window ends the
-// program within a second.
+// Get (not run to its reply or its limit) and the program.
 //
 //   QueuedInputTest clicks   clicks during both replies of a Get
 //   QueuedInputTest close    the window closed by the window system during a Get
@@ -14,9 +14,10 @@
 #include "params/ParamRecord.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
@@ -217,25 +218,23 @@ int Close(QApplication& app)
         return 1;
     const qint64 connectBytes = QFile(w.RxLogPath()).size();
 
-    QElapsedTimer clock;
-    qint64 handlerReturnedAt = -1;
+    bool handlerReturned = false;
     QTimer::singleShot(0, [&] {
         w.Button("sb_getpar")->click();
-        handlerReturnedAt = clock.elapsed();
+        handlerReturned = true;
     });
-    QTimer::singleShot(1500, [&] {
-        clock.start();
-        SendDeleteWindow(&w.Window());
-    });
-    ExitAfter(30000);
+    QTimer::singleShot(1500, [&] { SendDeleteWindow(&w.Window()); });
+    // A fail-safe only: the loop ends when the window has closed.
+    ExitAfter(120000);
     app.exec();
-    const qint64 loopEndedAt = clock.elapsed();
 
     Check(!w.Window().isVisible(), "the window closed");
-    Check(handlerReturnedAt >= 0 && handlerReturnedAt < 1000,
-          QStringLiteral("the Get ended within a second of the close (%1 ms)").arg(handlerReturnedAt));
-    Check(loopEndedAt < 1000, QStringLiteral("the program's event loop ended within a second (%1 ms)").arg(loopEndedAt));
+    Check(handlerReturned, "the Get's handler returned before the program's event loop ended");
     Check(w.Status() == "Get parameter failed", "the Get ended with its failure text");
+    // The reply takes 5.8 s at 1200 baud: the close, which shuts the port
+    // under the wait, ended the Get, not the reply nor the wait's limit.
+    const QString reason = w.Find<QLabel>("lb_reason")->toolTip();
+    Check(reason == "the port disappeared", QStringLiteral("the Get was ended by the close (%1)").arg(reason));
     QFile log(w.RxLogPath());
     log.open(QIODevice::ReadOnly);
     Check(log.readAll().mid(connectBytes) == QByteArray::fromHex("AA030600B3BB"), "nothing was sent after the close");

@@ -100,6 +100,8 @@ private slots:
 
         // "Save..." writes the lines shown.
         const QString saved = w.dir.Path() + QStringLiteral("/window.trace");
+        // Made when first opened: start-up reads no folder.
+        QVERIFY(w.Window().findChildren<QFileDialog*>().isEmpty());
         w.Find<QPushButton>("sb_trace_save")->click();
         auto* dialog = w.Find<QFileDialog>("TraceSaveDialog");
         QVERIFY(dialog->isVisible());

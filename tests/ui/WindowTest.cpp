@@ -270,7 +270,8 @@ private slots:
                 auto* b = qobject_cast<QToolButton*>(w);
                 QVERIFY2(b, name);
                 QCOMPARE(b->text(), QString::fromUtf8(row.text));
-                QVERIFY2(b->focusPolicy() == Qt::NoFocus, name);
+                // A click leaves the focus in the field; Tab reaches the button.
+                QVERIFY2(b->focusPolicy() == Qt::TabFocus, name);
                 QVERIFY2(b->autoRaise(), name);
                 QVERIFY2(b->font().bold(), name);
                 QVERIFY2(b->height() == 25, name);
@@ -406,6 +407,9 @@ private slots:
 
     void openDialogAsTheFileCommandsNeedIt()
     {
+        // Made when first opened: start-up reads no folder.
+        QVERIFY(form_->findChildren<QFileDialog*>().isEmpty());
+        w_->Press(QStringLiteral("SpeedButton2"), QStringLiteral("none.par"), Answer::Cancel);
         auto* dialog = Find<QFileDialog>("OpenDialog1");
         QVERIFY(dialog);
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));

@@ -46,6 +46,7 @@ TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& 
     reason_->setObjectName(QStringLiteral("lb_reason"));
     progress_->setObjectName(QStringLiteral("pb_transfer"));
     cancel_->setObjectName(QStringLiteral("bt_cancel"));
+    cancel_->setToolTip(QStringLiteral("End the exchange (%1)").arg(escape_->key().toString(QKeySequence::NativeText)));
     progress_->setMaximumWidth(progress_->fontMetrics().horizontalAdvance(QStringLiteral("000 of 000 bytes, 00 s left")) + 24);
     statusBar->addPermanentWidget(reason_);
     statusBar->addPermanentWidget(progress_);

@@ -1,5 +1,6 @@
 #include "ui/trace/TracePane.h"
 
+#include "ui/controls/DialogFolderWatch.h"
 #include "ui/look/ErrorBox.h"
 #include "ui/settings/IniFile.h"
 #include "ui/look/WindowLook.h"
@@ -88,18 +89,6 @@ TTracePane::TTracePane(TLink& link, const TErrorBox& errorBox, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(text_);
 
-    saveDialog_ = new QFileDialog(this, QStringLiteral("Save trace"));
-    saveDialog_->setObjectName(QStringLiteral("TraceSaveDialog"));
-    saveDialog_->setOption(QFileDialog::DontUseNativeDialog);
-    saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
-    saveDialog_->setFileMode(QFileDialog::AnyFile);
-    saveDialog_->setNameFilters({QStringLiteral("Trace files (*.trace *.txt)"), QStringLiteral("All files (*)")});
-    saveDialog_->setDefaultSuffix(QStringLiteral("trace"));
-    connect(saveDialog_, &QFileDialog::fileSelected, this, [this](const QString& path) {
-        if (!SaveTo(path))
-            errorBox_.Show(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)));
-    });
-
     trace_ = std::make_unique<TTraceLog>(link.NowMs(), QTime::currentTime(),
                                          [this](const QStringList& lines) { AddEvent(lines); });
     link_.Tap = trace_.get();
@@ -144,6 +133,22 @@ void TTracePane::Copy() const
 
 void TTracePane::Save()
 {
+    // Made when first opened, watching its folder only while open (DialogFolderWatch.h).
+    if (saveDialog_ == nullptr) {
+        saveDialog_ = new QFileDialog(this, QStringLiteral("Save trace"));
+        saveDialog_->setObjectName(QStringLiteral("TraceSaveDialog"));
+        saveDialog_->setOption(QFileDialog::DontUseNativeDialog);
+        saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
+        saveDialog_->setFileMode(QFileDialog::AnyFile);
+        saveDialog_->setNameFilters({QStringLiteral("Trace files (*.trace *.txt)"), QStringLiteral("All files (*)")});
+        saveDialog_->setDefaultSuffix(QStringLiteral("trace"));
+        connect(saveDialog_, &QFileDialog::fileSelected, this, [this](const QString& path) {
+            if (!SaveTo(path))
+                errorBox_.Show(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)));
+        });
+        connect(saveDialog_, &QDialog::finished, this, [this] { WatchDialogFolder(*saveDialog_, false); });
+    }
+    WatchDialogFolder(*saveDialog_, true);
     saveDialog_->open();
 }
 
