@@ -53,9 +53,12 @@ std::set<std::uint16_t> ListeningPorts()
 
 QString Connection(int index, const QString& accepter, std::uint16_t port, const QString& device)
 {
-    // '#' ends a line in ser2net's -Y strings.
+    // '#' ends a line in ser2net's -Y strings. ser2net ends a connection's
+    // session some time after the client has closed it; until then it turns
+    // a new client away, unless told to let the new one take over.
     return QStringLiteral("connection: &c%1#  accepter: %2,127.0.0.1,%3#"
-                          "  connector: serialdev,%4,115200n81,local#  options:#    mdns: false")
+                          "  connector: serialdev,%4,115200n81,local#  options:#    mdns: false#"
+                          "    kickolduser: true")
         .arg(index)
         .arg(accepter)
         .arg(port)
