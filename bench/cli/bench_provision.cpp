@@ -9,7 +9,8 @@
 // (goal: at most 1.3 times).
 //
 // With "scale": 16 and 64 units at 9600 baud, each run against the first
-// unit alone (goal: at most 1.1 times).
+// unit alone (goal: at most 1.1 times), with the simulators handing their
+// bytes over one at a time and 15 at a time (as a USB adapter does).
 //
 // With "many [N]": N units (default 500) at 115200 baud in one run: the wall
 // time, the peak of kestro-cli's threads and open files (sampled from /proc
@@ -242,11 +243,12 @@ TWatchedRun Watch(const QStringList& arguments)
     return run;
 }
 
-std::vector<std::unique_ptr<TSimProcess>> StartSims(int count, const char* baud, QStringList* ports, QStringList* rxLogs)
+std::vector<std::unique_ptr<TSimProcess>> StartSims(int count, const char* baud, QStringList* ports, QStringList* rxLogs,
+                                                    const QStringList& extraOptions = {})
 {
     std::vector<std::unique_ptr<TSimProcess>> sims;
     for (int i = 0; i < count; ++i) {
-        QStringList options = {"--baud", baud};
+        QStringList options = QStringList{"--baud", baud} + extraOptions;
         if (rxLogs) {
             *rxLogs << TempFilePath(QStringLiteral("rx.log"));
             options << "--rx-log" << rxLogs->back();
@@ -264,13 +266,24 @@ std::vector<std::unique_ptr<TSimProcess>> StartSims(int count, const char* baud,
 
 int Scale(const QString& base)
 {
+    // Handing each byte over on its own costs every simulator a wake-up per
+    // byte, about 0.85 of a core for 64 of them at 9600 baud: on a small
+    // machine that load, not kestro-cli, sets the pace. A USB serial adapter
+    // hands over what it received every 16 ms, 15 bytes at 9600 baud.
+    struct TDelivery {
+        const char* how;
+        QStringList options;
+    };
+    const TDelivery deliveries[] = {{" (bytes one at a time)", {}}, {" (15 bytes at a time)", {"--chunk", "15"}}};
     for (const int count : {16, 64}) {
-        QStringList ports;
-        const auto sims = StartSims(count, Baud, &ports, nullptr);
-        if (sims.empty())
-            return 1;
-        if (!AllAgainstFirst(base, ports, "", 1.1))
-            return 1;
+        for (const TDelivery& delivery : deliveries) {
+            QStringList ports;
+            const auto sims = StartSims(count, Baud, &ports, nullptr, delivery.options);
+            if (sims.empty())
+                return 1;
+            if (!AllAgainstFirst(base, ports, delivery.how, 1.1))
+                return 1;
+        }
     }
     return 0;
 }
