@@ -34,6 +34,8 @@ public:
     // True once the exchange under way has been told to stop (the window
     // closed, Cancel): the scan and the wait then end at once with nothing.
     virtual bool StopRequested() { return false; }
+    // True once the bytes can no longer come: the port is gone.
+    virtual bool SourceGone() { return false; }
     // The line speed in baud; 0 when closed or not known.
     virtual std::uint32_t LineBaud() { return 0; }
 };

@@ -57,6 +57,7 @@ public:
         const bool asked = stopRequested_ || (stopsWith_ != nullptr && stopsWith_->StopRequested());
         return asked && (!stopsHeld_ || !IsOpen());
     }
+    bool SourceGone() override { return !IsOpen(); }
     // Stops also whenever that link is told to stop (a link working for another).
     void StopWith(TLink& other) { stopsWith_ = &other; }
 

@@ -19,6 +19,14 @@ enum class TDropReason : std::uint8_t {
     Silence,         // bytes left when a wait timed out: what they began never ended
 };
 
+// How a reply wait ended.
+enum class TWaitEnd : std::uint8_t {
+    FrameTaken,   // its frame came
+    TimedOut,     // its time ran out
+    Stopped,      // the exchange was told to stop (Cancel, the window closing, a signal)
+    PortGone,     // the port disappeared or the connection to it ended
+};
+
 class TLinkTap {
 public:
     virtual ~TLinkTap() = default;
@@ -35,8 +43,8 @@ public:
                          std::uint16_t available, TDropReason why) = 0;
     // A wait for a frame of that command, with its limit in seconds.
     virtual void WaitStarted(std::uint32_t ms, std::uint8_t command, std::uint32_t seconds) = 0;
-    // The wait's end: with its frame, or timed out.
-    virtual void WaitEnded(std::uint32_t ms, std::uint8_t command, bool gotFrame) = 0;
+    // The wait's end and why.
+    virtual void WaitEnded(std::uint32_t ms, std::uint8_t command, TWaitEnd end) = 0;
     // A command of the protocol under the frames (telnet on an RFC 2217
     // connection), sent or received, in words; these bytes are never frame bytes.
     virtual void Negotiated(std::uint32_t /*ms*/, bool /*sent*/, const std::string& /*what*/) {}

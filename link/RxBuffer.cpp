@@ -174,7 +174,10 @@ TReplyFrame EndWait(TRxBuffer& rx, TByteSource& source, TClock& clock, std::uint
     const std::uint32_t now = clock.NowMs();
     if (!frame && rx.RxCount > 0)
         source.Tap->Dropped(now, rx.RxData + rx.RxStart, rx.RxCount, rx.RxCount, TDropReason::Silence);
-    source.Tap->WaitEnded(now, command, static_cast<bool>(frame));
+    TWaitEnd end = TWaitEnd::FrameTaken;
+    if (!frame)
+        end = !source.StopRequested() ? TWaitEnd::TimedOut : source.SourceGone() ? TWaitEnd::PortGone : TWaitEnd::Stopped;
+    source.Tap->WaitEnded(now, command, end);
     return frame;
 }
 

@@ -369,15 +369,28 @@ void TTraceLog::WaitStarted(std::uint32_t ms, std::uint8_t command, std::uint32_
     Emit({Stamp(ms) + QStringLiteral("  ..  wait up to %1 s for %2").arg(seconds).arg(ReplyName(command))});
 }
 
-void TTraceLog::WaitEnded(std::uint32_t ms, std::uint8_t command, bool gotFrame)
+void TTraceLog::WaitEnded(std::uint32_t ms, std::uint8_t command, TWaitEnd end)
 {
     std::uint32_t seconds = 0;
     if (!waits_.empty()) {
         seconds = waits_.back().seconds;
         waits_.pop_back();
     }
-    const QString outcome = gotFrame ? QStringLiteral("%1 taken").arg(ReplyName(command))
-                                     : QStringLiteral("timed out, no %1 within %2 s").arg(ReplyName(command)).arg(seconds);
+    QString outcome;
+    switch (end) {
+    case TWaitEnd::FrameTaken:
+        outcome = QStringLiteral("%1 taken").arg(ReplyName(command));
+        break;
+    case TWaitEnd::TimedOut:
+        outcome = QStringLiteral("timed out, no %1 within %2 s").arg(ReplyName(command)).arg(seconds);
+        break;
+    case TWaitEnd::Stopped:
+        outcome = QStringLiteral("stopped on request, no %1 yet").arg(ReplyName(command));
+        break;
+    case TWaitEnd::PortGone:
+        outcome = QStringLiteral("the port disappeared, no %1 came").arg(ReplyName(command));
+        break;
+    }
     Emit({Stamp(ms) + QStringLiteral("  ..  wait ended: ") + outcome});
 }
 

@@ -59,7 +59,7 @@ public:
     void Dropped(std::uint32_t ms, const std::uint8_t* bytes, std::uint16_t count, std::uint16_t available,
                  TDropReason why) override;
     void WaitStarted(std::uint32_t ms, std::uint8_t command, std::uint32_t seconds) override;
-    void WaitEnded(std::uint32_t ms, std::uint8_t command, bool gotFrame) override;
+    void WaitEnded(std::uint32_t ms, std::uint8_t command, TWaitEnd end) override;
     void Negotiated(std::uint32_t ms, bool sent, const std::string& what) override;
 
 private:

@@ -53,7 +53,7 @@ public:
     void FrameTaken(std::uint32_t, const std::uint8_t*, std::uint16_t) override { ++events; }
     void Dropped(std::uint32_t, const std::uint8_t*, std::uint16_t, std::uint16_t, TDropReason) override { ++events; }
     void WaitStarted(std::uint32_t, std::uint8_t, std::uint32_t) override { ++events; }
-    void WaitEnded(std::uint32_t, std::uint8_t, bool) override { ++events; }
+    void WaitEnded(std::uint32_t, std::uint8_t, TWaitEnd) override { ++events; }
     std::size_t events = 0;
 };
 

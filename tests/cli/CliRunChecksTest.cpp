@@ -345,16 +345,28 @@ TEST(CliRunChecks, DashIsAStandardStreamAndNeverAFile)
     EXPECT_FALSE(QFile::exists(QDir(CliWorkFolder()).filePath("-")));
 }
 
-// --retries: a unit that does not answer the switch command is asked again.
-TEST(CliRunChecks, RetriesAskAUnitThatDidNotAnswerAgain)
+// --retries: a unit that does not answer the switch command is asked again;
+// a unit that answered is never asked again, whatever came after: a set it
+// refused is not sent twice.
+TEST(CliRunChecks, RetriesAskOnlyAUnitThatDidNotAnswerAgain)
 {
-    const TUnit unit({"--mute"});
-    ASSERT_TRUE(unit.sim->Started());
-    const TCliRun run = RunCli({"info", "--port", unit.Port(), "--retries", "1"});
-    EXPECT_EQ(run.status, 1);
-    ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
-    EXPECT_TRUE(run.ErrLines().front().endsWith(" after 2 tries")) << qPrintable(run.Err());
-    EXPECT_EQ(unit.Received(2 * SwitchCommand.size()), SwitchCommand + SwitchCommand);
+    const TUnit mute({"--mute"});
+    ASSERT_TRUE(mute.sim->Started());
+    const TCliRun unanswered = RunCli({"info", "--port", mute.Port(), "--retries", "1"});
+    EXPECT_EQ(unanswered.status, 1);
+    ASSERT_EQ(unanswered.ErrLines().size(), 1) << qPrintable(unanswered.Err());
+    EXPECT_TRUE(unanswered.ErrLines().front().endsWith(" after 2 tries")) << qPrintable(unanswered.Err());
+    EXPECT_EQ(mute.Received(2 * SwitchCommand.size()), SwitchCommand + SwitchCommand);
+
+    const TUnit refusing({"--set-verdict", "0"});
+    ASSERT_TRUE(refusing.sim->Started());
+    const TCliRun refused = RunCli({"set", RecordFile(SampleRecord()), "--port", refusing.Port(), "--retries", "2",
+                                    "--no-verify", "--backup-dir", TempFilePath(QStringLiteral("backups"))});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_FALSE(refused.Err().contains(QLatin1String("tries"))) << qPrintable(refused.Err());
+    const QByteArray wire = SwitchCommand + BackupReads() + Frame(CmdSetParams, RecordToBytes(SampleRecord())) + Frame(CmdClose);
+    EXPECT_EQ(refusing.Received(wire.size()), wire);
+    EXPECT_EQ(refusing.ReceivedAfterRun(), wire) << "nothing after the close request";
 }
 
 // The disk fills up while the units are set: the log line cannot be added.

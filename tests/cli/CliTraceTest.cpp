@@ -3,6 +3,7 @@
 // that cannot be written.
 
 #include "CliRun.h"
+#include "CliSimUnit.h"
 #include "SimProcess.h"
 
 #include "params/FactoryDefaults.h"
@@ -84,6 +85,23 @@ TEST(CliTrace, SetShowsTheSecretsWhenAskedFor)
     EXPECT_TRUE(text.contains(QLatin1String("->  AA 04 B8 02 ... (696 bytes, checksum ok)  set parameters")));
     EXPECT_TRUE(text.contains(QLatin1String("<-  AA 04 07 00 01 B6 BB     set verdict 1 (accepted)")));
     EXPECT_TRUE(text.contains(QLatin1String(PasswordHex)));
+}
+
+// An adapter pulled while the set's verdict is awaited ends the wait at
+// once: the trace tells the port's loss, not a time-out 3 s later.
+TEST(CliTrace, APulledAdapterEndsTheVerdictWaitAtOnce)
+{
+    TSimProcess sim{{"--unplug-on", "4"}};
+    ASSERT_TRUE(sim.Started());
+    const QString trace = TempFilePath(QStringLiteral("pulled.trace"));
+    const TCliRun run = RunCli({"--port", sim.PortPath(), "--trace", trace, "set",
+                                RecordFile(FactoryDefaultRecord()), "--no-verify"});
+    EXPECT_EQ(run.status, 1);
+    const QStringList events = Events(FileText(trace));
+    const auto wait = events.indexOf(QStringLiteral("..  wait up to 3 s for set verdict"));
+    ASSERT_GE(wait, 0) << qPrintable(events.join('\n'));
+    EXPECT_EQ(events.value(wait + 1), QStringLiteral("..  wait ended: the port disappeared, no set verdict came"))
+        << qPrintable(events.join('\n'));
 }
 
 TEST(CliTrace, SeveralPortsHaveAFileEach)

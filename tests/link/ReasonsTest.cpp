@@ -6,6 +6,7 @@
 #include "FakeLink.h"
 
 #include "link/Exchanges.h"
+#include "link/TraceLog.h"
 #include "link/WireFrame.h"
 #include "params/ParamRecord.h"
 
@@ -139,6 +140,49 @@ TEST_P(ReasonOnFakeLink, ValueAndText)
 
 INSTANTIATE_TEST_SUITE_P(Table, ReasonOnFakeLink, testing::ValuesIn(ReasonCases),
                          [](const testing::TestParamInfo<TReasonCase>& info) { return std::string(info.param.name); });
+
+// ----- How the trace tells a wait's end -----------------------------------
+
+// A wait ended by Cancel or by a lost port is not a time-out: the trace says
+// what ended it, right when it ended.
+struct TWaitEndCase {
+    const char* name;
+    std::function<void(TFakeLink&)> script;
+    const char* ending;   // how the trace's last line ends
+    bool toldToStop;      // ended at 500 ms by a stop request
+};
+void PrintTo(const TWaitEndCase& c, std::ostream* os) { *os << c.name; }
+
+const TWaitEndCase WaitEndCases[] = {
+    {"FrameCame", [](TFakeLink& l) { l.Line().Deliver(5, RecordFrame()); }, "wait ended: parameters taken", false},
+    {"Silence", [](TFakeLink&) {}, "wait ended: timed out, no parameters within 3 s", false},
+    {"Cancelled", [](TFakeLink& l) { l.Line().At(500, [&l] { l.RequestStop(); }); },
+     "wait ended: stopped on request, no parameters yet", true},
+    {"PortLost", [](TFakeLink& l) { l.Line().At(500, [&l] { l.RequestStop(); l.Close(); }); },
+     "wait ended: the port disappeared, no parameters came", true},
+};
+
+class WaitEndInTheTrace : public testing::TestWithParam<TWaitEndCase> {};
+
+TEST_P(WaitEndInTheTrace, SaysWhatEndedIt)
+{
+    TFakeLink link;
+    QStringList lines;
+    TTraceLog trace(link.NowMs(), QTime(14, 2, 33), [&lines](const QStringList& event) { lines += event; });
+    link.Tap = &trace;
+    link.Open(TLineSettings{});
+    GetParam().script(link);
+    const std::uint32_t started = link.NowMs();
+    WaitReply(link.RxBuffer, link, link, CmdGetParams, 3);
+    trace.Flush();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().endsWith(QLatin1String(GetParam().ending))) << qPrintable(lines.join('\n'));
+    if (GetParam().toldToStop)
+        EXPECT_LE(link.NowMs() - started, 501u) << "the wait ends when it is told to stop, not when its time runs out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WaitEndInTheTrace, testing::ValuesIn(WaitEndCases),
+                         [](const testing::TestParamInfo<TWaitEndCase>& info) { return std::string(info.param.name); });
 
 // ----- Cancel ------------------------------------------------------------
 

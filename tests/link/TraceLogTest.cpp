@@ -239,7 +239,7 @@ TEST_P(TraceNoiseStream, StaysBoundedAndCountsEveryByte)
         trace.Dropped(ms, candidate.data(), 1, 1023, TDropReason::BadChecksum);
         trace.Dropped(ms, candidate.data() + 1, 3, 3, TDropReason::NoHead);
     }
-    trace.WaitEnded(4200, CmdGetParams, false);
+    trace.WaitEnded(4200, CmdGetParams, TWaitEnd::TimedOut);
     trace.WaitStarted(4200, CmdGetInfo, 3);
     trace.Received(4201, head.data(), 4);
     trace.Dropped(4201, head.data() + 1, 3, 3, TDropReason::NoHead);
