@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int LineBytes = 2 * TWireFrame::Overhead + kParamRecordSize   // set frame, verdict
-                          + 1 + TWireFrame::Overhead                      // the read-back's request
-                          + TWireFrame::Overhead + kParamRecordSize;      // the record read back
+constexpr int SetLineBytes = 2 * TWireFrame::Overhead + kParamRecordSize + 1;   // set frame, verdict
+constexpr int ReadBackLineBytes = 2 * TWireFrame::Overhead + kParamRecordSize;  // the request, the record
+constexpr int LineBytes = SetLineBytes + ReadBackLineBytes;
 
 TParamRecord Record(std::uint8_t ping)
 {
@@ -56,13 +56,18 @@ void Measure(std::uint32_t baud, int rounds)
     knowledge.InfoRead(*info);
 
     std::int64_t sendingNs = 0;
+    std::int64_t readingBackNs = 0;
     TSetHooks hooks;
-    hooks.PhaseBegins = [&sendingNs](TSetPhase phase) {
+    hooks.PhaseBegins = [&sendingNs, &readingBackNs](TSetPhase phase) {
         if (phase == TSetPhase::Sending)
             sendingNs = NowNs();
+        if (phase == TSetPhase::ReadingBack)
+            readingBackNs = NowNs();
     };
     std::vector<double> wholeMs;
     std::vector<double> beforeFrameMs;
+    std::vector<double> setMs;
+    std::vector<double> readBackMs;
     int notVerified = 0;
     for (int i = 0; i < rounds; ++i) {
         TSetRequest request;
@@ -73,12 +78,16 @@ void Measure(std::uint32_t baud, int rounds)
         notVerified += report.Outcome == TSetOutcome::Verified ? 0 : 1;
         wholeMs.push_back(static_cast<double>(end - start) / 1e6);
         beforeFrameMs.push_back(static_cast<double>(sendingNs - start) / 1e6);
+        setMs.push_back(static_cast<double>(readingBackNs - sendingNs) / 1e6);
+        readBackMs.push_back(static_cast<double>(end - readingBackNs) / 1e6);
     }
     const double line = LineMs(LineBytes, baud);
     const double measured = Median(wholeMs);
     std::printf("Set %6u baud: %d rounds, %d not verified | measured %8.2f ms against %4d B on the line %8.2f ms: "
-                "ratio %.3f (goal <= 1.05) | before the frame (backup flushed to the disk) %.2f ms\n",
-                baud, rounds, notVerified, measured, LineBytes, line, measured / line, Median(beforeFrameMs));
+                "ratio %.3f (goal <= 1.05) | before the frame (backup flushed to the disk) %.2f ms; frame and verdict "
+                "%.2f ms (line %.2f); read-back and log line %.2f ms (line %.2f)\n",
+                baud, rounds, notVerified, measured, LineBytes, line, measured / line, Median(beforeFrameMs),
+                Median(setMs), LineMs(SetLineBytes, baud), Median(readBackMs), LineMs(ReadBackLineBytes, baud));
 }
 
 }  // namespace
