@@ -31,7 +31,7 @@ TReason ShortReply(const TReplyFrame& reply, int bodyWanted)
 
 void Show(const TStatusSink& showStatus, const char* text)
 {
-    showStatus(QString::fromLatin1(text));
+    showStatus(StatusShown(text));
 }
 
 // Every request goes out here, so the link's tap sees each write.
@@ -183,9 +183,9 @@ QString StatusText(TConnectOutcome outcome)
 {
     switch (outcome) {
     case TConnectOutcome::Connected:
-        return QString::fromLatin1(StatusConnected);
+        return StatusShown(StatusConnected);
     case TConnectOutcome::NoReply:
-        return QString::fromLatin1(StatusConnectFailed);
+        return StatusShown(StatusConnectFailed);
     case TConnectOutcome::PortNotOpened:
         break;
     }
@@ -196,13 +196,13 @@ QString StatusText(TSetVerdict verdict)
 {
     switch (verdict) {
     case TSetVerdict::Accepted:
-        return QString::fromLatin1(StatusSetSuccess);
+        return StatusShown(StatusSetSuccess);
     case TSetVerdict::Refused:
-        return QString::fromLatin1(StatusSetRefused);
+        return StatusShown(StatusSetRefused);
     case TSetVerdict::NoReply:
         break;
     }
-    return QString::fromLatin1(StatusSetTimeout);
+    return StatusShown(StatusSetTimeout);
 }
 
 TReplyFrame WaitReply(TLink& link, std::uint8_t command, std::uint32_t seconds)

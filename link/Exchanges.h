@@ -14,17 +14,19 @@
 
 #include <QString>
 
-inline constexpr char StatusConnecting[] = "Connecting DTU...";
-inline constexpr char StatusConnected[] = "Connected DTU";
-inline constexpr char StatusConnectFailed[] = "connect DTU failed";
-inline constexpr char StatusSerialClosed[] = "Serial closed";
-inline constexpr char StatusGetting[] = "Get parameter...";
-inline constexpr char StatusGetFailed[] = "Get parameter failed";
-inline constexpr char StatusGetSuccess[] = "Get parameter success";
-inline constexpr char StatusSetting[] = "Set parameter...";
-inline constexpr char StatusSetSuccess[] = "Set parameter success";
-inline constexpr char StatusSetRefused[] = "Set parameter failed cause by device checksum";
-inline constexpr char StatusSetTimeout[] = "Set parameter failed cause by timeout";
+// The status texts, as the window shows them in English; StatusShown gives
+// them in the window's language.
+inline constexpr char StatusConnecting[] = QT_TRANSLATE_NOOP("Status", "Connecting DTU...");
+inline constexpr char StatusConnected[] = QT_TRANSLATE_NOOP("Status", "Connected DTU");
+inline constexpr char StatusConnectFailed[] = QT_TRANSLATE_NOOP("Status", "connect DTU failed");
+inline constexpr char StatusSerialClosed[] = QT_TRANSLATE_NOOP("Status", "Serial closed");
+inline constexpr char StatusGetting[] = QT_TRANSLATE_NOOP("Status", "Get parameter...");
+inline constexpr char StatusGetFailed[] = QT_TRANSLATE_NOOP("Status", "Get parameter failed");
+inline constexpr char StatusGetSuccess[] = QT_TRANSLATE_NOOP("Status", "Get parameter success");
+inline constexpr char StatusSetting[] = QT_TRANSLATE_NOOP("Status", "Set parameter...");
+inline constexpr char StatusSetSuccess[] = QT_TRANSLATE_NOOP("Status", "Set parameter success");
+inline constexpr char StatusSetRefused[] = QT_TRANSLATE_NOOP("Status", "Set parameter failed cause by device checksum");
+inline constexpr char StatusSetTimeout[] = QT_TRANSLATE_NOOP("Status", "Set parameter failed cause by timeout");
 
 constexpr std::uint32_t ConnectReplySeconds = 2;
 // How long Connect listens on for a connect reply after its wait.

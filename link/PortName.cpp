@@ -1,9 +1,15 @@
 #include "link/PortName.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
 
 namespace {
+
+// The context of these texts in the window's translations.
+struct Reason {
+    Q_DECLARE_TR_FUNCTIONS(Reason)
+};
 
 struct TScheme {
     const char* prefix;
@@ -61,30 +67,30 @@ QString ParseHostAndPort(const QString& rest, TPortName& name)
     if (rest.startsWith(QLatin1Char('['))) {
         const int close = static_cast<int>(rest.indexOf(QLatin1Char(']')));
         if (close < 0)
-            return QStringLiteral("an IPv6 address needs its closing ']'");
+            return Reason::tr("an IPv6 address needs its closing ']'");
         name.Host = rest.mid(1, close - 1);
         if (!IsIpv6(name.Host))
-            return QStringLiteral("'%1' is not an IPv6 address").arg(name.Host);
+            return Reason::tr("'%1' is not an IPv6 address").arg(name.Host);
         if (rest.mid(close + 1, 1) != QLatin1String(":"))
-            return QStringLiteral("the host needs a port: HOST:PORT");
+            return Reason::tr("the host needs a port: HOST:PORT");
         portText = rest.mid(close + 2);
     } else {
         const int colon = static_cast<int>(rest.lastIndexOf(QLatin1Char(':')));
         if (colon < 0)
-            return QStringLiteral("the host needs a port: HOST:PORT");
+            return Reason::tr("the host needs a port: HOST:PORT");
         name.Host = rest.left(colon);
         portText = rest.mid(colon + 1);
         if (name.Host.isEmpty())
-            return QStringLiteral("the host is missing: HOST:PORT");
+            return Reason::tr("the host is missing: HOST:PORT");
         if (name.Host.contains(QLatin1Char(':')))
-            return QStringLiteral("an IPv6 address goes in brackets: [%1]").arg(name.Host);
+            return Reason::tr("an IPv6 address goes in brackets: [%1]").arg(name.Host);
         if (LooksNumeric(name.Host) ? !IsIpv4(name.Host) : !IsHostName(name.Host))
-            return QStringLiteral("'%1' is neither an IPv4 address nor a host name").arg(name.Host);
+            return Reason::tr("'%1' is neither an IPv4 address nor a host name").arg(name.Host);
     }
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
     const int port = digits.match(portText).hasMatch() ? portText.toInt() : -1;
     if (port < 1 || port > 0xFFFF)
-        return QStringLiteral("the port after the host must be a number from 1 to 65535, not '%1'").arg(portText);
+        return Reason::tr("the port after the host must be a number from 1 to 65535, not '%1'").arg(portText);
     name.Port = static_cast<std::uint16_t>(port);
     return QString();
 }

@@ -3,8 +3,11 @@
 #include "platform/System.h"
 #include "params/FieldList.h"
 
+#include <QCoreApplication>
 #include <QSerialPortInfo>
 #include <QStringList>
+
+QString StatusShown(const char* status) { return QCoreApplication::translate("Status", status); }
 
 const std::vector<std::uint32_t>& BaudRates()
 {
@@ -49,7 +52,7 @@ QString StatusText(const TOpenResult& result)
 {
     switch (result.Outcome) {
     case TOpenOutcome::Opened:
-        return QString::fromLatin1(StatusSerialOpened);
+        return StatusShown(StatusSerialOpened);
     case TOpenOutcome::SettingRefused:
         return QString::number(result.SystemError);
     case TOpenOutcome::NoSuchPort:
@@ -59,5 +62,5 @@ QString StatusText(const TOpenResult& result)
     case TOpenOutcome::RemoteFailed:
         break;
     }
-    return QString::fromLatin1(StatusOpenFailed);
+    return StatusShown(StatusOpenFailed);
 }

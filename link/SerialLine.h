@@ -28,8 +28,12 @@
 
 enum class TReasonKind : int;
 
-inline constexpr char StatusOpenFailed[] = "Open serial failed";
-inline constexpr char StatusSerialOpened[] = "Serial has opened";
+// A status text in the window's language (as written where no translation is
+// installed: kestro-cli and kestro-sim speak English).
+QString StatusShown(const char* status);
+
+inline constexpr char StatusOpenFailed[] = QT_TRANSLATE_NOOP("Status", "Open serial failed");
+inline constexpr char StatusSerialOpened[] = QT_TRANSLATE_NOOP("Status", "Serial has opened");
 
 // Where status texts go: the window's ShowStatus, or a printer in the tool.
 using TStatusSink = std::function<void(const QString&)>;

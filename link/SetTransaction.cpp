@@ -3,7 +3,14 @@
 #include "link/Exchanges.h"
 #include "params/RecordDiff.h"
 
+#include <QCoreApplication>
+
 namespace {
+
+// The context of these texts in the window's translations.
+struct SetReason {
+    Q_DECLARE_TR_FUNCTIONS(SetReason)
+};
 
 void IgnoreStatus(const QString&) {}
 
@@ -263,34 +270,34 @@ QString LogResult(const TSetReport& report)
 
 QString ReasonText(const TSetReason& reason)
 {
-    const QString nothingSent = QStringLiteral("nothing was sent: ");
-    const QString mayHaveStored = QStringLiteral("the unit may have stored the record: Get to check");
+    const QString nothingSent = SetReason::tr("nothing was sent: ");
+    const QString mayHaveStored = SetReason::tr("the unit may have stored the record: Get to check");
     switch (reason.Kind) {
     case TSetReasonKind::None:
         return QString();
     case TSetReasonKind::NotRead:
-        return nothingSent + QStringLiteral("what the unit holds could not be read first (%1)").arg(ReasonText(reason.Link));
+        return nothingSent + SetReason::tr("what the unit holds could not be read first (%1)").arg(ReasonText(reason.Link));
     case TSetReasonKind::GuardDeclined:
-        return nothingSent + QStringLiteral("the unit on %1 is SN %2; the values came from SN %3")
+        return nothingSent + SetReason::tr("the unit on %1 is SN %2; the values came from SN %3")
                                  .arg(reason.Guard.Port, reason.Guard.UnitSerial, reason.Guard.ValuesSerial);
     case TSetReasonKind::BackupFailed:
-        return nothingSent + QStringLiteral("the backup failed: %1").arg(ReasonText(reason.Backup));
+        return nothingSent + SetReason::tr("the backup failed: %1").arg(ReasonText(reason.Backup));
     case TSetReasonKind::Cancelled:
-        return nothingSent + QStringLiteral("cancelled");
+        return nothingSent + SetReason::tr("cancelled");
     case TSetReasonKind::PortGoneBeforeSend:
-        return nothingSent + QStringLiteral("the port disappeared");
+        return nothingSent + SetReason::tr("the port disappeared");
     case TSetReasonKind::Refused:
         return ReasonText(reason.Link);
     case TSetReasonKind::StoredWithoutVerdict:
-        return QStringLiteral("no verdict came; reading back shows the unit stored the record");
+        return SetReason::tr("no verdict came; reading back shows the unit stored the record");
     case TSetReasonKind::KeptWithoutVerdict:
-        return QStringLiteral("no verdict came; reading back shows the unit kept its earlier record");
+        return SetReason::tr("no verdict came; reading back shows the unit kept its earlier record");
     case TSetReasonKind::HoldsOther: {
-        const QString holds = QStringLiteral("the unit holds other values: ") + reason.Differences.join(QStringLiteral(", "));
-        return reason.NoVerdict ? QStringLiteral("no verdict came; ") + holds : holds;
+        const QString holds = SetReason::tr("the unit holds other values: ") + reason.Differences.join(QStringLiteral(", "));
+        return reason.NoVerdict ? SetReason::tr("no verdict came; ") + holds : holds;
     }
     case TSetReasonKind::NotReadBack:
-        return QStringLiteral("the record could not be read back (%1)").arg(ReasonText(reason.Link));
+        return SetReason::tr("the record could not be read back (%1)").arg(ReasonText(reason.Link));
     case TSetReasonKind::MayHaveStored:
         if (reason.Link.Kind == TReasonKind::None)
             return mayHaveStored;

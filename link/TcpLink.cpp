@@ -3,6 +3,7 @@
 #include "link/LinkTap.h"
 #include "platform/System.h"
 
+#include <QCoreApplication>
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -10,6 +11,11 @@
 #include <algorithm>
 
 namespace {
+
+// The context of these texts in the window's translations.
+struct Reason {
+    Q_DECLARE_TR_FUNCTIONS(Reason)
+};
 
 namespace ComPort = Telnet::ComPort;
 
@@ -47,14 +53,14 @@ QString ParityText(TParity parity)
 {
     switch (parity) {
     case TParity::Odd:
-        return QStringLiteral("odd parity");
+        return Reason::tr("odd parity");
     case TParity::Even:
-        return QStringLiteral("even parity");
+        return Reason::tr("even parity");
     case TParity::None:
     case TParity::AsThePortHasIt:
         break;
     }
-    return QStringLiteral("no parity");
+    return Reason::tr("no parity");
 }
 
 bool KnownBaudRate(std::uint32_t baud)
@@ -242,14 +248,14 @@ QString TTcpLink::SettingNotTaken(const TLineSettings& settings, const std::vect
 {
     const auto answer = [this](std::uint8_t command) { return *telnet_->ComPortAnswer(command); };
     if (answer(ComPort::SetBaudRate) != BaudValue(settings.Baud))
-        return QStringLiteral("%1 bit/s").arg(settings.Baud);
+        return Reason::tr("%1 bit/s").arg(settings.Baud);
     if (answer(ComPort::SetDataSize) != std::vector<std::uint8_t>{DataBits})
-        return QStringLiteral("%1 data bits").arg(DataBits);
+        return Reason::tr("%1 data bits").arg(DataBits);
     if (std::find(asked.begin(), asked.end(), ComPort::SetParity) != asked.end()
         && answer(ComPort::SetParity) != std::vector<std::uint8_t>{ParityValue(settings.Parity)})
         return ParityText(settings.Parity);
     if (answer(ComPort::SetStopSize) != std::vector<std::uint8_t>{StopValue(settings.StopBits)})
-        return settings.StopBits == TStopBits::One ? QStringLiteral("1 stop bit") : QStringLiteral("2 stop bits");
+        return settings.StopBits == TStopBits::One ? Reason::tr("1 stop bit") : Reason::tr("2 stop bits");
     return QString();
 }
 

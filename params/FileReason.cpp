@@ -2,6 +2,17 @@
 
 #include "params/FieldList.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+// The context of these texts in the window's translations.
+struct Reason {
+    Q_DECLARE_TR_FUNCTIONS(Reason)
+};
+
+}  // namespace
+
 bool TFileReason::operator==(const TFileReason& other) const
 {
     return Kind == other.Kind && Path == other.Path && SystemText == other.SystemText && Size == other.Size;
@@ -12,14 +23,14 @@ QString ReasonText(const TFileReason& reason)
     const QString why = reason.SystemText.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason.SystemText);
     switch (reason.Kind) {
     case TFileFailure::NotFound:
-        return QStringLiteral("%1: no such file").arg(reason.Path);
+        return Reason::tr("%1: no such file").arg(reason.Path);
     case TFileFailure::NotReadable:
-        return QStringLiteral("%1: cannot be read%2").arg(reason.Path, why);
+        return Reason::tr("%1: cannot be read%2").arg(reason.Path, why);
     case TFileFailure::TooShort:
-        return QStringLiteral("%1: %2 bytes; a parameter file holds %3")
+        return Reason::tr("%1: %2 bytes; a parameter file holds %3")
             .arg(reason.Path).arg(reason.Size).arg(kParamRecordSize);
     case TFileFailure::NotWritten:
         break;
     }
-    return QStringLiteral("%1: cannot be written%2").arg(reason.Path, why);
+    return Reason::tr("%1: cannot be written%2").arg(reason.Path, why);
 }

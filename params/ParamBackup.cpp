@@ -2,11 +2,17 @@
 
 #include "platform/System.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
+
+// The context of these texts in the window's translations.
+struct Reason {
+    Q_DECLARE_TR_FUNCTIONS(Reason)
+};
 
 bool IsNameChar(QChar c)
 {
@@ -62,13 +68,13 @@ QString ReasonText(const TBackupReason& reason)
     QString text;
     switch (reason.Kind) {
     case TBackupFailure::FolderNotMade:
-        text = QStringLiteral("the folder %1 cannot be made").arg(Native(reason.Path));
+        text = Reason::tr("the folder %1 cannot be made").arg(Native(reason.Path));
         break;
     case TBackupFailure::NoFreeName:
-        text = QStringLiteral("no free name for it in %1").arg(Native(reason.Path));
+        text = Reason::tr("no free name for it in %1").arg(Native(reason.Path));
         break;
     case TBackupFailure::NotWritten:
-        text = QStringLiteral("%1 cannot be written").arg(Native(reason.Path));
+        text = Reason::tr("%1 cannot be written").arg(Native(reason.Path));
         break;
     }
     if (!reason.SystemText.isEmpty())

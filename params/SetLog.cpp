@@ -2,6 +2,7 @@
 
 #include "params/RecordDiff.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,11 @@
 #include <optional>
 
 namespace {
+
+// The context of these texts in the window's translations.
+struct Reason {
+    Q_DECLARE_TR_FUNCTIONS(Reason)
+};
 
 const char* const kColumns[] = {"time",    "program", "port",   "serial", "firmware",
                                 "outcome", "result",  "backup", "changes"};
@@ -129,11 +135,11 @@ QString ReasonText(const TSetLogReason& reason)
 {
     switch (reason.Kind) {
     case TSetLogFailure::Locked:
-        return QStringLiteral("another program keeps the set log %1 locked").arg(Native(reason.Path));
+        return Reason::tr("another program keeps the set log %1 locked").arg(Native(reason.Path));
     case TSetLogFailure::NotWritten:
         break;
     }
-    return QStringLiteral("the set log %1 cannot be written (%2)").arg(Native(reason.Path), reason.SystemText);
+    return Reason::tr("the set log %1 cannot be written (%2)").arg(Native(reason.Path), reason.SystemText);
 }
 
 TSetLogResult AppendSetLog(const QString& path, const TSetLogEntry& entry)
@@ -156,7 +162,7 @@ TSetLogResult AppendSetLog(const QString& path, const TSetLogEntry& entry)
     if (const std::optional<QString> error = AppendTo(written.Path, entry))
         return Failure(TSetLogReason{TSetLogFailure::NotWritten, written.Path, *error});
     if (begins)
-        written.Note = QStringLiteral("%1 has the columns of an earlier version: from now on the log is %2")
+        written.Note = Reason::tr("%1 has the columns of an earlier version: from now on the log is %2")
                            .arg(Native(path), Native(written.Path));
     return written;
 }

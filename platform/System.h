@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -103,6 +104,15 @@ TSystemResult SyncFile(QFileDevice& file);
 
 // The line ending of the system's own text files ("\n", "\r\n" on Windows).
 QByteArray NativeLineEnding();
+
+// ---- Language ----------------------------------------------------------------
+
+// The languages the user wants programs to speak, most wanted first, as names
+// like "zh_CN" or "en". On POSIX as gettext reads them: the messages locale
+// (LC_ALL, else LC_MESSAGES, else LANG) after the LANGUAGE list; a "C" or
+// "POSIX" locale, or none, asks for no translation (the list is empty). On
+// Windows the user's display languages.
+QStringList UserLanguages();
 
 // ---- Terminal ----------------------------------------------------------------
 

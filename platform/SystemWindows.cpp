@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
@@ -256,6 +257,10 @@ TSystemResult SyncFile(QFileDevice& file)
 }
 
 QByteArray NativeLineEnding() { return QByteArrayLiteral("\r\n"); }
+
+// ---- Language ----
+
+QStringList UserLanguages() { return QLocale::system().uiLanguages(); }
 
 // ---- Terminal ----
 

@@ -9,7 +9,7 @@
 namespace {
 
 const char kHelp[] =
-    "Usage: kestro [--help | --version] [Qt options]\n"
+    "Usage: kestro [--help | --version] [--lang zh_CN|en] [Qt options]\n"
     "Opens the Kestro window, which configures a cellular serial data unit (DTU) connected to a\n"
     "serial port: connect to the unit, get its parameters onto seven pages, edit them, set them\n"
     "back, and keep parameter sets in files.\n"
@@ -20,9 +20,14 @@ const char kHelp[] =
     "\n"
     "The serial panel's settings are kept in kestro.ini in the current folder.\n"
     "\n"
+    "The window speaks English or Simplified Chinese: the system's language (LANGUAGE, LC_ALL,\n"
+    "LC_MESSAGES, LANG), unless a line language=zh_CN or language=en in the [window] section of\n"
+    "kestro.ini or the --lang option says otherwise.\n"
+    "\n"
     "Options:\n"
-    "  -h, --help     show this text\n"
-    "  --version      show the version\n"
+    "  -h, --help       show this text\n"
+    "  --version        show the version\n"
+    "  --lang zh_CN|en  the window's language\n"
     "\n"
     "Qt's own options, such as -platform offscreen, are accepted as well.\n";
 
@@ -68,7 +73,49 @@ bool SkipQtOption(int argc, char** argv, int& i)
     return false;
 }
 
+// The languages --lang takes.
+const char* const kLanguageNames[] = {"zh_CN", "en"};
+
+// Whether argv[i] is --lang; moves i past its value when that is the next
+// argument. value is the value, or null when none was given.
+bool SkipLanguageOption(int argc, char** argv, int& i, const char** value)
+{
+    const char* arg = argv[i];
+    const std::size_t length = std::strlen("--lang");
+    if (std::strncmp(arg, "--lang", length) != 0)
+        return false;
+    if (arg[length] == '=') {
+        *value = arg + length + 1;
+        return true;
+    }
+    if (arg[length] != '\0')
+        return false;
+    *value = i + 1 < argc ? argv[++i] : nullptr;
+    return true;
+}
+
+bool KnownLanguage(const char* value)
+{
+    if (value == nullptr)
+        return false;
+    for (const char* name : kLanguageNames)
+        if (std::strcmp(value, name) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
+
+std::string LanguageOption(int argc, char** argv)
+{
+    std::string language;
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        if (SkipLanguageOption(argc, argv, i, &value) && value != nullptr)
+            language = value;
+    }
+    return language;
+}
 
 std::optional<int> AnswerInfoOption(int argc, char** argv)
 {
@@ -85,6 +132,13 @@ std::optional<int> AnswerInfoOption(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (SkipQtOption(argc, argv, i))
             continue;
+        const char* language = nullptr;
+        if (SkipLanguageOption(argc, argv, i, &language)) {
+            if (KnownLanguage(language))
+                continue;
+            std::fprintf(stderr, "kestro: --lang takes zh_CN or en, not '%s'\n", language ? language : "");
+            return 2;
+        }
         std::fprintf(stderr, "kestro: unknown option %s (see --help)\n", argv[i]);
         std::fputs(kHelp, stderr);
         return 2;

@@ -6,7 +6,11 @@
 // options (such as -platform offscreen) are left to Qt.
 
 #include <optional>
+#include <string>
 
 // The exit status when an option was answered or refused (2, usage on standard
 // error); nothing when the window is to open.
 std::optional<int> AnswerInfoOption(int argc, char** argv);
+
+// The value of --lang (checked by AnswerInfoOption), or empty when not given.
+std::string LanguageOption(int argc, char** argv);

@@ -1,6 +1,7 @@
 // Start-up and shut-down: the serial panel from and to the settings file.
 #include "ui/TForm1.h"
 
+#include "ui/settings/IniFile.h"
 #include "ui/settings/SerialPanelSettings.h"
 #include "ui/exchange/VerifyBox.h"
 #include "ui/trace/TracePane.h"
@@ -8,8 +9,7 @@
 
 namespace {
 
-// Relative on purpose: the current directory as it is when the file is opened.
-const QString kSettingsFile = QStringLiteral("kestro.ini");
+const QString kSettingsFile = QString::fromLatin1(kSettingsFileName);
 
 }  // namespace
 

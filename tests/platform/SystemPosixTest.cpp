@@ -272,3 +272,48 @@ TEST(PlatformPorts, NumberedPortsAreTheSerialDevices)
     EXPECT_EQ(PortDevicePath(QStringLiteral("/tmp/dtu")), QStringLiteral("/tmp/dtu"));
     EXPECT_EQ(PortDevicePath(QStringLiteral("./dtu")), QStringLiteral("./dtu"));
 }
+
+// ---- The user's languages from the environment, as gettext reads them ----
+
+struct TLanguageEnvCase {
+    const char* name;
+    const char* language;      // LANGUAGE
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    QStringList expected;
+};
+void PrintTo(const TLanguageEnvCase& c, std::ostream* os) { *os << c.name; }
+
+const TLanguageEnvCase LanguageEnvCases[] = {
+    {"Nothing", "", "", "", "", {}},
+    {"LangAlone", "", "", "", "zh_CN.UTF-8", {"zh_CN"}},
+    {"MessagesBeforeLang", "", "", "zh_CN.UTF-8", "en_US.UTF-8", {"zh_CN"}},
+    {"AllBeforeMessages", "", "en_GB.UTF-8", "zh_CN.UTF-8", "", {"en_GB"}},
+    {"ModifierDropped", "", "", "", "zh_CN.GB18030@pinyin", {"zh_CN"}},
+    {"LanguageListFirst", "zh_CN:en", "", "", "de_DE.UTF-8", {"zh_CN", "en", "de_DE"}},
+    {"CLocaleIgnoresTheList", "zh_CN", "C", "", "zh_CN.UTF-8", {}},
+    {"PosixLocaleIgnoresTheList", "zh_CN", "", "", "POSIX", {}},
+    {"CUtf8IsC", "", "C.UTF-8", "", "", {}},
+};
+
+class UserLanguagesFromEnvironment : public testing::TestWithParam<TLanguageEnvCase> {};
+
+TEST_P(UserLanguagesFromEnvironment, FollowTheLocaleVariables)
+{
+    const TLanguageEnvCase& c = GetParam();
+    const char* const names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    const char* const values[] = {c.language, c.lcAll, c.lcMessages, c.lang};
+    std::vector<QByteArray> saved;
+    for (const char* name : names)
+        saved.push_back(qgetenv(name));
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        qputenv(names[i], values[i]);
+    const QStringList languages = UserLanguages();
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        qputenv(names[i], saved[i]);
+    EXPECT_EQ(languages, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UserLanguagesFromEnvironment, testing::ValuesIn(LanguageEnvCases),
+                         [](const testing::TestParamInfo<TLanguageEnvCase>& info) { return std::string(info.param.name); });

@@ -85,7 +85,7 @@ void TExchangeController::CloseSerial()
 {
     Run(TExchangeLock::TPointer::Keep, 0, [&](TExchangeLock&) {
         ::CloseSerial(link_);
-        view_.ShowStatus(QString::fromLatin1(StatusSerialClosed));
+        view_.ShowStatus(StatusShown(StatusSerialClosed));
     });
 }
 
@@ -94,17 +94,17 @@ void TExchangeController::Get()
     Run(TExchangeLock::TPointer::Hourglass, GetLineBytes, [&](TExchangeLock&) {
         const TGetParamsResult params = GetParamsStep(link_, view_.ShowStatus);
         if (!params) {
-            ShowOutcome(QString::fromLatin1(StatusGetFailed), params.Reason());
+            ShowOutcome(StatusShown(StatusGetFailed), params.Reason());
             return;
         }
         view_.ShowRecord(params.Value());
         const TGetInfoResult info = GetInfoStep(link_);
         if (!info) {
-            ShowOutcome(QString::fromLatin1(StatusGetFailed), info.Reason());
+            ShowOutcome(StatusShown(StatusGetFailed), info.Reason());
             return;
         }
         view_.ShowInfo(info.Value());
-        view_.ShowStatus(QString::fromLatin1(StatusGetSuccess));
+        view_.ShowStatus(StatusShown(StatusGetSuccess));
     });
 }
 
@@ -193,6 +193,6 @@ void TExchangeController::PortLost()
 void TExchangeController::ShowLost()
 {
     ShowConnectionState(buttons_, false);
-    view_.ShowStatus(QString::fromLatin1(StatusSerialClosed));
+    view_.ShowStatus(StatusShown(StatusSerialClosed));
     status_->ShowReason(link_.LostReason());
 }

@@ -6,6 +6,10 @@
 
 #include <vector>
 
+// The window's settings file, relative on purpose: kestro.ini in the current
+// folder as it is when the file is opened.
+inline constexpr char kSettingsFileName[] = "kestro.ini";
+
 // A settings file of sections and key=value lines, edited in place: other
 // sections, keys, comments and their order stay, untouched lines stay byte
 // for byte (CRLF endings included). Section and key names match without
