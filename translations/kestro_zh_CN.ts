@@ -2,6 +2,40 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>AboutBox</name>
+    <message>
+        <source>About Kestro</source>
+        <translation>关于 Kestro</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <comment>the name of the window&apos;s language</comment>
+        <translation>简体中文 (zh_CN)</translation>
+    </message>
+    <message>
+        <source>Kestro %1
+Configures cellular serial data units (DTU) over a serial port.
+
+Qt %2 (built with Qt %3)
+%4
+Licence: %5
+Language: %7
+
+Settings file folder:
+%6</source>
+        <translation>Kestro %1
+通过串口配置蜂窝串口数据终端（DTU）。
+
+Qt %2（构建于 Qt %3）
+%4
+许可证：%5
+语言：%7
+
+设置文件所在文件夹：
+%6</translation>
+    </message>
+</context>
+<context>
     <name>QLineEdit</name>
     <message>
         <source>&amp;Paste</source>

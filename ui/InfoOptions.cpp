@@ -137,6 +137,7 @@ std::optional<int> AnswerInfoOption(int argc, char** argv)
             if (KnownLanguage(language))
                 continue;
             std::fprintf(stderr, "kestro: --lang takes zh_CN or en, not '%s'\n", language ? language : "");
+            std::fputs(kHelp, stderr);
             return 2;
         }
         std::fprintf(stderr, "kestro: unknown option %s (see --help)\n", argv[i]);

@@ -99,6 +99,28 @@ private slots:
                  qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("Usage: kestro ")), qPrintable(run.err));
     }
+
+    // --lang takes the languages the window speaks, nothing else.
+    void windowRefusesAnUnknownLanguage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("given");
+        QTest::newRow("another language") << QStringList{"--lang", "fr"} << "fr";
+        QTest::newRow("after '='") << QStringList{"--lang=zh_TW"} << "zh_TW";
+        QTest::newRow("no value") << QStringList{"--lang"} << "";
+        QTest::newRow("a locale's codeset") << QStringList{"--lang", "zh_CN.UTF-8"} << "zh_CN.UTF-8";
+    }
+
+    void windowRefusesAnUnknownLanguage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, given);
+        const TRun run = Run(QStringLiteral(KESTRO_PATH), arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith(QStringLiteral("kestro: --lang takes zh_CN or en, not '%1'\n").arg(given)),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("Usage: kestro ")), qPrintable(run.err));
+    }
 };
 
 QTEST_GUILESS_MAIN(ProgramVersionTest)

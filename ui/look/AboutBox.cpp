@@ -10,7 +10,7 @@
 AboutBox::AboutBox(QWidget* parent) : QMessageBox(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About Kestro"));
+    setWindowTitle(tr("About Kestro"));
     setTextFormat(Qt::PlainText);
     setText(Text(QDir::currentPath()));
     setStandardButtons(QMessageBox::Ok);
@@ -28,15 +28,18 @@ QString AboutBox::Text(const QString& settingsFolder)
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         version = QLatin1String(KestroVersion());
-    return QStringLiteral(
-               "Kestro %1\n"
-               "Configures cellular serial data units (DTU) over a serial port.\n\n"
-               "Qt %2 (built with Qt %3)\n"
-               "%4\n"
-               "Licence: %5\n\n"
-               "Settings file folder:\n%6")
+    // The language in use names itself: each catalogue translates "English"
+    // into its own language's name.
+    const QString language = tr("English", "the name of the window's language");
+    return tr("Kestro %1\n"
+              "Configures cellular serial data units (DTU) over a serial port.\n\n"
+              "Qt %2 (built with Qt %3)\n"
+              "%4\n"
+              "Licence: %5\n"
+              "Language: %7\n\n"
+              "Settings file folder:\n%6")
         .arg(version, QLatin1String(qVersion()), QLatin1String(QT_VERSION_STR), QLatin1String(KestroCopyright()),
-             QLatin1String(KestroLicence()), QDir::toNativeSeparators(settingsFolder));
+             QLatin1String(KestroLicence()), QDir::toNativeSeparators(settingsFolder), language);
 }
 
 void AboutBox::AddButtonTo(QWidget* operateBar)
@@ -44,7 +47,7 @@ void AboutBox::AddButtonTo(QWidget* operateBar)
     auto* button = new QToolButton(operateBar);
     button->setObjectName(QStringLiteral("sb_about"));
     button->setText(QStringLiteral("?"));
-    button->setToolTip(QStringLiteral("About Kestro"));
+    button->setToolTip(tr("About Kestro"));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(25, 25);

@@ -2,7 +2,8 @@
 
 // The window's About box: the program's version (with the git revision,
 // which the program sets as the application's version), the Qt version it
-// runs on, its licence, and the folder that holds the settings file. A "?"
+// runs on, its licence, the window's language, and the folder that holds the
+// settings file. A "?"
 // tool button at the right end of the operate bar opens it.
 
 #include <QMessageBox>
