@@ -6,6 +6,7 @@
 #include "params/ParamRecord.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -84,7 +85,7 @@ bool TExitCheckGuard::CanTakeFocus(QWidget* field) const
 
 void TExitCheckGuard::Refuse(QWidget* field)
 {
-    showStatus_(QStringLiteral("Invalid values, pls retry"));
+    showStatus_(QCoreApplication::translate("Status", "Invalid values, pls retry"));
     // Taking the focus back is no move of the technician's: the control the
     // focus had reached runs no check of its own.
     focused_ = field;

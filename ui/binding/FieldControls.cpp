@@ -6,6 +6,7 @@
 #include "params/RecordDiff.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -164,7 +165,8 @@ void TControlValue::SetKeyFilter(KeyFilter) { NoSuchPart("typing"); }
 
 QString TickText(bool ticked)
 {
-    return ticked ? QStringLiteral("ticked") : QStringLiteral("unticked");
+    return ticked ? QCoreApplication::translate("TFieldControls", "ticked")
+                  : QCoreApplication::translate("TFieldControls", "unticked");
 }
 
 TFieldControls::TFieldControls(QWidget& window, QTabWidget& pages)

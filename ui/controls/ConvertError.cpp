@@ -2,6 +2,8 @@
 
 #include "params/FieldChecks.h"
 
+#include <QCoreApplication>
+
 EConvertError::EConvertError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 QString EConvertError::Message() const
@@ -13,6 +15,6 @@ int StrToInt(const QString& text)
 {
     const std::optional<std::int32_t> value = StrToIntStrict(text);
     if (!value)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value.").arg(text));
+        throw EConvertError(QCoreApplication::translate("EConvertError", "'%1' is not a valid integer value.").arg(text));
     return *value;
 }

@@ -4,6 +4,7 @@
 #include "link/SerialLine.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -56,8 +57,10 @@ void TPortListFiller::Fill()
         list_->addItem(name);
         list_->setItemData(list_->count() - 1,
                            ParsePortName(name).Kind == TPortKind::Rfc2217
-                               ? QStringLiteral("a serial device server's port; line settings set from here (RFC 2217)")
-                               : QStringLiteral("a serial device server's raw port; the speed chosen here is taken as its line's"),
+                               ? QCoreApplication::translate(
+                                   "TPortListFiller", "a serial device server's port; line settings set from here (RFC 2217)")
+                               : QCoreApplication::translate("TPortListFiller", "a serial device server's raw port; the "
+                                                                                "speed chosen here is taken as its line's"),
                            Qt::ToolTipRole);
     }
     list_->setCurrentIndex(list_->findText(typed));

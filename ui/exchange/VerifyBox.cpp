@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QToolButton>
 
 namespace {
@@ -15,9 +16,10 @@ const QString kKey = QStringLiteral("verify");
 
 TVerifyBox TVerifyBox::AddAfter(QToolButton& after)
 {
-    auto* box = new QCheckBox(QStringLiteral("Verify"), after.parentWidget());
+    auto* box = new QCheckBox(QCoreApplication::translate("TVerifyBox", "Verify"), after.parentWidget());
     box->setObjectName(QStringLiteral("ck_verify"));
-    box->setToolTip(QStringLiteral("After Set, read the record back and compare it with what was sent"));
+    box->setToolTip(
+        QCoreApplication::translate("TVerifyBox", "After Set, read the record back and compare it with what was sent"));
     box->setFocusPolicy(Qt::NoFocus);
     box->setChecked(true);
     auto* row = qobject_cast<QBoxLayout*>(after.parentWidget()->layout());
