@@ -7,9 +7,120 @@
 #include "ui/look/WindowLanguage.h"
 #include "WindowDriver.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabBar>
+
+#include <functional>
 
 Q_DECLARE_METATYPE(TWindowLanguage)
+
+namespace {
+
+// Names and words that stay as they are in every language.
+const QStringList kKeptAsTheyAre = {
+    QStringLiteral("APN"),   QStringLiteral("DNS"),    QStringLiteral("PING"), QStringLiteral("TCP"),
+    QStringLiteral("UDP"),   QStringLiteral("QWIX"),   QStringLiteral("ZK-LYN"), QStringLiteral("AT"),
+    QStringLiteral("SIM PIN"), QStringLiteral("SN"),   QStringLiteral("?"),
+    // The program's name, and the first serial ports' names.
+    QStringLiteral("Kestro v3.1"), QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"),
+    QStringLiteral("com4"),
+};
+
+bool HasChinese(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    return false;
+}
+
+// A text a technician reads is translated when it holds Chinese, is a name
+// kept as it is, or holds no word at all (a number, a range, "++++++").
+bool Translated(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || HasChinese(t) || kKeptAsTheyAre.contains(t))
+        return true;
+    for (const QChar c : t)
+        if (c.isLetter())
+            return false;
+    return true;
+}
+
+// Every text of the window a technician reads, with where it stands: captions,
+// list items, tool tips, page names, the title.
+QStringList UntranslatedTexts(QWidget& window)
+{
+    QStringList found;
+    const auto check = [&found](const QWidget* w, const QString& what, const QString& text) {
+        if (!Translated(text))
+            found << QStringLiteral("%1 %2: \"%3\"").arg(w->objectName(), what, text);
+    };
+    check(&window, QStringLiteral("title"), window.windowTitle());
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        check(w, QStringLiteral("tool tip"), w->toolTip());
+        if (auto* label = qobject_cast<QLabel*>(w))
+            check(w, QStringLiteral("label"), label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            check(w, QStringLiteral("caption"), button->text());
+        if (auto* box = qobject_cast<QGroupBox*>(w))
+            check(w, QStringLiteral("title"), box->title());
+        if (auto* list = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < list->count(); ++i) {
+                check(w, QStringLiteral("item"), list->itemText(i));
+                check(w, QStringLiteral("item tip"), list->itemData(i, Qt::ToolTipRole).toString());
+            }
+        if (auto* bar = qobject_cast<QStatusBar*>(w))
+            check(w, QStringLiteral("status"), bar->currentMessage());
+        if (auto* pages = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < pages->count(); ++i)
+                check(w, QStringLiteral("page"), pages->tabText(i));
+    }
+    return found;
+}
+
+// The shown controls whose caption is wider than the control.
+QStringList ClippedCaptions(QWidget& window)
+{
+    QStringList found;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        int needed = 0;
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() && !label->text().isEmpty())
+            needed = label->sizeHint().width();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty())
+            needed = button->sizeHint().width();
+        else if (auto* box = qobject_cast<QGroupBox*>(w); box && !box->title().isEmpty())
+            needed = box->fontMetrics().horizontalAdvance(box->title());
+        if (needed > w->width())
+            found << QStringLiteral("%1: needs %2 px, has %3").arg(w->objectName()).arg(needed).arg(w->width());
+        if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i) {
+                const int text = tabs->fontMetrics().horizontalAdvance(tabs->tabText(i));
+                if (text >= tabs->tabRect(i).width())
+                    found << QStringLiteral("page %1: needs %2 px, has %3")
+                                 .arg(tabs->tabText(i)).arg(text).arg(tabs->tabRect(i).width());
+            }
+    }
+    return found;
+}
+
+// The rule states that show or hide parts of pages: the protocol, the work
+// mode, the serial page's command mode.
+struct TRuleState {
+    const char* list;
+    int item;
+};
+const TRuleState kRuleStates[] = {
+    {"cbPtcl_select", 0}, {"cbPtcl_select", 1}, {"cbPtcl_select", 2},
+    {"cb_workmode", 0},   {"cb_workmode", 1},   {"cb_workmode", 2},
+};
+
+}  // namespace
 
 class LanguageTest : public QObject {
     Q_OBJECT
@@ -56,6 +167,34 @@ private slots:
         ini.write("[serial]\r\nlanguage=en\r\n[window]\r\nlanguage=zh_CN\r\n");
         ini.close();
         QCOMPARE(SettingsLanguage(ini.fileName()), QStringLiteral("zh_CN"));
+    }
+
+    // Each page in each rule state, in Chinese: every text translated, no
+    // caption wider than its control at the window's designed size.
+    void theWholeWindowSpeaksChineseWithoutClippedCaptions()
+    {
+        const TWindowTranslations chinese(TWindowLanguage::SimplifiedChinese);
+        TWindowDriver w;
+        QVERIFY(w.ShowActive());
+        QStringList untranslated = UntranslatedTexts(w.Window());
+        untranslated.removeDuplicates();
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+
+        QStringList clipped;
+        QCheckBox* commandMode = w.Check(QStringLiteral("cb_serial_ptcl"));
+        for (const TRuleState& state : kRuleStates) {
+            w.List(QLatin1String(state.list))->setCurrentIndex(state.item);
+            for (const bool ticked : {false, true}) {
+                commandMode->setChecked(ticked);
+                for (int page = 0; page < w.Pages()->count(); ++page) {
+                    w.Pages()->setCurrentIndex(page);
+                    QCoreApplication::processEvents();
+                    clipped << ClippedCaptions(w.Window());
+                }
+            }
+        }
+        clipped.removeDuplicates();
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     }
 
     void theAboutBoxNamesTheLanguageInUse()
