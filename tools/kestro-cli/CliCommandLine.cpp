@@ -477,7 +477,8 @@ QString ProgramHelp()
     QString text = QStringLiteral(
         "Usage: kestro-cli [--port NAME]... [LINE OPTION]... COMMAND ...\n"
         "Configures a cellular serial data unit (DTU) from the command line, with the same\n"
-        "link and parameter files as the Kestro window.\n\n"
+        "link and parameter files as the Kestro window. It speaks English whatever the\n"
+        "system's language, as scripts read what it writes.\n\n"
         "Commands:\n");
     for (const TCommandEntry& entry : Commands()) {
         // The options each command takes are in its own help.
