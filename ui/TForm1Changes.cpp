@@ -44,7 +44,9 @@ void TForm1::AddCompareButton()
 
 void TForm1::SetUpHistoryButton()
 {
-    ui->bt_history->setToolTip(QStringLiteral("This unit's backups and Sets: compare a backup, or restore it"));
+    // A picture only, so the operate bar keeps the window's width; the tool tip names it.
+    ui->bt_history->setToolTip(QStringLiteral("History: this unit's backups and Sets; compare a backup or restore it"));
+    ui->bt_history->setAccessibleName(ui->bt_history->text());
     UseToolButtonLook(ui->bt_history);
     connect(ui->bt_history, &QToolButton::clicked, this, [this] { RunGuarded([&] { bt_historyClick(ui->bt_history); }); });
 }
