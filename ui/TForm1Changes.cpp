@@ -115,7 +115,7 @@ void TForm1::RestoreBackup(const QString& path)
     if (!AcceptUnfitFile(read.Value(), path) || !ConfirmReplace(QStringLiteral("Replace them with the backup's values?")))
         return;
     ShowParamRecord(read.Value());
-    ShowStatus(QStringLiteral("Backup %1 is in the window: Set puts it on the unit").arg(QFileInfo(path).fileName()));
+    ShowStatus(QStringLiteral("Backup restored into the window: Set puts it on the unit"));
 }
 
 bool TForm1::ConfirmReplace(const QString& then)

@@ -121,9 +121,9 @@ private slots:
         QCOMPARE(history->ChosenBackup(), 0);
         auto* log = history->findChild<QTableWidget*>(QStringLiteral("tw_history_log"));
         QCOMPARE(Column(log, 1), (QStringList{"verified", "verified"}));
-        QCOMPARE(Column(log, 5), (QStringList{"apn: first.example -> second.example",
+        QCOMPARE(Column(log, 2), (QStringList{"apn: first.example -> second.example",
                                               "apn: cmnet -> first.example; center1_port: 51001 -> 6001"}));
-        QCOMPARE(Column(log, 6), (QStringList{backups[0].FileName, backups[1].FileName}));
+        QCOMPARE(Column(log, 4), (QStringList{backups[0].FileName, backups[1].FileName}));
         // A log line chooses its backup.
         log->setCurrentCell(1, 0);
         QCOMPARE(history->ChosenBackup(), 1);
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(w.FieldsDiffering(oldest), QStringList());
         QCOMPARE(Marked(w), Names(TChangeTracker::DifferingFields(afterSecond, oldest)));
         QCOMPARE(Marked(w), (std::vector<std::string>{"apn", "center1_port"}));
-        QVERIFY2(w.Status().startsWith(QStringLiteral("Backup ")), qPrintable(w.Status()));
+        QCOMPARE(w.Status(), QStringLiteral("Backup restored into the window: Set puts it on the unit"));
 
         // Compared with the window, the restored backup differs nowhere.
         history = OpenHistory(w);

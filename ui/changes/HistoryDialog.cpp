@@ -14,7 +14,7 @@
 namespace {
 
 enum TBackupColumn { kMade, kFile };
-enum TLogColumn { kLogTime, kResult, kStatus, kProgram, kPort, kChanges, kBackup };
+enum TLogColumn { kLogTime, kResult, kChanges, kPort, kBackup };
 
 QTableWidget* NewTable(QWidget* parent, const char* name, const QStringList& headers)
 {
@@ -58,7 +58,7 @@ THistoryDialog::THistoryDialog(QWidget& window, TUnitHistory history, bool unitC
     setWindowTitle(history_.Serial.isEmpty() ? QStringLiteral("History")
                                              : QStringLiteral("History of SN %1").arg(history_.Serial));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(860, 520);
+    resize(820, 480);
 
     auto* unit = new QLabel(this);
     unit->setObjectName(QStringLiteral("lb_history_unit"));
@@ -90,8 +90,11 @@ THistoryDialog::THistoryDialog(QWidget& window, TUnitHistory history, bool unitC
 
     auto* logBox = new QGroupBox(QStringLiteral("Sets in the log, newest first"), this);
     log_ = NewTable(logBox, "tw_history_log",
-                    {QStringLiteral("Time"), QStringLiteral("Result"), QStringLiteral("Status"), QStringLiteral("Program"),
-                     QStringLiteral("Port"), QStringLiteral("Changes"), QStringLiteral("Backup")});
+                    {QStringLiteral("Time"), QStringLiteral("Result"), QStringLiteral("Changes"), QStringLiteral("Port"),
+                     QStringLiteral("Backup")});
+    // The changes take the room that is left; all of them are in the row's tool tip.
+    log_->horizontalHeader()->setStretchLastSection(false);
+    log_->horizontalHeader()->setSectionResizeMode(kChanges, QHeaderView::Stretch);
     auto* logLayout = new QVBoxLayout(logBox);
     logLayout->addWidget(log_);
 
@@ -134,9 +137,13 @@ void THistoryDialog::FillLog()
     for (int row = 0; row < log_->rowCount(); ++row) {
         const TSetLogEntry& line = history_.LogLines[static_cast<std::size_t>(row)];
         SetRow(*log_, row,
-               {TimeText(line.time.toLocalTime()), line.result, line.outcome, line.program, line.port,
-                line.changes.join(QStringLiteral("; ")), QFileInfo(line.backup).fileName()});
-        log_->item(row, kChanges)->setToolTip(line.changes.join(QLatin1Char('\n')));
+               {TimeText(line.time.toLocalTime()), line.result, line.changes.join(QStringLiteral("; ")), line.port,
+                QFileInfo(line.backup).fileName()});
+        const QString tip = QStringLiteral("%1 (%2, firmware %3)\n%4")
+                                .arg(line.outcome.isEmpty() ? QStringLiteral("nothing sent") : line.outcome, line.program,
+                                     line.firmware, line.changes.join(QLatin1Char('\n')));
+        for (int column = 0; column < log_->columnCount(); ++column)
+            log_->item(row, column)->setToolTip(tip);
     }
 }
 
