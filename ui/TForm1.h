@@ -18,6 +18,8 @@ class QFileDialog;
 class QLabel;
 class TChangeMarks;
 class TChangeTracker;
+class TCompareDialog;
+struct THistoryChoice;
 class TExitCheckGuard;
 class TSetJournal;
 class TFieldControls;
@@ -119,6 +121,7 @@ public:
 
     // --- baseline, changed fields and Compare (TForm1Changes.cpp)
     void sb_compareClick(QObject* Sender);  // Compare
+    void bt_historyClick(QObject* Sender);  // History: the unit's backups and Sets
     TChangeTracker& Changes() const { return *changes_; }
     const TChangeMarks& ChangeMarks() const { return *marks_; }
 
@@ -170,6 +173,15 @@ private:
     // --- baseline, changed fields and Compare (TForm1Changes.cpp)
     void SetUpChangeTracking();
     void AddCompareButton();
+    void SetUpHistoryButton();
+    // The Compare window, open, on its first sides.
+    TCompareDialog* OpenCompare();
+    // What History handed back: a Compare, or the backup restored into the window.
+    void TakeHistoryChoice(const THistoryChoice& choice);
+    // The backup's values into the window as the values to set; the baseline stays.
+    void RestoreBackup(const QString& path);
+    // Get, when the technician lets it replace unsent changes; true once the unit's values are in.
+    bool GetAfterAsking();
     void AddBaselineLabel();
     // Without unsent, unsaved changes, or when the technician answers the
     // question about them (ending in `then`, "Close anyway?") yes: true.

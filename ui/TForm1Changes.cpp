@@ -5,9 +5,12 @@
 #include "ui/changes/ChangeMarks.h"
 #include "ui/changes/ChangeTracker.h"
 #include "ui/changes/CompareDialog.h"
+#include "ui/changes/HistoryDialog.h"
 #include "ui/exchange/SetJournal.h"
 #include "ui/exchange/ExchangeController.h"
 #include "ui/look/WindowLook.h"
+#include "link/Link.h"
+#include "params/ParamFile.h"
 #include "ui_TForm1.h"
 
 #include <QFileInfo>
@@ -22,6 +25,7 @@ void TForm1::SetUpChangeTracking()
     connect(changes_, &TChangeTracker::Changed, this, [this] { marks_->Show(changes_->LastChanges()); });
     changes_->TakeStartValues();
     AddCompareButton();
+    SetUpHistoryButton();
     // The exchanges' reason, progress and Cancel (made with the controller)
     // come before the baseline label, which stays rightmost.
     Exchanges();
@@ -38,6 +42,15 @@ void TForm1::AddCompareButton()
     connect(button, &QToolButton::clicked, this, [this, button] { RunGuarded([&] { sb_compareClick(button); }); });
 }
 
+void TForm1::SetUpHistoryButton()
+{
+    // A picture only, so the operate bar keeps the window's width; the tool tip names it.
+    ui->bt_history->setToolTip(QStringLiteral("History: this unit's backups and Sets; compare a backup or restore it"));
+    ui->bt_history->setAccessibleName(ui->bt_history->text());
+    UseToolButtonLook(ui->bt_history);
+    connect(ui->bt_history, &QToolButton::clicked, this, [this] { RunGuarded([&] { bt_historyClick(ui->bt_history); }); });
+}
+
 void TForm1::AddBaselineLabel()
 {
     // Rightmost in the status bar: where the values came from and how many changed since.
@@ -50,10 +63,59 @@ void TForm1::AddBaselineLabel()
 
 void TForm1::sb_compareClick(QObject* /*Sender*/)
 {
+    OpenCompare();
+}
+
+TCompareDialog* TForm1::OpenCompare()
+{
     TCompareDialog::TWindowActions actions;
     actions.showField = [this](const TFieldInfo& field, const TParamRecord& record) { ShowParamField(field, record); };
     actions.showRecord = [this](const TParamRecord& record) { ShowParamRecord(record); };
-    (new TCompareDialog(*this, *fields_, *ui->PageControl2, *changes_, actions))->open();
+    auto* dialog = new TCompareDialog(*this, *fields_, *ui->PageControl2, *changes_, actions);
+    dialog->open();
+    return dialog;
+}
+
+void TForm1::bt_historyClick(QObject* /*Sender*/)
+{
+    auto* dialog = new THistoryDialog(*this, journal_->History(), link_.PortOpen == 1);
+    // Once the dialog's button has returned: what follows may wait for the unit.
+    connect(dialog, &THistoryDialog::Chosen, this,
+            [this](const THistoryChoice& choice) { RunGuarded([&] { TakeHistoryChoice(choice); }); },
+            Qt::QueuedConnection);
+    dialog->open();
+}
+
+void TForm1::TakeHistoryChoice(const THistoryChoice& choice)
+{
+    using TSides = TCompareDialog::TSides;
+    switch (choice.Action) {
+    case THistoryAction::CompareWithWindow:
+        OpenCompare()->CompareSides(TSides::FileAndWindow, choice.BackupPath);
+        break;
+    case THistoryAction::CompareWithUnit:
+        if (GetAfterAsking())
+            OpenCompare()->CompareSides(TSides::BaselineAndFile, choice.BackupPath);
+        break;
+    case THistoryAction::Restore:
+        RestoreBackup(choice.BackupPath);
+        break;
+    case THistoryAction::None:
+        break;
+    }
+}
+
+void TForm1::RestoreBackup(const QString& path)
+{
+    const auto read = ReadParamFile(path);
+    if (!read) {
+        ShowStatus(QStringLiteral("Read parameter file failed"));
+        return;
+    }
+    if (!AcceptUnfitFile(read.Value(), path) || !ConfirmReplace(QStringLiteral("Replace them with the backup's values?")))
+        return;
+    ShowParamRecord(read.Value());
+    ShowStatus(QStringLiteral("Backup restored into the window: Set puts it on the unit"));
 }
 
 bool TForm1::ConfirmReplace(const QString& then)

@@ -23,8 +23,12 @@ void TForm1::Button5Click(QObject* /*Sender*/)
 
 void TForm1::Button1Enter(QObject* /*Sender*/)
 {
-    if (ConfirmReplace(QStringLiteral("Replace them with the unit's values?")))
-        Exchanges().Get();
+    GetAfterAsking();
+}
+
+bool TForm1::GetAfterAsking()
+{
+    return ConfirmReplace(QStringLiteral("Replace them with the unit's values?")) && Exchanges().Get();
 }
 
 void TForm1::Button2Enter(QObject* /*Sender*/)
@@ -70,7 +74,7 @@ TExchangeController& TForm1::Exchanges()
         buttons.Get = ui->sb_getpar;
         buttons.Set = ui->sb_setpar;
         buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default,
-                          findChild<QWidget*>(QStringLiteral("sb_compare"))};
+                          findChild<QWidget*>(QStringLiteral("sb_compare")), ui->bt_history};
         buttons.Window = this;
         TExchangeController::TView view;
         view.ShowStatus = [this](const QString& text) { ShowStatus(text); };

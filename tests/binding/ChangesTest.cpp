@@ -175,12 +175,24 @@ private slots:
         QVERIFY(Marked() == (std::vector<std::string>{"id_insert_pos", "heart_enable", "heart_len", "work_mode", "idle_interval"}));
     }
 
+    void aFieldThatCannotBeBuiltCountsAsChanged_data()
+    {
+        QTest::addColumn<int>("baseline");
+        QTest::newRow("baseline 40002") << 40002;
+        // An empty field builds nothing, not 0: it is a change against 0 too.
+        QTest::newRow("baseline 0") << 0;
+    }
     void aFieldThatCannotBeBuiltCountsAsChanged()
     {
-        ReadFile(QStringLiteral("unit.par"), UnitRecord());
+        QFETCH(int, baseline);
+        TParamRecord unit = UnitRecord();
+        SetUnsigned(unit, Field("center2_port"), static_cast<std::uint32_t>(baseline));
+        ReadFile(QStringLiteral("unit.par"), unit);
+        QVERIFY(Marked().empty());
         f->Edit("ed_port2")->SetText(QString());
         QCOMPARE(Marked(), std::vector<std::string>{"center2_port"});
-        f->Edit("ed_port2")->SetText(QStringLiteral("40002"));
+        QVERIFY(!Changes().UnsentChanges().empty());
+        f->Edit("ed_port2")->SetText(QString::number(baseline));
         QVERIFY(Marked().empty());
     }
 
@@ -232,6 +244,56 @@ private slots:
         QCOMPARE(table->rowCount(), 0);
         QCOMPARE(Bytes(f->Built()), Bytes(unit));
         QVERIFY(Marked().empty());
+        compare->close();
+    }
+
+    void revertingOnePatternRowTicksItsBoxAgain()
+    {
+        const TParamRecord unit = UnitRecord();   // heart_enable ticked, heart_data 01 02
+        ReadFile(QStringLiteral("unit.par"), unit);
+        f->Check("ck_enable_heart")->setChecked(false);
+        f->Memo("m_heart")->SetText(QString());
+
+        TCompareDialog* compare = OpenCompare();
+        QCOMPARE(Names(compare->Rows()), (std::vector<std::string>{"heart_enable", "heart_len"}));
+        compare->findChild<QPushButton*>(QStringLiteral("pb_revert_heart_len"))->click();
+        QVERIFY(f->Check("ck_enable_heart")->isChecked());
+        QCOMPARE(f->Memo("m_heart")->Text(), QStringLiteral("01 02 "));
+        QVERIFY(compare->Rows().empty());
+        QVERIFY(Marked().empty());
+        QCOMPARE(compare->RevertNote(), QString());
+        compare->close();
+    }
+
+    void revertAllSaysWhatItCouldNotRevert()
+    {
+        TParamRecord odd = UnitRecord();
+        SetUnsigned(odd, Field("baud_rate"), 14400);   // no item of the list
+        SetUnsigned(odd, Field("work_mode"), 7);
+        f->answer = true;                              // read it although the window cannot hold all of it
+        ReadFile(QStringLiteral("odd.par"), odd);
+        f->Edit("ed_apn")->SetText(QStringLiteral("typed"));
+
+        TCompareDialog* compare = OpenCompare();
+        QCOMPARE(Names(compare->Rows()), (std::vector<std::string>{"work_mode", "baud_rate", "apn"}));
+        auto* note = compare->findChild<QLabel*>(QStringLiteral("lb_revert_note"));
+        QVERIFY(note->isHidden());
+        compare->findChild<QPushButton*>(QStringLiteral("pb_revert_all"))->click();
+        // What it could revert it did; the rest stays, and the dialog says why.
+        QCOMPARE(f->Edit("ed_apn")->text(), QStringLiteral("fleet.example"));
+        QCOMPARE(Names(compare->Rows()), (std::vector<std::string>{"work_mode", "baud_rate"}));
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), QStringLiteral("Not reverted: Mode select (Work mode) (the window cannot hold 7); "
+                                              "Baud rate (Serial) (the window cannot hold 14400)."));
+
+        // One row the same way; a row that reverts clears the note.
+        compare->RevertRow(0);
+        QCOMPARE(note->text(), QStringLiteral("Not reverted: Mode select (Work mode) (the window cannot hold 7)."));
+        f->Edit("ed_port1")->SetText(QStringLiteral("6000"));
+        Changes().CompareNow();
+        QCOMPARE(Names(compare->Rows()), (std::vector<std::string>{"work_mode", "baud_rate", "center1_port"}));
+        compare->RevertRow(2);
+        QVERIFY(note->isHidden());
         compare->close();
     }
 

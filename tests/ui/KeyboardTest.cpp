@@ -93,7 +93,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(focused_.size() >= presses, kHangMs);
         const QSet<QString> reached(focused_.begin(), focused_.end());
         // Disconnected, Close serial, Get and Set are disabled and so not in the order.
-        for (const char* name : {"sb_com_open", "SpeedButton2", "SpeedButton1", "sb_compare", "sb_default", "sb_trace",
+        for (const char* name : {"sb_com_open", "SpeedButton2", "SpeedButton1", "sb_compare", "bt_history", "sb_default", "sb_trace",
                                  "sb_about", "sb_trace_clear", "sb_trace_copy", "sb_trace_save"})
             QVERIFY2(reached.contains(QLatin1String(name)), qPrintable(QStringLiteral("%1 is not in the Tab order: %2")
                                                                            .arg(QLatin1String(name), focused_.join(' '))));
@@ -105,11 +105,11 @@ private slots:
             w_->Button(QLatin1String(name))->setEnabled(true);
         QVERIFY(w_->FocusField(w_->Find<QWidget>("edSwitchChr")));
         focused_.clear();
-        QVERIFY(XKeys(QStringList(10, QStringLiteral("Tab"))));
-        QTRY_VERIFY_WITH_TIMEOUT(focused_.size() >= 10, kHangMs);
+        QVERIFY(XKeys(QStringList(11, QStringLiteral("Tab"))));
+        QTRY_VERIFY_WITH_TIMEOUT(focused_.size() >= 11, kHangMs);
         // Connect, Close serial, then the operate bar in its row's order.
-        QCOMPARE(focused_.mid(0, 10), QStringList({"sb_com_open", "sb_com_close", "SpeedButton2", "SpeedButton1",
-                                                   "sb_compare", "sb_default", "sb_getpar", "sb_setpar", "sb_trace",
+        QCOMPARE(focused_.mid(0, 11), QStringList({"sb_com_open", "sb_com_close", "SpeedButton2", "SpeedButton1",
+                                                   "sb_compare", "bt_history", "sb_default", "sb_getpar", "sb_setpar", "sb_trace",
                                                    "sb_about"}));
     }
 
@@ -138,6 +138,12 @@ private slots:
         QVERIFY(w_->ShowActive());
         QVERIFY(XKeys({"ctrl+s"}));
         QTRY_COMPARE_WITH_TIMEOUT(files.Shown, 2, kHangMs);
+        QVERIFY(w_->ShowActive());
+
+        // History opens its window.
+        TDialogWatch history(QStringLiteral("HistoryDialog"));
+        QVERIFY(XKeys({"F9"}));
+        QTRY_COMPARE_WITH_TIMEOUT(history.Shown, 1, kHangMs);
         QVERIFY(w_->ShowActive());
 
         // Connect: to a port that is not there.

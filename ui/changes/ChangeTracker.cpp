@@ -59,6 +59,7 @@ void TChangeTracker::TakeStartValues()
 void TChangeTracker::SetBaseline(const TParamRecord& record, const QString& description, const QString& unit)
 {
     baseline_ = record;
+    sent_.reset();
     SetDescription(description, unit);
 }
 

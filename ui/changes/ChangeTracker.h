@@ -33,6 +33,10 @@ public:
     // The record just shown, read or written becomes the baseline; unit is
     // the serial number of the unit it was read from (none for a file).
     void SetBaseline(const TParamRecord& record, const QString& description, const QString& unit = QString());
+    // After a Set whose read-back differs from what was sent: the record sent,
+    // kept beside the baseline (the record read back) until the next baseline.
+    void KeepSent(const TParamRecord& sent) { sent_ = sent; }
+    const std::optional<TParamRecord>& Sent() const { return sent_; }
     // Names the baseline and its unit anew (the serial number arrives after the record).
     void SetDescription(const QString& description, const QString& unit);
     bool HasBaseline() const { return baseline_.has_value(); }
@@ -76,6 +80,7 @@ private:
 
     const TFieldControls& fields_;
     std::optional<TParamRecord> baseline_;
+    std::optional<TParamRecord> sent_;
     QString description_;
     QString baselineUnit_;
     TParamRecord start_{};

@@ -5,6 +5,7 @@
 
 #include "params/FieldText.h"
 #include "params/ParamFile.h"
+#include "params/RecordCheck.h"
 #include "params/RecordDiff.h"
 
 #include <QButtonGroup>
@@ -19,6 +20,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -41,8 +45,9 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
         {"rb_baseline_window", "Baseline and window"},
         {"rb_file_window", "File and window"},
         {"rb_baseline_file", "Baseline and file"},
+        {"rb_sent_readback", "Sent and read back"},
     };
-    for (int id = 0; id < 3; ++id) {
+    for (int id = 0; id < static_cast<int>(std::size(sideTexts)); ++id) {
         auto* button = new QRadioButton(QString::fromLatin1(sideTexts[id].second), this);
         button->setObjectName(QString::fromLatin1(sideTexts[id].first));
         sideButtons_->addButton(button, id);
@@ -67,6 +72,10 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
 
     revertAll_ = new QPushButton(QStringLiteral("Revert all"), this);
     revertAll_->setObjectName(QStringLiteral("pb_revert_all"));
+    revertNote_ = new QLabel(this);
+    revertNote_->setObjectName(QStringLiteral("lb_revert_note"));
+    revertNote_->setWordWrap(true);
+    revertNote_->hide();
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("pb_compare_close"));
     auto* buttonsRow = new QHBoxLayout;
@@ -77,11 +86,13 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sidesRow);
     layout->addWidget(table_, 1);
+    layout->addWidget(revertNote_);
     layout->addLayout(buttonsRow);
 
     connect(sideButtons_, &QButtonGroup::idClicked, this, [this](int id) {
         const auto sides = static_cast<TSides>(id);
-        if (sides != TSides::BaselineAndWindow && !file_)
+        const bool needsFile = sides == TSides::FileAndWindow || sides == TSides::BaselineAndFile;
+        if (needsFile && !file_)
             ChooseFile();
         if (!CompareSides(sides))
             sideButtons_->button(static_cast<int>(sides_))->setChecked(true);
@@ -91,7 +102,10 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(&tracker_, &TChangeTracker::Changed, this, &TCompareDialog::Fill);
 
-    CompareSides(tracker_.HasBaseline() ? TSides::BaselineAndWindow : TSides::FileAndWindow);
+    if (tracker_.Sent())
+        CompareSides(TSides::SentAndReadBack);
+    else
+        CompareSides(tracker_.HasBaseline() ? TSides::BaselineAndWindow : TSides::FileAndWindow);
 }
 
 void TCompareDialog::ChooseFile()
@@ -100,7 +114,7 @@ void TCompareDialog::ChooseFile()
                                                       QString(), nullptr, QFileDialog::DontUseNativeDialog);
     if (path.isEmpty())
         return;
-    const TSides sides = sides_ == TSides::BaselineAndWindow ? TSides::FileAndWindow : sides_;
+    const TSides sides = sides_ == TSides::BaselineAndFile ? sides_ : TSides::FileAndWindow;
     if (CompareSides(sides, path))
         sideButtons_->button(static_cast<int>(sides))->setChecked(true);
 }
@@ -117,40 +131,73 @@ bool TCompareDialog::CompareSides(TSides sides, const QString& file)
         filePath_ = file;
         fileName_->setText(QFileInfo(file).fileName());
     }
-    const bool needsBaseline = sides != TSides::FileAndWindow;
-    const bool needsFile = sides != TSides::BaselineAndWindow;
-    if ((needsBaseline && !tracker_.HasBaseline()) || (needsFile && !file_))
+    if (!Available(sides))
         return false;
     sides_ = sides;
     sideButtons_->button(static_cast<int>(sides_))->setChecked(true);
+    revertNote_->clear();
+    revertNote_->hide();
     Fill();
     return true;
 }
 
+bool TCompareDialog::Available(TSides sides) const
+{
+    switch (sides) {
+    case TSides::BaselineAndWindow:
+        return tracker_.HasBaseline();
+    case TSides::FileAndWindow:
+        return file_.has_value();
+    case TSides::BaselineAndFile:
+        return tracker_.HasBaseline() && file_.has_value();
+    case TSides::SentAndReadBack:
+        break;
+    }
+    return tracker_.Sent().has_value();
+}
+
 const TParamRecord& TCompareDialog::Reference() const
 {
-    return sides_ == TSides::FileAndWindow ? *file_ : tracker_.Baseline();
+    switch (sides_) {
+    case TSides::FileAndWindow:
+        return *file_;
+    case TSides::SentAndReadBack:
+        return *tracker_.Sent();
+    case TSides::BaselineAndWindow:
+    case TSides::BaselineAndFile:
+        break;
+    }
+    return tracker_.Baseline();
+}
+
+const TParamRecord& TCompareDialog::Other() const
+{
+    return sides_ == TSides::BaselineAndFile ? *file_ : tracker_.Baseline();
 }
 
 void TCompareDialog::Fill()
 {
-    sideButtons_->button(static_cast<int>(TSides::BaselineAndWindow))->setEnabled(tracker_.HasBaseline());
-    sideButtons_->button(static_cast<int>(TSides::BaselineAndFile))->setEnabled(tracker_.HasBaseline());
-    const bool ready = (sides_ == TSides::FileAndWindow ? file_.has_value() : tracker_.HasBaseline())
-                       && (sides_ != TSides::BaselineAndFile || file_.has_value());
-    if (!ready)
+    // The record sent is gone with the baseline it was kept beside.
+    if (sides_ == TSides::SentAndReadBack && !Available(sides_) && Available(TSides::BaselineAndWindow)) {
+        sides_ = TSides::BaselineAndWindow;
+        sideButtons_->button(static_cast<int>(sides_))->setChecked(true);
+    }
+    for (const TSides sides : {TSides::BaselineAndWindow, TSides::BaselineAndFile, TSides::SentAndReadBack})
+        sideButtons_->button(static_cast<int>(sides))->setEnabled(sides != TSides::BaselineAndFile ? Available(sides)
+                                                                                                   : tracker_.HasBaseline());
+    if (!Available(sides_))
         rows_.clear();
-    else if (sides_ == TSides::BaselineAndFile)
-        rows_ = TChangeTracker::DifferingFields(tracker_.Baseline(), *file_);
-    else
+    else if (WindowIsASide())
         rows_ = tracker_.ChangedFieldsAgainst(Reference());
+    else
+        rows_ = TChangeTracker::DifferingFields(Reference(), Other());
 
     table_->setHorizontalHeaderLabels(
         {QStringLiteral("Field"), QStringLiteral("Name"), SideName(true), SideName(false), QString()});
     table_->setRowCount(static_cast<int>(rows_.size()));
     for (int row = 0; row < table_->rowCount(); ++row) {
         const TFieldInfo& field = *rows_[static_cast<std::size_t>(row)];
-        const QString right = WindowIsASide() ? WindowValue(field) : ShownValue(*file_, field);
+        const QString right = WindowIsASide() ? WindowValue(field) : ShownValue(Other(), field);
         const QString texts[] = {FieldCaption(field), QLatin1String(field.name), ShownValue(Reference(), field), right};
         for (int column = 0; column < kRevert; ++column)
             table_->setItem(row, column, new QTableWidgetItem(texts[column]));
@@ -176,14 +223,41 @@ void TCompareDialog::RevertRow(int row)
         actions_.showField(PatternEnableField(field), Reference());
     actions_.showField(field, Reference());
     tracker_.CompareNow();
+    NoteNotReverted({&field});
 }
 
 void TCompareDialog::RevertAll()
 {
     if (!WindowIsASide())
         return;
+    const std::vector<const TFieldInfo*> asked = rows_;
     actions_.showRecord(Reference());
     tracker_.CompareNow();
+    NoteNotReverted(asked);
+}
+
+void TCompareDialog::NoteNotReverted(const std::vector<const TFieldInfo*>& asked)
+{
+    const std::vector<TUnfitValue> unfit = UnfitValues(Reference());
+    QStringList left;
+    for (const TFieldInfo* field : asked) {
+        if (std::find(rows_.begin(), rows_.end(), field) == rows_.end())
+            continue;
+        const auto why = std::find_if(unfit.begin(), unfit.end(), [field](const TUnfitValue& u) {
+            return u.field == field || (field->kind == TFieldKind::PatternCount && u.field == &PatternEnableField(*field));
+        });
+        left << (why != unfit.end()
+                     ? QStringLiteral("%1 (the window cannot hold %2)").arg(FieldCaption(*field), why->value)
+                     : QStringLiteral("%1 (the window's rules keep it otherwise)").arg(FieldCaption(*field)));
+    }
+    revertNote_->setText(left.isEmpty() ? QString()
+                                        : QStringLiteral("Not reverted: %1.").arg(left.join(QStringLiteral("; "))));
+    revertNote_->setVisible(!left.isEmpty());
+}
+
+QString TCompareDialog::RevertNote() const
+{
+    return revertNote_->text();
 }
 
 QString TCompareDialog::SideName(bool left) const
@@ -194,6 +268,8 @@ QString TCompareDialog::SideName(bool left) const
         return left ? QStringLiteral("Baseline") : QStringLiteral("Window");
     case TSides::FileAndWindow:
         return left ? file : QStringLiteral("Window");
+    case TSides::SentAndReadBack:
+        return left ? QStringLiteral("Sent") : QStringLiteral("Read back");
     case TSides::BaselineAndFile:
         break;
     }

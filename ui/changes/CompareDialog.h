@@ -4,9 +4,12 @@
 // between two sides, with its label and page, its record name and both
 // values as the window shows them (secrets "********" unless revealed in the
 // window). The sides: the baseline and the window (as it opens), a file and
-// the window, or the baseline and a file. While the window is one side,
-// "Revert" puts the other side's value back into the window's field, one row
-// or all of them.
+// the window, the baseline and a file, or, after a Set whose read-back
+// differs, the record sent and the one read back (as it opens then, until
+// the next baseline). While the window is one side, "Revert" puts the other
+// side's value back into the window's field, one row or all of them; the
+// fields the window cannot take the value of stay, and the dialog says which
+// and why.
 
 #include "params/ParamRecord.h"
 
@@ -27,7 +30,7 @@ class TCompareDialog : public QDialog {
     Q_OBJECT
 
 public:
-    enum class TSides { BaselineAndWindow, FileAndWindow, BaselineAndFile };
+    enum class TSides { BaselineAndWindow, FileAndWindow, BaselineAndFile, SentAndReadBack };
 
     // What the dialog does to the window it compares.
     struct TWindowActions {
@@ -48,16 +51,22 @@ public:
     // Puts the other side's value of the row's field into the window.
     void RevertRow(int row);
     void RevertAll();
+    // What the last Revert could not put back, and why; empty when it put back all.
+    QString RevertNote() const;
 
 private:
     void ChooseFile();
     void Fill();
+    // Says which of the fields asked for still differ after a Revert.
+    void NoteNotReverted(const std::vector<const TFieldInfo*>& asked);
+    bool Available(TSides sides) const;
     QString ShownValue(const TParamRecord& record, const TFieldInfo& field) const;
     QString WindowValue(const TFieldInfo& field) const;
     QString FieldCaption(const TFieldInfo& field) const;
     QString SideName(bool left) const;
-    const TParamRecord& Reference() const;  // the side the window is compared with
-    bool WindowIsASide() const { return sides_ != TSides::BaselineAndFile; }
+    const TParamRecord& Reference() const;  // the left side: the one the window is compared with
+    const TParamRecord& Other() const;      // the right side where it is not the window
+    bool WindowIsASide() const { return sides_ == TSides::BaselineAndWindow || sides_ == TSides::FileAndWindow; }
 
     const TFieldControls& fields_;
     QTabWidget& pages_;
@@ -72,4 +81,5 @@ private:
     QLabel* fileName_ = nullptr;
     QTableWidget* table_ = nullptr;
     QPushButton* revertAll_ = nullptr;
+    QLabel* revertNote_ = nullptr;
 };

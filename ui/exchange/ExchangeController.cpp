@@ -89,8 +89,9 @@ void TExchangeController::CloseSerial()
     });
 }
 
-void TExchangeController::Get()
+bool TExchangeController::Get()
 {
+    bool got = false;
     Run(TExchangeLock::TPointer::Hourglass, GetLineBytes, [&](TExchangeLock&) {
         const TGetParamsResult params = GetParamsStep(link_, view_.ShowStatus);
         if (!params) {
@@ -105,7 +106,9 @@ void TExchangeController::Get()
         }
         view_.ShowInfo(info.Value());
         view_.ShowStatus(StatusShown(StatusGetSuccess));
+        got = true;
     });
+    return got;
 }
 
 void TExchangeController::Set(TSetJournal& journal, bool verify)

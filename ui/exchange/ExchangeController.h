@@ -46,7 +46,8 @@ public:
 
     void Connect(const TLineSettings& settings);
     void CloseSerial();
-    void Get();
+    // True once the record and the device information are shown.
+    bool Get();
     // The window's record onto the unit, read back when verify is set; the
     // journal holds what this connection knows of the unit and keeps what
     // the Set leaves behind.

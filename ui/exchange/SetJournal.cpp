@@ -47,6 +47,13 @@ TSetFiles TSetJournal::Files() const
     return files;
 }
 
+TUnitHistory TSetJournal::History() const
+{
+    const QString serial = knowledge_.Serial().isEmpty() ? changes_.BaselineUnit() : knowledge_.Serial();
+    const TSetFiles files = Files();
+    return ReadUnitHistory(files.BackupFolder, files.LogPath, serial);
+}
+
 bool TSetJournal::AskGuard(const TGuardQuestion& question) const
 {
     return errorBox_.Ask(QStringLiteral("The unit on %1 is SN %2; the window's values came from SN %3. Set them anyway?")
@@ -62,10 +69,13 @@ void TSetJournal::SetDone(const TParamRecord& sent, const TSetReport& report)
         errorBox_.Show(QStringLiteral("Unable to write to %1: %2")
                            .arg(QLatin1String(kSetLogFileName), report.LogFailure->SystemText));
     // What the unit holds from now on: the record read back, or the one it accepted.
-    if (report.ReadBack)
+    if (report.ReadBack) {
         TakeAsBaseline(*report.ReadBack);
-    else if (report.Outcome == TSetOutcome::Accepted)
+        if (report.Outcome == TSetOutcome::Differs)
+            changes_.KeepSent(sent);
+    } else if (report.Outcome == TSetOutcome::Accepted) {
         TakeAsBaseline(sent);
+    }
 }
 
 void TSetJournal::TakeAsBaseline(const TParamRecord& record)

@@ -8,11 +8,13 @@
 // this connection has learnt of its unit: the backup of what the unit holds
 // now and the log line go beside the settings file (the current folder):
 // the folder "backups" and "kestro-log.csv". The record read back after a
-// Set, or else the one the unit accepted, is the baseline from then on.
+// Set, or else the one the unit accepted, is the baseline from then on; where
+// the read-back differs from what was sent, the record sent is kept beside it.
 
 #include "link/SetTransaction.h"
 #include "link/UnitKnowledge.h"
 #include "params/ParamRecord.h"
+#include "params/UnitHistory.h"
 
 #include <QDateTime>
 #include <QString>
@@ -43,6 +45,10 @@ public:
     bool AskGuard(const TGuardQuestion& question) const;
     // After the Set: the new baseline, and the boxes for what could not be written.
     void SetDone(const TParamRecord& sent, const TSetReport& report);
+
+    // The backups and log lines of the unit: the one of this connection once
+    // its serial number has been read, else the one the baseline came from.
+    TUnitHistory History() const;
 
     // The time backups, log lines and the baseline's name are stamped with.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };

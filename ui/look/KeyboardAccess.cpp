@@ -89,6 +89,7 @@ std::vector<TActionKey> ActionKeys()
         {"SpeedButton2", QKeySequence(QKeySequence::Open)},   // Read from file
         {"SpeedButton1", QKeySequence(QKeySequence::Save)},   // Save to file
         {"sb_compare", QKeySequence(Qt::Key_F7)},
+        {"bt_history", QKeySequence(Qt::Key_F9)},
         {"sb_getpar", QKeySequence(Qt::Key_F5)},
         {"sb_setpar", QKeySequence(Qt::Key_F6)},
         {"sb_trace", QKeySequence(Qt::Key_F8)},
@@ -108,7 +109,8 @@ void SetUpKeyboard(QWidget& window)
     // Tab reaches the buttons of the serial panel, the operate bar and the
     // Trace pane; a click leaves the focus in the field.
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
-        if (button->objectName().startsWith(QLatin1String("sb_")) || button->objectName().startsWith(QLatin1String("SpeedButton")))
+        if (button->objectName().startsWith(QLatin1String("sb_")) || button->objectName().startsWith(QLatin1String("SpeedButton"))
+            || button->objectName() == QLatin1String("bt_history"))
             button->setFocusPolicy(Qt::TabFocus);
     SetTabOrder(window);
 

@@ -27,5 +27,5 @@ struct TActionKey {
 std::vector<TActionKey> ActionKeys();
 
 // Sets these up on the window, once its controls exist (the operate bar's
-// Compare, Trace and About buttons included).
+// Compare, History, Trace and About buttons included).
 void SetUpKeyboard(QWidget& window);

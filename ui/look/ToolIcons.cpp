@@ -99,6 +99,15 @@ const std::map<QString, Draw>& Pictures()
              p.drawLine(2, 7, 6, 7);
              p.drawLine(10, 7, 14, 7);
          }},
+        {QStringLiteral("bt_history"),  // History: a clock face
+         [](QPainter& p) {
+             p.setPen(QPen(Qt::black, 1));
+             p.setBrush(Qt::white);
+             p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+             p.setPen(QPen(Qt::darkBlue, 2));
+             p.drawLine(8, 8, 8, 4);
+             p.drawLine(8, 8, 11, 10);
+         }},
         {QStringLiteral("sb_getpar"), [](QPainter& p) { Arrow(p, true, Qt::green); }},  // Get
         {QStringLiteral("sb_setpar"), [](QPainter& p) { Arrow(p, false, Qt::cyan); }},  // Set
         {QStringLiteral("sb_trace"),  // Trace: a sheet of lines

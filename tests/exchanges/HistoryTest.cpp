@@ -1,0 +1,232 @@
+// History and Compare after a Set, through the real window against
+// kestro-sim: the unit's backups and log lines newest first, a backup
+// compared and restored into the window and set onto the unit again, and
+// after a Set the unit stored otherwise, the record sent against the one
+// read back.
+#include "WindowOnSim.h"
+
+#include "ui/changes/ChangeMarks.h"
+#include "ui/changes/ChangeTracker.h"
+#include "ui/changes/CompareDialog.h"
+#include "ui/changes/HistoryDialog.h"
+
+#include "params/ParamFile.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<const TFieldInfo*>& fields)
+{
+    std::vector<std::string> names;
+    for (const TFieldInfo* field : fields)
+        names.push_back(field->name);
+    return names;
+}
+
+// The fields the window marks as changed, once the marks have followed.
+std::vector<std::string> Marked(TWindowOnSim& w)
+{
+    QCoreApplication::processEvents();
+    std::vector<std::string> marked;
+    for (const TFieldInfo* field : ShownFields(TFieldBlock::ParamRecord))
+        if (w.Window().ChangeMarks().IsMarked(*field))
+            marked.push_back(field->name);
+    return marked;
+}
+
+QStringList Column(QTableWidget* table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << table->item(row, column)->text();
+    return texts;
+}
+
+QStringList Headers(QTableWidget* table)
+{
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column)
+        texts << table->horizontalHeaderItem(column)->text();
+    return texts;
+}
+
+TParamRecord ReadBackup(const TBackupListing& backup)
+{
+    const auto read = ReadParamFile(backup.Path);
+    [&] { QVERIFY2(read.Ok(), qPrintable(backup.Path)); }();
+    return read.Ok() ? read.Value() : TParamRecord{};
+}
+
+// History opened from the operate bar.
+THistoryDialog* OpenHistory(TWindowOnSim& w)
+{
+    w.Press("bt_history");
+    return w.Window().findChild<THistoryDialog*>(QStringLiteral("HistoryDialog"));
+}
+
+// A choice made in History: its button, then what the window does with it.
+void Choose(THistoryDialog* history, int backup, const char* button)
+{
+    history->ChooseBackup(backup);
+    history->findChild<QPushButton*>(QLatin1String(button))->click();
+    QCoreApplication::processEvents();
+}
+
+TCompareDialog* OpenedCompare(TWindowOnSim& w)
+{
+    const QList<TCompareDialog*> open = w.Window().findChildren<TCompareDialog*>(QStringLiteral("CompareDialog"));
+    for (TCompareDialog* dialog : open)
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+} // namespace
+
+class HistoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void historyListsTheUnitsBackupsAndRestoresOne()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.PressGet();
+        w.Edit("ed_apn")->SetText(QStringLiteral("first.example"));
+        w.Edit("ed_port1")->SetText(QStringLiteral("6001"));
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        w.Edit("ed_apn")->SetText(QStringLiteral("second.example"));
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        const TParamRecord afterSecond = w.Built();
+
+        THistoryDialog* history = OpenHistory(w);
+        QVERIFY(history);
+        QCOMPARE(history->windowTitle(), QStringLiteral("History of SN KS20260001234"));
+        QCOMPARE(history->History().Serial, QStringLiteral("KS20260001234"));
+        // Newest first: the second Set's backup holds what the first one set.
+        const std::vector<TBackupListing>& backups = history->History().Backups;
+        QCOMPARE(backups.size(), std::size_t(2));
+        QCOMPARE(GetText(ReadBackup(backups[0]), Field("apn")), QByteArray("first.example"));
+        QCOMPARE(RecordToBytes(ReadBackup(backups[1])), RecordToBytes(SimFactoryRecord()));
+        auto* files = history->findChild<QTableWidget*>(QStringLiteral("tw_history_backups"));
+        QCOMPARE(Column(files, 1), (QStringList{backups[0].FileName, backups[1].FileName}));
+        QCOMPARE(history->ChosenBackup(), 0);
+        auto* log = history->findChild<QTableWidget*>(QStringLiteral("tw_history_log"));
+        QCOMPARE(Column(log, 1), (QStringList{"verified", "verified"}));
+        QCOMPARE(Column(log, 2), (QStringList{"apn: first.example -> second.example",
+                                              "apn: cmnet -> first.example; center1_port: 51001 -> 6001"}));
+        QCOMPARE(Column(log, 4), (QStringList{backups[0].FileName, backups[1].FileName}));
+        // A log line chooses its backup.
+        log->setCurrentCell(1, 0);
+        QCOMPARE(history->ChosenBackup(), 1);
+        QVERIFY(history->findChild<QPushButton*>(QStringLiteral("pb_history_compare_unit"))->isEnabled());
+
+        // Restore: the backup's values in the window, the unit's as the baseline.
+        const TParamRecord oldest = ReadBackup(backups[1]);
+        Choose(history, 1, "pb_history_restore");
+        QCOMPARE(w.FieldsDiffering(oldest), QStringList());
+        QCOMPARE(Marked(w), Names(TChangeTracker::DifferingFields(afterSecond, oldest)));
+        QCOMPARE(Marked(w), (std::vector<std::string>{"apn", "center1_port"}));
+        QCOMPARE(w.Status(), QStringLiteral("Backup restored into the window: Set puts it on the unit"));
+
+        // Compared with the window, the restored backup differs nowhere.
+        history = OpenHistory(w);
+        QCOMPARE(history->History().Backups.size(), std::size_t(2));
+        Choose(history, 1, "pb_history_compare_window");
+        TCompareDialog* compare = OpenedCompare(w);
+        QVERIFY(compare);
+        QVERIFY(compare->findChild<QRadioButton*>(QStringLiteral("rb_file_window"))->isChecked());
+        QVERIFY(compare->Rows().empty());
+        compare->close();
+
+        // Set puts the backup back on the unit; a Get shows it there.
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        w.Edit("ed_apn")->SetText(QStringLiteral("typed"));
+        w.answer = true;
+        w.PressGet();
+        QCOMPARE(w.FieldsDiffering(oldest), QStringList());
+        QCOMPARE(RecordToBytes(w.Built()), RecordToBytes(oldest));
+
+        // Compared with the unit: read by Get, then against the backup chosen.
+        history = OpenHistory(w);
+        QCOMPARE(history->History().Backups.size(), std::size_t(3));
+        w.Edit("ed_apn")->SetText(QStringLiteral("typed"));
+        w.answer = true;
+        w.questions.clear();
+        Choose(history, 1, "pb_history_compare_unit");   // the second Set's backup: first.example
+        QCOMPARE(w.questions.size(), 1);
+        QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
+        QCOMPARE(w.Edit("ed_apn")->text(), QStringLiteral("cmnet"));
+        compare = OpenedCompare(w);
+        QVERIFY(compare);
+        QVERIFY(compare->findChild<QRadioButton*>(QStringLiteral("rb_baseline_file"))->isChecked());
+        QCOMPARE(Names(compare->Rows()), (std::vector<std::string>{"apn", "center1_port"}));
+        compare->close();
+    }
+
+    void historyOfNoKnownUnitListsNothing()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        THistoryDialog* history = OpenHistory(w);
+        QVERIFY(history);
+        QVERIFY(history->History().Serial.isEmpty());
+        QVERIFY(history->History().Backups.empty());
+        QCOMPARE(history->ChosenBackup(), -1);
+        for (const char* name : {"pb_history_compare_window", "pb_history_compare_unit", "pb_history_restore"})
+            QVERIFY2(!history->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
+        history->close();
+    }
+
+    void compareShowsSentAgainstReadBackUntilTheNextBaseline()
+    {
+        TWindowOnSim w({"--store-other"});
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.PressGet();
+        w.Edit("edPingIvl")->SetText(QStringLiteral("5"));
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        // The record read back is the baseline: the window still shows what was sent.
+        QCOMPARE(GetUnsigned(w.Window().Changes().Baseline(), Field("ping_interval")), 6u);
+        QCOMPARE(Marked(w), std::vector<std::string>{"ping_interval"});
+
+        w.Press("sb_compare");
+        TCompareDialog* compare = OpenedCompare(w);
+        QVERIFY(compare);
+        QVERIFY(compare->findChild<QRadioButton*>(QStringLiteral("rb_sent_readback"))->isChecked());
+        auto* table = compare->findChild<QTableWidget*>(QStringLiteral("tw_compare"));
+        QCOMPARE(Headers(table).mid(2, 2), (QStringList{"Sent", "Read back"}));
+        QCOMPARE(Names(compare->Rows()), std::vector<std::string>{"ping_interval"});
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("5"));
+        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("6"));
+        QVERIFY(!compare->findChild<QPushButton*>(QStringLiteral("pb_revert_all"))->isEnabled());
+        // Typing changes the window, not what was sent.
+        w.Edit("ed_apn")->SetText(QStringLiteral("typed"));
+        w.Window().Changes().CompareNow();
+        QCOMPARE(Names(compare->Rows()), std::vector<std::string>{"ping_interval"});
+
+        // A Get is the next baseline: the pair is gone, from the open dialog too.
+        w.answer = true;
+        w.PressGet();
+        QVERIFY(!w.Window().Changes().Sent());
+        QVERIFY(compare->findChild<QRadioButton*>(QStringLiteral("rb_baseline_window"))->isChecked());
+        QVERIFY(!compare->findChild<QRadioButton*>(QStringLiteral("rb_sent_readback"))->isEnabled());
+        QCOMPARE(Headers(table).mid(2, 2), (QStringList{"Baseline", "Window"}));
+        compare->close();
+        w.Press("sb_compare");
+        QVERIFY(OpenedCompare(w)->findChild<QRadioButton*>(QStringLiteral("rb_baseline_window"))->isChecked());
+    }
+};
+
+QTEST_MAIN(HistoryTest)
+#include "HistoryTest.moc"
