@@ -98,6 +98,8 @@ void TForm1::SetUpLook()
         UseToolButtonLook(button);
     // The Version page's fields stay disabled, their values readable.
     UseReadableDisabledText(ui->GroupBox1);
+    // The serial panel is greyed while connected; its values stay readable.
+    UseReadableDisabledText(ui->Panel2);
     SetUpPortField(ui->cb_com);
     MakePagesScroll(*ui->PageControl2);
 
