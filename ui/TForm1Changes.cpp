@@ -43,7 +43,7 @@ void TForm1::AddBaselineLabel()
 {
     // Rightmost in the status bar: where the values came from and how many changed since.
     TStatusLine& line = TStatusLine::Of(*ui->StatusBar1);
-    baselineLabel_ = line.AddLabel(QStringLiteral("lb_baseline"), TStatusLine::TShare::Share);
+    baselineLabel_ = line.AddLabel(QStringLiteral("lb_baseline"), TStatusLine::TShare::Whole);
     line.SetText(baselineLabel_, changes_->LabelText());
     connect(changes_, &TChangeTracker::Changed, baselineLabel_,
             [this, &line] { line.SetText(baselineLabel_, changes_->LabelText()); });

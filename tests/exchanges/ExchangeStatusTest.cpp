@@ -183,14 +183,14 @@ private slots:
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
         w.Sim().Signal(SIGUSR1);   // the adapter is pulled
-        QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Serial closed"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Serial closed"), kHungAfterMs);
         QCOMPARE(Reason(w), QStringLiteral("the port disappeared"));
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
         QVERIFY(ShowsConnected(w, false));
 
         const QString before = QFileInfo(link).symLinkTarget();
         w.Sim().Signal(SIGUSR2);   // and plugged in again: a new port behind the same link
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link) && QFileInfo(link).symLinkTarget() != before, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link) && QFileInfo(link).symLinkTarget() != before, kHungAfterMs);
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
         QVERIFY(Reason(w).isEmpty());

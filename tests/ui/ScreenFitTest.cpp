@@ -56,7 +56,7 @@ private slots:
             QCOMPARE(designed, QSize(852, 524));
 
         Dock()->show();
-        QTRY_VERIFY(Dock()->isVisible());
+        QVERIFY(Dock()->isVisible());
         QVERIFY2(Inside(window), qPrintable(Placed(window)));
         // Every part of the window is inside it, the status bar at its bottom included.
         auto* status = w_->Find<QWidget>("StatusBar1");
@@ -66,7 +66,7 @@ private slots:
             QVERIFY(window.height() > designed.height());   // the pages keep their room
 
         Dock()->hide();
-        QTRY_VERIFY(!Dock()->isVisible());
+        QVERIFY(!Dock()->isVisible());
         QVERIFY2(Inside(window), qPrintable(Placed(window)));
         QCOMPARE(window.size(), designed);
     }
@@ -89,7 +89,7 @@ private slots:
         w_ = std::make_unique<TWindowDriver>();
         QVERIFY(w_->ShowActive());
         Dock()->show();
-        QTRY_VERIFY(Dock()->isVisible());
+        QVERIFY(Dock()->isVisible());
         auto* area = w_->Find<QScrollArea>("TabSheet7Scroll");
         QCoreApplication::processEvents();
         const bool short_ = area->widget()->minimumSizeHint().height() > area->viewport()->height();

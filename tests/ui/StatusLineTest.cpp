@@ -96,7 +96,10 @@ private slots:
                                 .arg(MessageRoom(*Bar()))));
         QCOMPARE(reasonLabel->toolTip(), reason);
         const QString shown = reasonLabel->text();
-        QVERIFY2(shown == reason || (shown.endsWith(QChar(0x2026)) && reason.startsWith(shown.chopped(1))),
+        // Whole, or cut with an ellipsis; nothing only where the room left cannot hold one.
+        const int ellipsis = reasonLabel->fontMetrics().horizontalAdvance(reason.left(1) + QChar(0x2026));
+        QVERIFY2(shown == reason || (shown.endsWith(QChar(0x2026)) && reason.startsWith(shown.chopped(1)))
+                     || (shown.isEmpty() && reasonLabel->width() < ellipsis),
                  qPrintable(shown));
         QVERIFY(reasonLabel->fontMetrics().horizontalAdvance(shown) <= reasonLabel->width());
         // Every widget of the bar is inside it.

@@ -97,12 +97,15 @@ void TStatusLine::Fit()
             room -= std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
     }
     // Whole labels first; the others share what is left, none getting more
-    // than it needs and none less than an even share of what the ones that
-    // need less leave.
+    // than it needs and none less than an even share of what the ones
+    // needing less leave.
     std::vector<std::pair<const TLabel*, int>> wanted;
-    for (const TLabel& entry : labels_)
-        if (!entry.label->isHidden())
-            wanted.push_back({&entry, entry.label->fontMetrics().horizontalAdvance(WholeText(entry.label)) + 1});
+    for (const TLabel& entry : labels_) {
+        if (entry.label->isHidden())
+            continue;
+        const int whole = entry.label->fontMetrics().horizontalAdvance(WholeText(entry.label)) + 1;
+        wanted.push_back({&entry, whole});
+    }
     std::stable_sort(wanted.begin(), wanted.end(), [](const auto& a, const auto& b) {
         return a.first->share == b.first->share ? a.second < b.second : a.first->share == TShare::Whole;
     });

@@ -19,9 +19,9 @@ class TStatusLine : public QObject {
     Q_OBJECT
 
 public:
-    // Labels that name something short and steady (the open link) get room
-    // first, whole; the others share the rest (the reason, the baseline):
-    // each is whole when it can be, the longest are cut first.
+    // Labels that name something steady (the open link, the baseline) get
+    // room first, whole as far as the bar holds them; the others share the
+    // rest (the reason): each whole when it can be, the longest cut first.
     enum class TShare { Whole, Share };
 
     // The bar's one status line, made on first use.
