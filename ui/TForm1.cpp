@@ -11,6 +11,7 @@
 #include "ui/binding/ExitCheckGuard.h"
 #include "ui/binding/FieldControls.h"
 #include "ui/trace/TracePane.h"
+#include "ui/look/ScreenFit.h"
 #include "ui/look/WindowLook.h"
 #include "link/PortLink.h"
 #include "params/ParamRecord.h"
@@ -97,7 +98,10 @@ void TForm1::SetUpLook()
         UseToolButtonLook(button);
     // The Version page's fields stay disabled, their values readable.
     UseReadableDisabledText(ui->GroupBox1);
+    // The serial panel is greyed while connected; its values stay readable.
+    UseReadableDisabledText(ui->Panel2);
     SetUpPortField(ui->cb_com);
+    MakePagesScroll(*ui->PageControl2);
 
     // Fields the rules hide keep their place, so the rows around them do not move.
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -226,6 +230,7 @@ void TForm1::RefuseField(QWidget* field)
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    FitToScreen(*this);
     // Only the first showing: restoring a minimised window runs nothing again.
     if (!shown_) {
         shown_ = true;

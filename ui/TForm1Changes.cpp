@@ -8,6 +8,7 @@
 #include "ui/changes/HistoryDialog.h"
 #include "ui/exchange/SetJournal.h"
 #include "ui/exchange/ExchangeController.h"
+#include "ui/look/StatusLine.h"
 #include "ui/look/WindowLook.h"
 #include "link/Link.h"
 #include "params/ParamFile.h"
@@ -54,11 +55,11 @@ void TForm1::SetUpHistoryButton()
 void TForm1::AddBaselineLabel()
 {
     // Rightmost in the status bar: where the values came from and how many changed since.
-    baselineLabel_ = new QLabel(changes_->LabelText(), ui->StatusBar1);
-    baselineLabel_->setObjectName(QStringLiteral("lb_baseline"));
-    ui->StatusBar1->addPermanentWidget(baselineLabel_);
+    TStatusLine& line = TStatusLine::Of(*ui->StatusBar1);
+    baselineLabel_ = line.AddLabel(QStringLiteral("lb_baseline"), TStatusLine::TShare::Whole);
+    line.SetText(baselineLabel_, changes_->LabelText());
     connect(changes_, &TChangeTracker::Changed, baselineLabel_,
-            [this] { baselineLabel_->setText(changes_->LabelText()); });
+            [this, &line] { line.SetText(baselineLabel_, changes_->LabelText()); });
 }
 
 void TForm1::sb_compareClick(QObject* /*Sender*/)

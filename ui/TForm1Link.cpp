@@ -76,11 +76,14 @@ TExchangeController& TForm1::Exchanges()
         buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default,
                           findChild<QWidget*>(QStringLiteral("sb_compare")), ui->bt_history};
         buttons.Window = this;
+        auto* status = new TExchangeStatus(ui->StatusBar1, this, link_);
+        status->HoldWhileConnected({ui->cb_com, ui->cbbaudrate, ui->cgStopbit, ui->cbParitybit, ui->edSwitchChr});
         TExchangeController::TView view;
         view.ShowStatus = [this](const QString& text) { ShowStatus(text); };
-        view.ShowVersion = [this](const QString& version) {
+        view.ShowVersion = [this, status](const QString& version) {
             ui->ed_ver->SetText(version);
             journal_->Connected(LineSettings().PortText, version);
+            status->LinkOpened(LineSettings());
         };
         view.ShowRecord = [this](const TParamRecord& record) {
             ShowParamRecord(record);
@@ -92,7 +95,6 @@ TExchangeController& TForm1::Exchanges()
         };
         view.BuildRecord = [this](TParamRecord& record) { return BuildParamRecord(record); };
         view.CloseWindow = [this] { close(); };
-        auto* status = new TExchangeStatus(ui->StatusBar1, this, link_);
         exchanges_ = new TExchangeController(link_, buttons, view, status, this);
     }
     return *exchanges_;

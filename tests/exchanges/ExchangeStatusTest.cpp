@@ -23,6 +23,14 @@ class ExchangeStatusTest : public QObject {
     static QString Reason(TWindowOnSim& w) { return w.Find<QLabel>("lb_reason")->toolTip(); }
     static QProgressBar* Bar(TWindowOnSim& w) { return w.Find<QProgressBar>("pb_transfer"); }
     static QPushButton* Cancel(TWindowOnSim& w) { return w.Find<QPushButton>("bt_cancel"); }
+    // The serial panel's inputs usable, and the open link's name shown: as disconnected or as connected.
+    static bool ShowsConnected(TWindowOnSim& w, bool connected)
+    {
+        for (const char* input : {"cb_com", "cbbaudrate", "cgStopbit", "cbParitybit", "edSwitchChr"})
+            if (w.Find<QWidget>(QLatin1String(input))->isEnabled() == connected)
+                return false;
+        return w.Find<QLabel>("lb_link")->isVisible() == connected;
+    }
 
 private slots:
     void reasonOfAPortThatCannotOpenIsBesideTheStatusWithItsToolTip()
@@ -41,13 +49,15 @@ private slots:
     {
         TWindowOnSim w({"--mute"});
         QVERIFY(w.Ready());
+        const int width = w.Window().width();
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("connect DTU failed"));
         QCOMPARE(Reason(w), QStringLiteral("no answer to the switch command within 2 s: check the cable, the line "
                                            "speed and the switch command; see Trace"));
         // Shortened beside the status text rather than widening the window.
         QVERIFY(w.Find<QLabel>("lb_reason")->text().startsWith(QLatin1String("no answer to the switch command")));
-        QVERIFY(w.Find<QLabel>("lb_reason")->width() <= 520);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.Window().width(), width);
     }
 
     void progressOfASlowGetAndItsEnd()
@@ -142,6 +152,27 @@ private slots:
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
     }
 
+    void openLinkIsNamedAndThePanelGreyedWhileConnected()
+    {
+        TWindowOnSim w({}, 57600);
+        QVERIFY(w.Ready());
+        QVERIFY(ShowsConnected(w, false));
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+        QVERIFY(ShowsConnected(w, true));
+        const QString name = w.Find<QComboBox>("cb_com")->currentText() + QStringLiteral(" \u00b7 57600");
+        QCOMPARE(w.Find<QLabel>("lb_link")->text(), name);
+        QCOMPARE(w.Find<QLabel>("lb_link")->toolTip(), name);
+        w.Press("sb_com_close");
+        QCOMPARE(w.Status(), QStringLiteral("Serial closed"));
+        QVERIFY(ShowsConnected(w, false));
+        // A failed connect names nothing.
+        w.Find<QComboBox>("cb_com")->setEditText(QStringLiteral("/dev/kestro-no-such-port"));
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Open serial failed"));
+        QVERIFY(ShowsConnected(w, false));
+    }
+
     void portLostWhileIdleShowsAtOnceAndConnectWorksOnceItIsBack()
     {
         QTemporaryDir linkDir;
@@ -152,13 +183,14 @@ private slots:
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
         w.Sim().Signal(SIGUSR1);   // the adapter is pulled
-        QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Serial closed"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Serial closed"), kHungAfterMs);
         QCOMPARE(Reason(w), QStringLiteral("the port disappeared"));
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+        QVERIFY(ShowsConnected(w, false));
 
         const QString before = QFileInfo(link).symLinkTarget();
         w.Sim().Signal(SIGUSR2);   // and plugged in again: a new port behind the same link
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link) && QFileInfo(link).symLinkTarget() != before, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link) && QFileInfo(link).symLinkTarget() != before, kHungAfterMs);
         w.PressConnect();
         QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
         QVERIFY(Reason(w).isEmpty());

@@ -5,6 +5,10 @@
 
 #include "WindowOnSim.h"
 
+#include "ui/trace/TracePane.h"
+
+#include "link/Exchanges.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,17 +43,26 @@ int main(int argc, char** argv)
     Check(w.Status() == "Connected DTU", "connected");
     w.Sim().Signal(SIGSTOP);  // the Get's request waits in the line: its wait runs to its time-out
 
+    // The close comes as soon as the Get's wait handles events, and the Get
+    // must end then: well before its own wait for the reply would end.
     QElapsedTimer clock;
-    clock.start();
+    qint64 closedAt = -1;
     qint64 handlerReturnedAt = -1;
     bool portClosedByClose = false;
-    QTimer::singleShot(0, [&] {
-        w.Button("sb_getpar")->click();
-        handlerReturnedAt = clock.elapsed();
-    });
-    QTimer::singleShot(300, [&] {
+    // Closed once the trace shows the wait for the record's reply begun.
+    QTimer waitBegun;
+    QObject::connect(&waitBegun, &QTimer::timeout, [&] {
+        if (closedAt >= 0 || !w.Find<TTracePane>("TracePane")->Lines().join('\n').contains("wait up to"))
+            return;
+        closedAt = clock.elapsed();
         w.Window().close();
         portClosedByClose = !w.Link().Port().isOpen();
+    });
+    waitBegun.start(5);
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        w.Button("sb_getpar")->click();
+        handlerReturnedAt = clock.elapsed();
     });
     // A hang shows as this exit, not as a stuck test.
     QTimer::singleShot(15000, [] {
@@ -62,9 +75,12 @@ int main(int argc, char** argv)
     w.Sim().Signal(SIGCONT);
 
     Check(portClosedByClose, "the port is closed when the window closes");
-    Check(handlerReturnedAt >= 0 && handlerReturnedAt < 1300, "the Get ended at once when the window closed");
+    // Bounds by the Get's own wait: ended by its time-out, it would have lasted all of it.
+    const qint64 replyWaitMs = ReplySeconds * 1000;
+    Check(closedAt >= 0 && handlerReturnedAt >= closedAt, "the window closed while the Get waited");
+    Check(handlerReturnedAt >= 0 && handlerReturnedAt < replyWaitMs, "the Get ended at once when the window closed");
     Check(handlerReturnedAt >= 0 && loopEndedAt >= handlerReturnedAt, "the event loop ended after the handler returned");
-    Check(loopEndedAt < handlerReturnedAt + 1000, "the event loop ended right after the handler returned");
+    Check(loopEndedAt - handlerReturnedAt < replyWaitMs, "the event loop ended right after the handler returned");
     Check(w.Status() == "Get parameter failed", "the Get ended with its failure text");
     Check(QFile::exists(QDir(w.dir.Path()).filePath("kestro.ini")), "the settings were saved");
     const QByteArray switchAndGet = QByteArray("++++++") + QByteArray::fromHex("AA030600B3BB");

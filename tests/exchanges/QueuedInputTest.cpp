@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -146,8 +145,6 @@ int Clicks(QApplication& app)
     const QPoint setButton = CentreOf(w.Button("sb_setpar"));
     const QPoint closeButton = CentreOf(w.Button("sb_com_close"));
 
-    QElapsedTimer clock;
-    clock.start();
     int pageDuringGet = -1;
     bool secondReplyClicked = false;
     QTimer::singleShot(0, [&] {

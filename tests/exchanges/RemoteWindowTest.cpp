@@ -51,7 +51,7 @@ private slots:
 
             // Handled like a pulled cable: back to Connect, the connection named.
             server.Stop();
-            QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Serial closed"), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Serial closed"), kHungAfterMs);
             QCOMPARE(Reason(w), QStringLiteral("the connection to %1 closed").arg(name.section("//", 1)));
             QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
         }

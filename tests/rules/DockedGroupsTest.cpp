@@ -68,8 +68,12 @@ class DockedGroupsTest : public QObject {
     void VerifyDocked(const QString& where)
     {
         for (const TDockedGroups& page : kDockedGroups) {
-            QWidget* container = w_->Find(QLatin1String(page.container));
-            QVERIFY2(container, page.container);
+            // The widget whose layout docks the groups: the page's scrolled contents for a page.
+            QWidget* named = w_->Find(QLatin1String(page.container));
+            QVERIFY2(named, page.container);
+            const char* first = page.top.empty() ? page.bottom.front().name : page.top.front().name;
+            QWidget* container = w_->Find(QLatin1String(first))->parentWidget();
+            QVERIFY2(container == named || named->isAncestorOf(container), page.container);
             if (!container->isVisible())
                 continue;  // hidden by its rule: nothing of it is on the page
             const QMargins margins = container->layout()->contentsMargins();

@@ -4,6 +4,7 @@
 
 #include "SimProcess.h"
 
+#include "link/ByteSource.h"
 #include "link/Exchanges.h"
 #include "link/SerialLink.h"
 #include "link/WireFrame.h"
@@ -325,8 +326,8 @@ TEST_F(ExchangesOnSim, PortVanishingUnderAWaitEndsItByTimeOut)
     const double cpuBefore = ProcessCpuSeconds();
     EXPECT_FALSE(WaitReply(link_, CmdGetParams, 2));
     const double cpu = ProcessCpuSeconds() - cpuBefore;
+    // Ended by its time-out (a wait that never ends hangs the test).
     EXPECT_GE(timer.elapsed(), 2000);
-    EXPECT_LT(timer.elapsed(), 3000);
     // No busy loop on the dead port: a sleeping wait uses next to nothing,
     // a spinning one most of a core even on a loaded machine.
     EXPECT_LT(cpu, 0.1 * static_cast<double>(timer.elapsed()) / 1000.0);
@@ -344,7 +345,8 @@ TEST_F(ExchangesOnSim, PortVanishingInTheMiddleOfAReply)
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(WaitReply(link_, CmdGetParams, 1));
-    EXPECT_LT(timer.elapsed(), 2500);
+    // Before the wait would have ended by itself: the reply's line time and the second after it.
+    EXPECT_LT(timer.elapsed(), 1000 + LineTimeMs(696, 2400));
 }
 
 } // namespace

@@ -161,7 +161,7 @@ private slots:
             edit->SetText(QStringLiteral("DTU-H7 Rev 2.1 SN 0042"));
         if (auto* button = qobject_cast<QToolButton*>(w))
             text.setLeft(button->iconSize().width() + 6);  // the caption right of the picture
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         const QImage shot = w->grab(text).toImage();
         const double contrast = TextContrast(shot);
         qInfo("%s: contrast %.2f:1", qPrintable(control), contrast);

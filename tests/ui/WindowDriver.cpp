@@ -116,7 +116,7 @@ bool TWindowDriver::FocusField(QWidget* field)
 {
     BringToFront(field);
     field->setFocus(Qt::OtherFocusReason);
-    return QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 1000);
+    return QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, kHungAfterMs);
 }
 
 void TWindowDriver::Press(const QString& name)
@@ -216,7 +216,7 @@ bool TWindowDriver::RestoreTexts()
         memo->SetText(text);
     QWidget* neutral = Find(QStringLiteral("cb_com"));
     neutral->setFocus(Qt::OtherFocusReason);
-    const bool moved = QTest::qWaitFor([&] { return QApplication::focusWidget() == neutral; }, 1000);
+    const bool moved = QTest::qWaitFor([&] { return QApplication::focusWidget() == neutral; }, kHungAfterMs);
     boxes.clear();
     return moved;
 }

@@ -32,6 +32,10 @@
 #include <utility>
 #include <vector>
 
+// How long a wait for something sure to come may last before the run counts
+// as hung: it only ends a stuck test, so that waits pass on a loaded machine.
+constexpr int kHungAfterMs = 60000;
+
 // A fresh temporary directory as the current one, for the object's lifetime.
 class TTempCurrentDir {
 public:

@@ -1,5 +1,6 @@
 #include "SimLoop.h"
 
+#include "PacedReader.h"
 #include "PacedWriter.h"
 #include "PtyEndpoint.h"
 #include "SimClock.h"
@@ -57,6 +58,7 @@ public:
         : options_(options)
         , state_(options)
         , writer_(options.baud, options.chunk)
+        , reader_(options.baud)
         , unit_(options, state_, writer_)
     {
     }
@@ -88,6 +90,8 @@ public:
             const std::int64_t now = MonotonicNs();
             if (pty_.IsOpen())
                 writer_.WriteDue(pty_.MasterFd(), now);
+            if (options_.readAtLineSpeed && pty_.IsOpen())
+                TakeDueBytes(now);
             unit_.OnQuietTimeout(now);
             if (unit_.TakeUnplugRequest())
                 Unplug();
@@ -122,6 +126,7 @@ private:
     void Unplug()
     {
         writer_.Clear();
+        reader_.Clear();
         unit_.ForgetReceived();
         pty_.Close();
         Report("port unplugged");
@@ -136,20 +141,32 @@ private:
         for (std::int64_t candidate : {pty_.IsOpen() ? writer_.NextDueNs() : -1, unit_.StaleDeadlineNs(), lineCheck})
             if (candidate >= 0 && (deadline < 0 || candidate < deadline))
                 deadline = candidate;
-        // At the line speed the next byte can be taken only one byte time after the last.
-        const bool mayRead = !options_.readAtLineSpeed || now >= NextReadNs(now);
-        if (!mayRead && (deadline < 0 || NextReadNs(now) < deadline))
-            deadline = NextReadNs(now);
+        // At the line speed, bytes found waiting are taken once the line has
+        // brought them; the port is watched for more only while none waits.
+        bool watchPort = pty_.IsOpen();
+        if (options_.readAtLineSpeed && pty_.IsOpen()) {
+            reader_.Seen(ToolBytesWaiting(), now);
+            const std::int64_t due = reader_.NextDueNs();
+            if (due >= 0) {
+                watchPort = false;
+                if (deadline < 0 || due < deadline)
+                    deadline = due;
+            }
+        }
         const timespec timeout = Timeout(now, deadline);
 
         pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {pty_.MasterFd(), POLLIN, 0}};
-        const nfds_t count = pty_.IsOpen() && mayRead ? 2 : 1;
+        const nfds_t count = watchPort ? 2 : 1;
         if (ppoll(fds, count, deadline < 0 ? nullptr : &timeout, nullptr) <= 0)
             return;
         if (fds[0].revents & POLLIN)
             HandleSignals();
-        if (count == 2 && pty_.IsOpen() && (fds[1].revents & POLLIN))
-            ReadFromTool();
+        if (count == 2 && pty_.IsOpen() && (fds[1].revents & POLLIN)) {
+            if (options_.readAtLineSpeed)
+                reader_.Seen(ToolBytesWaiting(), MonotonicNs());
+            else
+                ReadFromTool(4096);
+        }
     }
 
     void HandleSignals()
@@ -168,45 +185,34 @@ private:
         }
     }
 
-    // When the line could have brought the next byte.
-    std::int64_t NextReadNs(std::int64_t now)
-    {
-        // An idle line has no bytes banked: the first byte comes one byte time
-        // after it began. A line whose bytes have been waiting since the last
-        // read was busy all along, also while this process was not running.
-        const bool busy = lineBusy_ && ToolBytesWaiting();
-        if (!busy && lineFreeNs_ < now - ByteNs())
-            lineFreeNs_ = now - ByteNs();
-        return lineFreeNs_ + ByteNs();
-    }
-
-    bool ToolBytesWaiting() const
+    std::size_t ToolBytesWaiting() const
     {
         int waiting = 0;
-        return pty_.IsOpen() && ioctl(pty_.MasterFd(), FIONREAD, &waiting) == 0 && waiting > 0;
+        if (!pty_.IsOpen() || ioctl(pty_.MasterFd(), FIONREAD, &waiting) != 0 || waiting < 0)
+            return 0;
+        return static_cast<std::size_t>(waiting);
     }
 
-    std::int64_t ByteNs() const { return 10LL * 1000000000LL / options_.baud; }
+    // With --read-at-line-speed: the bytes the line has brought by now.
+    void TakeDueBytes(std::int64_t now)
+    {
+        const std::size_t due = reader_.DueBy(now);
+        if (due > 0)
+            reader_.Taken(ReadFromTool(due));
+    }
 
-    void ReadFromTool()
+    // Up to `wanted` bytes to the unit; how many there were.
+    std::size_t ReadFromTool(std::size_t wanted)
     {
         std::uint8_t buffer[4096];
-        const std::int64_t before = MonotonicNs();
-        std::size_t wanted = sizeof buffer;
-        if (options_.readAtLineSpeed)
-            wanted = static_cast<std::size_t>(
-                std::clamp<std::int64_t>((before - lineFreeNs_) / ByteNs(), 1, sizeof buffer));
-        const ssize_t n = read(pty_.MasterFd(), buffer, wanted);
+        const ssize_t n = read(pty_.MasterFd(), buffer, std::min(wanted, sizeof buffer));
         if (n <= 0)
-            return;
-        if (options_.readAtLineSpeed) {
-            lineFreeNs_ += n * ByteNs();
-            lineBusy_ = ToolBytesWaiting();
-        }
+            return 0;
         const std::int64_t now = MonotonicNs();
         if (rxLogFd_ >= 0 && write(rxLogFd_, buffer, static_cast<std::size_t>(n)) != n)
             Report("rx log write failed");
         unit_.OnReceived(buffer, static_cast<std::size_t>(n), now);
+        return static_cast<std::size_t>(n);
     }
 
     void ReportLineSettings()
@@ -232,16 +238,14 @@ private:
     const TSimOptions& options_;
     TUnitState state_;
     TPacedWriter writer_;
+    // With --read-at-line-speed: when the line has brought the bytes waiting.
+    TPacedReader reader_;
     TSimUnit unit_;
     TPtyEndpoint pty_;
     int rxLogFd_ = -1;
     int lineReportFd_ = -1;
     std::string lineReported_;
     bool quit_ = false;
-    // With --read-at-line-speed: when the line has brought every byte read so
-    // far, and whether more were waiting after the last read.
-    std::int64_t lineFreeNs_ = 0;
-    bool lineBusy_ = false;
 };
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "link/ByteSource.h"
 #include "link/FailureReason.h"
 #include "link/Link.h"
+#include "link/SerialLine.h"
 #include "link/SetTransaction.h"
+#include "ui/look/StatusLine.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -38,19 +40,21 @@ bool ShowsOnTheLine(const TReason& reason)
 TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& link)
     : QObject(statusBar),
       link_(link),
-      reason_(new QLabel(statusBar)),
+      line_(TStatusLine::Of(*statusBar)),
+      reason_(line_.AddLabel(QStringLiteral("lb_reason"), TStatusLine::TShare::Share, true)),
       progress_(new QProgressBar(statusBar)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), statusBar)),
       escape_(new QShortcut(QKeySequence(Qt::Key_Escape), window))
 {
-    reason_->setObjectName(QStringLiteral("lb_reason"));
     progress_->setObjectName(QStringLiteral("pb_transfer"));
     cancel_->setObjectName(QStringLiteral("bt_cancel"));
     cancel_->setToolTip(QStringLiteral("End the exchange (%1)").arg(escape_->key().toString(QKeySequence::NativeText)));
     progress_->setMaximumWidth(progress_->fontMetrics().horizontalAdvance(QStringLiteral("000 of 000 bytes, 00 s left")) + 24);
-    statusBar->addPermanentWidget(reason_);
-    statusBar->addPermanentWidget(progress_);
-    statusBar->addPermanentWidget(cancel_);
+    // Reason, progress and Cancel stand next to the status text, the open link after them.
+    statusBar->insertPermanentWidget(1, progress_);
+    statusBar->insertPermanentWidget(2, cancel_);
+    linkName_ = line_.AddLabel(QStringLiteral("lb_link"), TStatusLine::TShare::Whole);
+    linkName_->hide();
     progress_->hide();
     cancel_->hide();
     reason_->hide();
@@ -79,6 +83,7 @@ void TExchangeStatus::Begin(std::uint32_t lineBytes)
 
 void TExchangeStatus::End()
 {
+    ShowConnection();
     poll_.stop();
     progress_->hide();
     cancel_->hide();
@@ -95,6 +100,7 @@ void TExchangeStatus::HoldCancel(bool held)
 
 void TExchangeStatus::ShowReason(const TReason& reason)
 {
+    ShowConnection();
     QString text = ReasonText(reason);
     if (ShowsOnTheLine(reason))
         text += QStringLiteral("; see Trace");
@@ -117,12 +123,29 @@ void TExchangeStatus::AddNote(const QString& note)
 
 void TExchangeStatus::ShowText(const QString& text)
 {
-    // Never wider than leaves the status text its room at the window's
-    // designed width; the tool tip holds the whole text.
-    constexpr int MaxWidth = 520;
-    reason_->setText(reason_->fontMetrics().elidedText(text, Qt::ElideRight, MaxWidth));
-    reason_->setToolTip(text);
+    // The room the status text leaves; the tool tip holds the whole text.
+    line_.SetText(reason_, text);
     reason_->setVisible(!text.isEmpty());
+}
+
+void TExchangeStatus::HoldWhileConnected(const QList<QWidget*>& inputs)
+{
+    panel_ = inputs;
+    ShowConnection();
+}
+
+void TExchangeStatus::LinkOpened(const TLineSettings& settings)
+{
+    line_.SetText(linkName_, QStringLiteral("%1 \u00b7 %2").arg(settings.PortText).arg(settings.Baud));
+    ShowConnection();
+}
+
+void TExchangeStatus::ShowConnection()
+{
+    const bool connected = link_.PortOpen == 1 && !TStatusLine::WholeText(linkName_).isEmpty();
+    linkName_->setVisible(connected);
+    for (QWidget* input : panel_)
+        input->setEnabled(!connected);
 }
 
 void TExchangeStatus::ShowProgress()

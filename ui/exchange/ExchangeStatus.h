@@ -4,10 +4,15 @@
 // texts it never touches): while the exchange runs, a bar of the bytes of
 // the frame on the line and the seconds left at the line speed, with a
 // "Cancel" button (Esc does the same); after a failure, its reason in plain
-// words, with the same text as tool tip.
+// words, with the same text as tool tip. While connected, it names the open
+// link (port and speed) and holds the serial panel's inputs greyed: the link
+// keeps the settings it was opened with until Close serial.
 
 #include <QObject>
 #include <QTimer>
+
+#include <QList>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -19,8 +24,10 @@ class QShortcut;
 class QStatusBar;
 class QWidget;
 class TLink;
+class TStatusLine;
 struct TReason;
 struct TSetReason;
+struct TLineSettings;
 
 class TExchangeStatus : public QObject {
 public:
@@ -44,12 +51,22 @@ public:
     // A note after the reason (a Set made without a backup); alone when there is no reason.
     void AddNote(const QString& note);
 
+    // The inputs of the serial panel, greyed while connected.
+    void HoldWhileConnected(const QList<QWidget*>& inputs);
+    // Connect has opened the link with these settings.
+    void LinkOpened(const TLineSettings& settings);
+
 private:
     void ShowProgress();
     void ShowText(const QString& text);
+    // The link's name and the panel as the link's state says (closed after Close serial or a lost port).
+    void ShowConnection();
 
     TLink& link_;
+    TStatusLine& line_;
     QLabel* reason_;
+    QLabel* linkName_;
+    QList<QWidget*> panel_;
     QProgressBar* progress_;
     QPushButton* cancel_;
     QShortcut* escape_;

@@ -3,6 +3,7 @@
 #include "ui/controls/DialogFolderWatch.h"
 #include "ui/look/ErrorBox.h"
 #include "ui/settings/IniFile.h"
+#include "ui/look/ScreenFit.h"
 #include "ui/look/WindowLook.h"
 #include "link/Link.h"
 #include "platform/System.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,12 +51,23 @@ TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink
     dock->setWidget(pane);
     window.addDockWidget(Qt::BottomDockWidgetArea, dock);
     dock->hide();
-    // The pages keep their size: the window grows by the pane and shrinks back.
+    // The pages keep their size: the window grows by the pane and shrinks
+    // back. Where the screen has no room for that, the window grows as far as
+    // it can, the pane takes the rest from the pages, and they scroll.
     QObject::connect(dock->toggleViewAction(), &QAction::toggled, pane, [&window, dock, pane](bool shown) {
-        const int change = shown ? dock->sizeHint().height() : -dock->height();
-        window.resize(window.width(), window.height() + change);
-        if (shown)
+        if (shown) {
+            const int before = window.height();
+            const int room = WindowRoom(window).height();
+            const int wanted = before + dock->sizeHint().height();
+            const int after = room > 0 ? std::max(before, std::min(wanted, room)) : wanted;
+            window.resize(window.width(), after);
+            pane->grown_ = after - before;
             window.resizeDocks({dock}, {pane->height_}, Qt::Vertical);
+            FitToScreen(window);
+        } else {
+            window.resize(window.width(), window.height() - pane->grown_);
+            pane->grown_ = 0;
+        }
     });
 
     // The button shows and hides the dock, and stays pressed while it is shown.

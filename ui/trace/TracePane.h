@@ -66,4 +66,5 @@ private:
     QFileDialog* saveDialog_ = nullptr;
     std::deque<int> eventLines_;   // lines of each event shown, oldest first
     int height_;                   // the height to show at, kept while hidden
+    int grown_ = 0;                // how much showing it made the window taller
 };
