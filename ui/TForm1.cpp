@@ -88,7 +88,7 @@ void TForm1::SetUpLook()
     QPalette statusPalette = ui->StatusBar1->palette();
     statusPalette.setColor(QPalette::WindowText, Qt::blue);
     ui->StatusBar1->setPalette(statusPalette);
-    ShowStatus(QStringLiteral("Serial port not opened"));
+    ShowStatus(tr("Serial port not opened"));
 
     FillBackground(ui->Panel2, kInactiveCaption);
     FillBackground(ui->Panel8, kInactiveCaption);
@@ -244,7 +244,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     // may be storing the record); a second request closes at once.
     const TCloseRequest request = Exchanges().CloseRequested();
     if (request == TCloseRequest::Wait
-        || (request == TCloseRequest::Ask && !ConfirmReplace(QStringLiteral("Close anyway?")))) {
+        || (request == TCloseRequest::Ask && !ConfirmReplace(tr("Close anyway?")))) {
         event->ignore();
         return;
     }

@@ -37,8 +37,8 @@ void TForm1::AddCompareButton()
 {
     // After the file commands in the operate bar.
     QToolButton* button = AddToolButtonAfter(*ui->SpeedButton1, QStringLiteral("sb_compare"));
-    button->setText(QStringLiteral("Compare"));
-    button->setToolTip(QStringLiteral("The fields that differ from the baseline or from a file"));
+    button->setText(tr("Compare"));
+    button->setToolTip(tr("The fields that differ from the baseline or from a file"));
     button->setFixedSize(90, 25);
     connect(button, &QToolButton::clicked, this, [this, button] { RunGuarded([&] { sb_compareClick(button); }); });
 }
@@ -46,7 +46,7 @@ void TForm1::AddCompareButton()
 void TForm1::SetUpHistoryButton()
 {
     // A picture only, so the operate bar keeps the window's width; the tool tip names it.
-    ui->bt_history->setToolTip(QStringLiteral("History: this unit's backups and Sets; compare a backup or restore it"));
+    ui->bt_history->setToolTip(tr("History: this unit's backups and Sets; compare a backup or restore it"));
     ui->bt_history->setAccessibleName(ui->bt_history->text());
     UseToolButtonLook(ui->bt_history);
     connect(ui->bt_history, &QToolButton::clicked, this, [this] { RunGuarded([&] { bt_historyClick(ui->bt_history); }); });
@@ -110,26 +110,26 @@ void TForm1::RestoreBackup(const QString& path)
 {
     const auto read = ReadParamFile(path);
     if (!read) {
-        ShowStatus(QStringLiteral("Read parameter file failed"));
+        ShowStatus(tr("Read parameter file failed"));
         return;
     }
-    if (!AcceptUnfitFile(read.Value(), path) || !ConfirmReplace(QStringLiteral("Replace them with the backup's values?")))
+    if (!AcceptUnfitFile(read.Value(), path) || !ConfirmReplace(tr("Replace them with the backup's values?")))
         return;
     ShowParamRecord(read.Value());
-    ShowStatus(QStringLiteral("Backup restored into the window: Set puts it on the unit"));
+    ShowStatus(tr("Backup restored into the window: Set puts it on the unit"));
 }
 
 bool TForm1::ConfirmReplace(const QString& then)
 {
     if (changes_->UnsentChanges().empty())
         return true;
-    const QString since = changes_->HasBaseline() ? changes_->Description() : QStringLiteral("the window opened");
+    const QString since = changes_->HasBaseline() ? changes_->Description() : tr("the window opened");
     return errorBox_.Ask(
-        QStringLiteral("Parameters changed since %1 have not been set or saved. %2").arg(since, then));
+        tr("Parameters changed since %1 have not been set or saved. %2").arg(since, then));
 }
 
 void TForm1::TakeFileAsBaseline(const TParamRecord& record, const QString& path)
 {
-    changes_->SetBaseline(record, QStringLiteral("file %1").arg(QFileInfo(path).fileName()));
+    changes_->SetBaseline(record, tr("file %1").arg(QFileInfo(path).fileName()));
 }
 

@@ -24,13 +24,13 @@ void TForm1::SpeedButton1Click(QObject* /*Sender*/)
         return;
     const QFileInfo target(path);
     if (target.exists() && !target.isDir()
-        && !errorBox_.Ask(QStringLiteral("%1 already exists. Replace it?").arg(target.fileName())))
+        && !errorBox_.Ask(tr("%1 already exists. Replace it?").arg(target.fileName())))
         return;
     if (!WriteParamFile(path, record)) {
-        ShowStatus(QStringLiteral("Save parameter file failed"));
+        ShowStatus(tr("Save parameter file failed"));
         return;
     }
-    ShowStatus(QStringLiteral("Current parameter has saved to file"));
+    ShowStatus(tr("Current parameter has saved to file"));
     TakeFileAsBaseline(record, path);
 }
 
@@ -45,20 +45,20 @@ void TForm1::SpeedButton2Click(QObject* /*Sender*/)
         case TFileFailure::NotFound:
             return;
         case TFileFailure::TooShort:
-            ShowStatus(QStringLiteral("Read parameter file failed, file too short"));
+            ShowStatus(tr("Read parameter file failed, file too short"));
             return;
         case TFileFailure::NotReadable:
         case TFileFailure::NotWritten:
             break;
         }
-        ShowStatus(QStringLiteral("Read parameter file failed"));
+        ShowStatus(tr("Read parameter file failed"));
         return;
     }
-    if (!AcceptUnfitFile(read.Value(), path) || !ConfirmReplace(QStringLiteral("Replace them with the file's values?")))
+    if (!AcceptUnfitFile(read.Value(), path) || !ConfirmReplace(tr("Replace them with the file's values?")))
         return;
     paramFileBuffer_ = read.Value();
     ShowParamRecord(paramFileBuffer_);
-    ShowStatus(QStringLiteral("Reading Parameter file has completed"));
+    ShowStatus(tr("Reading Parameter file has completed"));
     TakeFileAsBaseline(paramFileBuffer_, path);
 }
 
@@ -67,13 +67,16 @@ bool TForm1::AcceptUnfitFile(const TParamRecord& record, const QString& path)
     const std::vector<TUnfitValue> unfit = UnfitValues(record);
     if (unfit.empty())
         return true;
-    const std::size_t count = unfit.size();
-    return errorBox_.Ask(QStringLiteral("%1 does not look like a parameter file: %2 %3 values the window cannot "
-                                      "show (%4). Read it anyway?")
-                           .arg(QFileInfo(path).fileName())
-                           .arg(count)
-                           .arg(count == 1 ? QStringLiteral("field holds") : QStringLiteral("fields hold"),
-                                UnfitValuesText(unfit)));
+    const QString file = QFileInfo(path).fileName();
+    if (unfit.size() == 1)
+        return errorBox_.Ask(tr("%1 does not look like a parameter file: 1 field holds values the window cannot "
+                                "show (%2). Read it anyway?")
+                                 .arg(file, UnfitValuesText(unfit)));
+    return errorBox_.Ask(tr("%1 does not look like a parameter file: %2 fields hold values the window cannot "
+                            "show (%3). Read it anyway?")
+                             .arg(file)
+                             .arg(unfit.size())
+                             .arg(UnfitValuesText(unfit)));
 }
 
 bool TForm1::ChooseParamFile(QString& path)
@@ -116,7 +119,7 @@ bool TForm1::BuildParamRecord(TParamRecord& record)
     if (exitChecks_->CanTakeFocus(refusal->control))
         RefuseField(refusal->control);
     else
-        ShowStatus(QStringLiteral("Invalid values, pls retry: %1").arg(QLatin1String(refusal->field->label)));
+        ShowStatus(tr("Invalid values, pls retry: %1").arg(FieldCaption(*refusal->field)));
     return false;
 }
 

@@ -28,7 +28,7 @@ void TForm1::Button1Enter(QObject* /*Sender*/)
 
 bool TForm1::GetAfterAsking()
 {
-    return ConfirmReplace(QStringLiteral("Replace them with the unit's values?")) && Exchanges().Get();
+    return ConfirmReplace(tr("Replace them with the unit's values?")) && Exchanges().Get();
 }
 
 void TForm1::Button2Enter(QObject* /*Sender*/)
@@ -41,8 +41,8 @@ void TForm1::SetLinkStartValues()
     Exchanges().SetStartValues();
     // The port list shows the system's ports whenever it is opened.
     new TPortListFiller(ui->cb_com);
-    ui->cbbaudrate->setToolTip(QStringLiteral(
-        "The line speed. For a socket:// port it is not set there: choose the speed the server's port runs at."));
+    ui->cbbaudrate->setToolTip(
+        tr("The line speed. For a socket:// port it is not set there: choose the speed the server's port runs at."));
 }
 
 void TForm1::ClosePortOnExit()

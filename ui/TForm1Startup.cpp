@@ -40,7 +40,7 @@ void TForm1::SaveSettings()
 {
     if (!SerialPanelSettings().Write(kSettingsFile) || !tracePane_->WriteSettings(kSettingsFile)
         || !verify_->WriteSettings(kSettingsFile))
-        errorBox_.Show(QStringLiteral("Unable to write to .\\kestro.ini"));
+        errorBox_.Show(tr("Unable to write to .\\kestro.ini"));
 }
 
 TSerialPanelSettings TForm1::SerialPanelSettings() const

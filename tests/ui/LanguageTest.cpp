@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTabBar>
 
 #include <functional>
+#include <map>
 
 Q_DECLARE_METATYPE(TWindowLanguage)
 
@@ -109,6 +111,16 @@ QStringList ClippedCaptions(QWidget& window)
     return found;
 }
 
+// How wide each page's contents are laid out (wider than the page's room:
+// it scrolls sideways).
+using TPageWidths = std::map<QString, int>;
+void TakePageWidths(QWidget& window, TPageWidths& widths)
+{
+    for (QScrollArea* area : window.findChildren<QScrollArea*>())
+        if (area->isVisible() && area->widget())
+            widths[area->objectName()] = std::max(widths[area->objectName()], area->widget()->width());
+}
+
 // The rule states that show or hide parts of pages: the protocol, the work
 // mode, the serial page's command mode.
 struct TRuleState {
@@ -124,6 +136,27 @@ const TRuleState kRuleStates[] = {
 
 class LanguageTest : public QObject {
     Q_OBJECT
+
+    // The window in that language, shown at its designed size, visited on
+    // every page in every rule state.
+    static void WalkEveryPage(TWindowLanguage language, const std::function<void(TWindowDriver&)>& visit)
+    {
+        const TWindowTranslations translations(language);
+        TWindowDriver w;
+        QVERIFY(w.ShowActive());
+        QCheckBox* commandMode = w.Check(QStringLiteral("cb_serial_ptcl"));
+        for (const TRuleState& state : kRuleStates) {
+            w.List(QLatin1String(state.list))->setCurrentIndex(state.item);
+            for (const bool ticked : {false, true}) {
+                commandMode->setChecked(ticked);
+                for (int page = 0; page < w.Pages()->count(); ++page) {
+                    w.Pages()->setCurrentIndex(page);
+                    QCoreApplication::processEvents();
+                    visit(w);
+                }
+            }
+        }
+    }
 
 private slots:
     void choosingTheLanguage_data()
@@ -170,31 +203,29 @@ private slots:
     }
 
     // Each page in each rule state, in Chinese: every text translated, no
-    // caption wider than its control at the window's designed size.
+    // caption wider than its control, no page wider than in English, at the
+    // window's designed size.
     void theWholeWindowSpeaksChineseWithoutClippedCaptions()
     {
-        const TWindowTranslations chinese(TWindowLanguage::SimplifiedChinese);
-        TWindowDriver w;
-        QVERIFY(w.ShowActive());
-        QStringList untranslated = UntranslatedTexts(w.Window());
+        TPageWidths english;
+        WalkEveryPage(TWindowLanguage::English, [&english](TWindowDriver& w) { TakePageWidths(w.Window(), english); });
+
+        TPageWidths chinese;
+        QStringList untranslated;
+        QStringList clipped;
+        WalkEveryPage(TWindowLanguage::SimplifiedChinese, [&](TWindowDriver& w) {
+            untranslated << UntranslatedTexts(w.Window());
+            clipped << ClippedCaptions(w.Window());
+            TakePageWidths(w.Window(), chinese);
+        });
         untranslated.removeDuplicates();
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
-
-        QStringList clipped;
-        QCheckBox* commandMode = w.Check(QStringLiteral("cb_serial_ptcl"));
-        for (const TRuleState& state : kRuleStates) {
-            w.List(QLatin1String(state.list))->setCurrentIndex(state.item);
-            for (const bool ticked : {false, true}) {
-                commandMode->setChecked(ticked);
-                for (int page = 0; page < w.Pages()->count(); ++page) {
-                    w.Pages()->setCurrentIndex(page);
-                    QCoreApplication::processEvents();
-                    clipped << ClippedCaptions(w.Window());
-                }
-            }
-        }
         clipped.removeDuplicates();
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+        QVERIFY(!chinese.empty());
+        for (const auto& [page, width] : chinese)
+            QVERIFY2(width <= english[page], qPrintable(QStringLiteral("%1: %2 px in Chinese, %3 in English")
+                                                            .arg(page).arg(width).arg(english[page])));
     }
 
     void theAboutBoxNamesTheLanguageInUse()

@@ -163,6 +163,12 @@ bool TControlValue::Ticked() const { NoSuchPart("tick"); }
 void TControlValue::SetTicked(bool) { NoSuchPart("tick"); }
 void TControlValue::SetKeyFilter(KeyFilter) { NoSuchPart("typing"); }
 
+QString FieldCaption(const TFieldInfo& field)
+{
+    // Each caption is the label's text in the window's form, translated there.
+    return QCoreApplication::translate("TForm1Design", field.label);
+}
+
 QString TickText(bool ticked)
 {
     return ticked ? QCoreApplication::translate("TFieldControls", "ticked")

@@ -64,6 +64,9 @@ public:
 
 // How a check box's tick reads in Compare.
 QString TickText(bool ticked);
+// The field's caption as the window shows it beside the field, in the
+// window's language.
+QString FieldCaption(const TFieldInfo& field);
 
 // One field a control shows.
 struct TFieldControl {

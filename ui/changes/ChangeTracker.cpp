@@ -72,7 +72,7 @@ void TChangeTracker::SetDescription(const QString& description, const QString& u
 
 QString TChangeTracker::Description() const
 {
-    return baseline_ ? description_ : QStringLiteral("no baseline");
+    return baseline_ ? description_ : tr("no baseline");
 }
 
 std::vector<const TFieldInfo*> TChangeTracker::ChangedFields() const
@@ -126,6 +126,8 @@ QString TChangeTracker::LabelText() const
         return Description();
     const std::size_t count = lastChanges_.size();
     if (count == 0)
-        return QStringLiteral("%1 — no changes").arg(description_);
-    return QStringLiteral("%1 — %2 %3").arg(description_).arg(count).arg(count == 1 ? "change" : "changes");
+        return tr("%1 — no changes").arg(description_);
+    if (count == 1)
+        return tr("%1 — 1 change").arg(description_);
+    return tr("%1 — %2 changes").arg(description_).arg(count);
 }

@@ -35,7 +35,7 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
     : QDialog(&window), fields_(fields), pages_(pages), tracker_(tracker), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("CompareDialog"));
-    setWindowTitle(QStringLiteral("Compare"));
+    setWindowTitle(tr("Compare"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(820, 420);
 
@@ -53,7 +53,7 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
         sideButtons_->addButton(button, id);
         sidesRow->addWidget(button);
     }
-    auto* chooseFile = new QPushButton(QStringLiteral("Choose file..."), this);
+    auto* chooseFile = new QPushButton(tr("Choose file..."), this);
     chooseFile->setObjectName(QStringLiteral("pb_compare_file"));
     fileName_ = new QLabel(this);
     fileName_->setObjectName(QStringLiteral("lb_compare_file"));
@@ -70,13 +70,13 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
     table_->horizontalHeader()->setSectionResizeMode(kLeft, QHeaderView::Stretch);
     table_->horizontalHeader()->setSectionResizeMode(kRight, QHeaderView::Stretch);
 
-    revertAll_ = new QPushButton(QStringLiteral("Revert all"), this);
+    revertAll_ = new QPushButton(tr("Revert all"), this);
     revertAll_->setObjectName(QStringLiteral("pb_revert_all"));
     revertNote_ = new QLabel(this);
     revertNote_->setObjectName(QStringLiteral("lb_revert_note"));
     revertNote_->setWordWrap(true);
     revertNote_->hide();
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("pb_compare_close"));
     auto* buttonsRow = new QHBoxLayout;
     buttonsRow->addWidget(revertAll_);
@@ -110,7 +110,7 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
 
 void TCompareDialog::ChooseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Compare with file"), filePath_,
+    const QString path = QFileDialog::getOpenFileName(this, tr("Compare with file"), filePath_,
                                                       QString(), nullptr, QFileDialog::DontUseNativeDialog);
     if (path.isEmpty())
         return;
@@ -124,7 +124,7 @@ bool TCompareDialog::CompareSides(TSides sides, const QString& file)
     if (!file.isEmpty()) {
         const auto read = ReadParamFile(file);
         if (!read) {
-            fileName_->setText(QStringLiteral("%1 cannot be read as a parameter file").arg(QFileInfo(file).fileName()));
+            fileName_->setText(tr("%1 cannot be read as a parameter file").arg(QFileInfo(file).fileName()));
             return false;
         }
         file_ = read.Value();
@@ -193,7 +193,7 @@ void TCompareDialog::Fill()
         rows_ = TChangeTracker::DifferingFields(Reference(), Other());
 
     table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Field"), QStringLiteral("Name"), SideName(true), SideName(false), QString()});
+        {tr("Field"), tr("Name"), SideName(true), SideName(false), QString()});
     table_->setRowCount(static_cast<int>(rows_.size()));
     for (int row = 0; row < table_->rowCount(); ++row) {
         const TFieldInfo& field = *rows_[static_cast<std::size_t>(row)];
@@ -202,7 +202,7 @@ void TCompareDialog::Fill()
         for (int column = 0; column < kRevert; ++column)
             table_->setItem(row, column, new QTableWidgetItem(texts[column]));
         if (WindowIsASide()) {
-            auto* revert = new QPushButton(QStringLiteral("Revert"), table_);
+            auto* revert = new QPushButton(tr("Revert"), table_);
             revert->setObjectName(QStringLiteral("pb_revert_%1").arg(QLatin1String(field.name)));
             connect(revert, &QPushButton::clicked, this, [this, row] { RevertRow(row); });
             table_->setCellWidget(row, kRevert, revert);
@@ -247,11 +247,11 @@ void TCompareDialog::NoteNotReverted(const std::vector<const TFieldInfo*>& asked
             return u.field == field || (field->kind == TFieldKind::PatternCount && u.field == &PatternEnableField(*field));
         });
         left << (why != unfit.end()
-                     ? QStringLiteral("%1 (the window cannot hold %2)").arg(FieldCaption(*field), why->value)
-                     : QStringLiteral("%1 (the window's rules keep it otherwise)").arg(FieldCaption(*field)));
+                     ? tr("%1 (the window cannot hold %2)").arg(FieldCaption(*field), why->value)
+                     : tr("%1 (the window's rules keep it otherwise)").arg(FieldCaption(*field)));
     }
     revertNote_->setText(left.isEmpty() ? QString()
-                                        : QStringLiteral("Not reverted: %1.").arg(left.join(QStringLiteral("; "))));
+                                        : tr("Not reverted: %1.").arg(left.join(QStringLiteral("; "))));
     revertNote_->setVisible(!left.isEmpty());
 }
 
@@ -262,26 +262,26 @@ QString TCompareDialog::RevertNote() const
 
 QString TCompareDialog::SideName(bool left) const
 {
-    const QString file = QStringLiteral("File %1").arg(QFileInfo(filePath_).fileName());
+    const QString file = tr("File %1").arg(QFileInfo(filePath_).fileName());
     switch (sides_) {
     case TSides::BaselineAndWindow:
-        return left ? QStringLiteral("Baseline") : QStringLiteral("Window");
+        return left ? tr("Baseline") : tr("Window");
     case TSides::FileAndWindow:
-        return left ? file : QStringLiteral("Window");
+        return left ? file : tr("Window");
     case TSides::SentAndReadBack:
-        return left ? QStringLiteral("Sent") : QStringLiteral("Read back");
+        return left ? tr("Sent") : tr("Read back");
     case TSides::BaselineAndFile:
         break;
     }
-    return left ? QStringLiteral("Baseline") : file;
+    return left ? tr("Baseline") : file;
 }
 
 QString TCompareDialog::FieldCaption(const TFieldInfo& field) const
 {
     const int tab = fields_.Of(field).tab;
     if (tab < 0)
-        return QLatin1String(field.label);
-    return QStringLiteral("%1 (%2)").arg(QLatin1String(field.label), pages_.tabText(tab));
+        return ::FieldCaption(field);
+    return QStringLiteral("%1 (%2)").arg(::FieldCaption(field), pages_.tabText(tab));
 }
 
 QString TCompareDialog::ShownValue(const TParamRecord& record, const TFieldInfo& field) const

@@ -55,8 +55,8 @@ THistoryDialog::THistoryDialog(QWidget& window, TUnitHistory history, bool unitC
     : QDialog(&window), history_(std::move(history)), unitConnected_(unitConnected)
 {
     setObjectName(QStringLiteral("HistoryDialog"));
-    setWindowTitle(history_.Serial.isEmpty() ? QStringLiteral("History")
-                                             : QStringLiteral("History of SN %1").arg(history_.Serial));
+    setWindowTitle(history_.Serial.isEmpty() ? tr("History")
+                                             : tr("History of SN %1").arg(history_.Serial));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(820, 480);
 
@@ -64,21 +64,21 @@ THistoryDialog::THistoryDialog(QWidget& window, TUnitHistory history, bool unitC
     unit->setObjectName(QStringLiteral("lb_history_unit"));
     unit->setWordWrap(true);
     unit->setText(history_.Serial.isEmpty()
-                      ? QStringLiteral("No unit is known yet: Get reads the unit's serial number, by which its "
-                                       "backups and Sets are found.")
-                      : QStringLiteral("Unit SN %1: %2 backups, %3 Sets in the log.")
+                      ? tr("No unit is known yet: Get reads the unit's serial number, by which its "
+                           "backups and Sets are found.")
+                      : tr("Unit SN %1: %2 backups, %3 Sets in the log.")
                             .arg(history_.Serial)
                             .arg(history_.Backups.size())
                             .arg(history_.LogLines.size()));
 
-    auto* backupsBox = new QGroupBox(QStringLiteral("Backups: what the unit held before each Set, newest first"), this);
-    backups_ = NewTable(backupsBox, "tw_history_backups", {QStringLiteral("Made"), QStringLiteral("File")});
-    compareWindow_ = NewButton(backupsBox, "pb_history_compare_window", QStringLiteral("Compare with window"),
-                               QStringLiteral("The fields where the backup differs from the window's values"));
-    compareUnit_ = NewButton(backupsBox, "pb_history_compare_unit", QStringLiteral("Compare with unit"),
-                             QStringLiteral("Gets the unit's values, then shows where the backup differs from them"));
-    restore_ = NewButton(backupsBox, "pb_history_restore", QStringLiteral("Restore"),
-                         QStringLiteral("Puts the backup's values into the window; Set then puts them on the unit"));
+    auto* backupsBox = new QGroupBox(tr("Backups: what the unit held before each Set, newest first"), this);
+    backups_ = NewTable(backupsBox, "tw_history_backups", {tr("Made"), tr("File")});
+    compareWindow_ = NewButton(backupsBox, "pb_history_compare_window", tr("Compare with window"),
+                               tr("The fields where the backup differs from the window's values"));
+    compareUnit_ = NewButton(backupsBox, "pb_history_compare_unit", tr("Compare with unit"),
+                             tr("Gets the unit's values, then shows where the backup differs from them"));
+    restore_ = NewButton(backupsBox, "pb_history_restore", tr("Restore"),
+                         tr("Puts the backup's values into the window; Set then puts them on the unit"));
     auto* actions = new QHBoxLayout;
     actions->addWidget(compareWindow_);
     actions->addWidget(compareUnit_);
@@ -88,17 +88,17 @@ THistoryDialog::THistoryDialog(QWidget& window, TUnitHistory history, bool unitC
     backupsLayout->addWidget(backups_, 1);
     backupsLayout->addLayout(actions);
 
-    auto* logBox = new QGroupBox(QStringLiteral("Sets in the log, newest first"), this);
+    auto* logBox = new QGroupBox(tr("Sets in the log, newest first"), this);
     log_ = NewTable(logBox, "tw_history_log",
-                    {QStringLiteral("Time"), QStringLiteral("Result"), QStringLiteral("Changes"), QStringLiteral("Port"),
-                     QStringLiteral("Backup")});
+                    {tr("Time"), tr("Result"), tr("Changes"), tr("Port"),
+                     tr("Backup")});
     // The changes take the room that is left; all of them are in the row's tool tip.
     log_->horizontalHeader()->setStretchLastSection(false);
     log_->horizontalHeader()->setSectionResizeMode(kChanges, QHeaderView::Stretch);
     auto* logLayout = new QVBoxLayout(logBox);
     logLayout->addWidget(log_);
 
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("pb_history_close"));
     auto* closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
@@ -140,7 +140,7 @@ void THistoryDialog::FillLog()
                {TimeText(line.time.toLocalTime()), line.result, line.changes.join(QStringLiteral("; ")), line.port,
                 QFileInfo(line.backup).fileName()});
         const QString tip = QStringLiteral("%1 (%2, firmware %3)\n%4")
-                                .arg(line.outcome.isEmpty() ? QStringLiteral("nothing sent") : line.outcome, line.program,
+                                .arg(line.outcome.isEmpty() ? tr("nothing sent") : line.outcome, line.program,
                                      line.firmware, line.changes.join(QLatin1Char('\n')));
         for (int column = 0; column < log_->columnCount(); ++column)
             log_->item(row, column)->setToolTip(tip);
@@ -180,8 +180,8 @@ void THistoryDialog::EnableActions()
     restore_->setEnabled(chosen);
     compareUnit_->setEnabled(chosen && unitConnected_);
     compareUnit_->setToolTip(unitConnected_
-                                 ? QStringLiteral("Gets the unit's values, then shows where the backup differs from them")
-                                 : QStringLiteral("Connect to the unit first"));
+                                 ? tr("Gets the unit's values, then shows where the backup differs from them")
+                                 : tr("Connect to the unit first"));
 }
 
 void THistoryDialog::Choose(THistoryAction action)

@@ -5,6 +5,7 @@
 #include "link/Exchanges.h"
 #include "link/SetTransaction.h"
 
+#include <QCoreApplication>
 #include <QScopedValueRollback>
 
 #include <utility>
@@ -155,7 +156,7 @@ TCloseRequest TExchangeController::CloseRequested()
     if (closeWaiting_)
         return TCloseRequest::AtOnce;
     closeWaiting_ = true;
-    status_->AddNote(QStringLiteral("the window closes when the Set has ended"));
+    status_->AddNote(QCoreApplication::translate("TExchangeController", "the window closes when the Set has ended"));
     return TCloseRequest::Wait;
 }
 

@@ -7,6 +7,7 @@
 #include "link/SetTransaction.h"
 #include "ui/look/StatusLine.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,13 +44,13 @@ TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& 
       line_(TStatusLine::Of(*statusBar)),
       reason_(line_.AddLabel(QStringLiteral("lb_reason"), TStatusLine::TShare::Share, true)),
       progress_(new QProgressBar(statusBar)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), statusBar)),
+      cancel_(new QPushButton(QCoreApplication::translate("TExchangeStatus", "Cancel"), statusBar)),
       escape_(new QShortcut(QKeySequence(Qt::Key_Escape), window))
 {
     progress_->setObjectName(QStringLiteral("pb_transfer"));
     cancel_->setObjectName(QStringLiteral("bt_cancel"));
-    cancel_->setToolTip(QStringLiteral("End the exchange (%1)").arg(escape_->key().toString(QKeySequence::NativeText)));
-    progress_->setMaximumWidth(progress_->fontMetrics().horizontalAdvance(QStringLiteral("000 of 000 bytes, 00 s left")) + 24);
+    cancel_->setToolTip(QCoreApplication::translate("TExchangeStatus", "End the exchange (%1)").arg(escape_->key().toString(QKeySequence::NativeText)));
+    progress_->setMaximumWidth(progress_->fontMetrics().horizontalAdvance(QCoreApplication::translate("TExchangeStatus", "000 of 000 bytes, 00 s left")) + 24);
     // Reason, progress and Cancel stand next to the status text, the open link after them.
     statusBar->insertPermanentWidget(1, progress_);
     statusBar->insertPermanentWidget(2, cancel_);
@@ -95,7 +96,7 @@ void TExchangeStatus::HoldCancel(bool held)
 {
     cancel_->setEnabled(!held);
     escape_->setEnabled(!held);
-    cancel_->setToolTip(held ? QStringLiteral("The record is on its way; the unit's verdict follows") : QString());
+    cancel_->setToolTip(held ? QCoreApplication::translate("TExchangeStatus", "The record is on its way; the unit's verdict follows") : QString());
 }
 
 void TExchangeStatus::ShowReason(const TReason& reason)
@@ -159,5 +160,5 @@ void TExchangeStatus::ShowProgress()
     const std::uint32_t leftS = (LineTimeMs(now.Total - now.Done, link_.LineBaud()) + 999) / 1000;
     progress_->setRange(0, static_cast<int>(now.Total));
     progress_->setValue(static_cast<int>(now.Done));
-    progress_->setFormat(QStringLiteral("%1 of %2 bytes, %3 s left").arg(now.Done).arg(now.Total).arg(leftS));
+    progress_->setFormat(QCoreApplication::translate("TExchangeStatus", "%1 of %2 bytes, %3 s left").arg(now.Done).arg(now.Total).arg(leftS));
 }

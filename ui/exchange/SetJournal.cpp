@@ -56,17 +56,17 @@ TUnitHistory TSetJournal::History() const
 
 bool TSetJournal::AskGuard(const TGuardQuestion& question) const
 {
-    return errorBox_.Ask(QStringLiteral("The unit on %1 is SN %2; the window's values came from SN %3. Set them anyway?")
+    return errorBox_.Ask(tr("The unit on %1 is SN %2; the window's values came from SN %3. Set them anyway?")
                              .arg(question.Port, question.UnitSerial, question.ValuesSerial));
 }
 
 void TSetJournal::SetDone(const TParamRecord& sent, const TSetReport& report)
 {
     if (report.Reason.Kind == TSetReasonKind::BackupFailed)
-        errorBox_.Show(QStringLiteral("The unit's parameters could not be backed up: %1. Nothing was sent.")
+        errorBox_.Show(tr("The unit's parameters could not be backed up: %1. Nothing was sent.")
                            .arg(ReasonText(report.Reason.Backup)));
     if (report.LogFailure)
-        errorBox_.Show(QStringLiteral("Unable to write to %1: %2")
+        errorBox_.Show(tr("Unable to write to %1: %2")
                            .arg(QLatin1String(kSetLogFileName), report.LogFailure->SystemText));
     // What the unit holds from now on: the record read back, or the one it accepted.
     if (report.ReadBack) {
@@ -87,6 +87,6 @@ void TSetJournal::TakeAsBaseline(const TParamRecord& record)
 QString TSetJournal::UnitDescription() const
 {
     const QString serial = knowledge_.Serial();
-    const QString unit = serial.isEmpty() ? QStringLiteral("unit") : QStringLiteral("unit SN %1").arg(serial);
+    const QString unit = serial.isEmpty() ? tr("unit") : tr("unit SN %1").arg(serial);
     return QStringLiteral("%1 on %2, %3").arg(unit, knowledge_.Port(), takenAt_);
 }

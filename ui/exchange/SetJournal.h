@@ -16,6 +16,7 @@
 #include "params/ParamRecord.h"
 #include "params/UnitHistory.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -25,6 +26,8 @@ class TChangeTracker;
 class TErrorBox;
 
 class TSetJournal {
+    Q_DECLARE_TR_FUNCTIONS(TSetJournal)
+
 public:
     // errorBox asks the unit guard's question and says what could not be written.
     TSetJournal(TChangeTracker& changes, const TErrorBox& errorBox);

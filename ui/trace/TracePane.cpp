@@ -31,7 +31,7 @@ constexpr int kMinimumHeight = 60;
 
 QPushButton* AddButton(QBoxLayout& row, const char* name, const char* text)
 {
-    auto* button = new QPushButton(QLatin1String(text));
+    auto* button = new QPushButton(TTracePane::tr(text));
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::NoFocus);
@@ -43,7 +43,7 @@ QPushButton* AddButton(QBoxLayout& row, const char* name, const char* text)
 
 TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink& link, const TErrorBox& errorBox)
 {
-    auto* dock = new QDockWidget(QStringLiteral("Trace"), &window);
+    auto* dock = new QDockWidget(tr("Trace"), &window);
     dock->setObjectName(QStringLiteral("TraceDock"));
     dock->setAllowedAreas(Qt::BottomDockWidgetArea);
     dock->setFeatures(QDockWidget::DockWidgetClosable);
@@ -73,7 +73,7 @@ TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink
     // The button shows and hides the dock, and stays pressed while it is shown.
     QToolButton* button = AddToolButtonAfter(showAfter, QStringLiteral("sb_trace"));
     QAction* toggle = dock->toggleViewAction();
-    toggle->setToolTip(QStringLiteral("Show what went over the line"));
+    toggle->setToolTip(tr("Show what went over the line"));
     toggle->setIcon(button->icon());
     button->setDefaultAction(toggle);
     button->setFixedSize(showAfter.minimumSize());
@@ -92,9 +92,9 @@ TTracePane::TTracePane(TLink& link, const TErrorBox& errorBox, QWidget* parent)
     text_->setMinimumHeight(kMinimumHeight);
 
     auto* buttons = new QHBoxLayout;
-    connect(AddButton(*buttons, "sb_trace_clear", "Clear"), &QPushButton::clicked, this, &TTracePane::Clear);
-    connect(AddButton(*buttons, "sb_trace_copy", "Copy"), &QPushButton::clicked, this, &TTracePane::Copy);
-    connect(AddButton(*buttons, "sb_trace_save", "Save..."), &QPushButton::clicked, this, &TTracePane::Save);
+    connect(AddButton(*buttons, "sb_trace_clear", QT_TRANSLATE_NOOP("TTracePane", "Clear")), &QPushButton::clicked, this, &TTracePane::Clear);
+    connect(AddButton(*buttons, "sb_trace_copy", QT_TRANSLATE_NOOP("TTracePane", "Copy")), &QPushButton::clicked, this, &TTracePane::Copy);
+    connect(AddButton(*buttons, "sb_trace_save", QT_TRANSLATE_NOOP("TTracePane", "Save...")), &QPushButton::clicked, this, &TTracePane::Save);
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
@@ -149,16 +149,16 @@ void TTracePane::Save()
 {
     // Made when first opened, watching its folder only while open (DialogFolderWatch.h).
     if (saveDialog_ == nullptr) {
-        saveDialog_ = new QFileDialog(this, QStringLiteral("Save trace"));
+        saveDialog_ = new QFileDialog(this, tr("Save trace"));
         saveDialog_->setObjectName(QStringLiteral("TraceSaveDialog"));
         saveDialog_->setOption(QFileDialog::DontUseNativeDialog);
         saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
         saveDialog_->setFileMode(QFileDialog::AnyFile);
-        saveDialog_->setNameFilters({QStringLiteral("Trace files (*.trace *.txt)"), QStringLiteral("All files (*)")});
+        saveDialog_->setNameFilters({tr("Trace files (*.trace *.txt)"), tr("All files (*)")});
         saveDialog_->setDefaultSuffix(QStringLiteral("trace"));
         connect(saveDialog_, &QFileDialog::fileSelected, this, [this](const QString& path) {
             if (!SaveTo(path))
-                errorBox_.Show(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)));
+                errorBox_.Show(tr("Unable to write to %1").arg(QDir::toNativeSeparators(path)));
         });
         connect(saveDialog_, &QDialog::finished, this, [this] { WatchDialogFolder(*saveDialog_, false); });
     }
