@@ -1,9 +1,10 @@
 // Renders the window to PNG files for a look at its layout: the designed size
 // with the "Serial" page in front, a larger size, and every page in each state
 // its rules give it, at the designed size and enlarged.
-// Usage: kestro-window-grab <output folder>
+// Usage: kestro-window-grab <output folder> [zh_CN|en]
 #include "ui/controls/TEdit.h"
 #include "ui/TForm1.h"
+#include "ui/look/WindowLanguage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,6 +105,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    const TWindowTranslations translations(
+        LanguageNamed(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()).value_or(TWindowLanguage::English));
     TForm1 window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
