@@ -141,7 +141,8 @@ std::string SimUsageText()
         "port to open. The unit starts in transmit mode and answers its switch command (the record's\n"
         "switch_command, \"++++++\" by default) with a connect frame; in configuration mode it answers\n"
         "get-parameters, set-parameters, get-device-information and close. SIGTERM/SIGINT end it;\n"
-        "SIGUSR1 unplugs the port, SIGUSR2 plugs in a new one (its path is printed as a new line).\n\n";
+        "SIGUSR1 unplugs the port, SIGUSR2 plugs in a new one (its path is printed as a new line).\n"
+        "It speaks English whatever the system's language, as scripts read what it writes.\n\n";
     auto line = [&text](std::string left, const std::string& help) {
         left.resize(std::max<std::size_t>(left.size() + 1, 26), ' ');
         text += "  " + left + help + "\n";
