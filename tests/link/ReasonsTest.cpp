@@ -177,8 +177,9 @@ TEST_P(WaitEndInTheTrace, SaysWhatEndedIt)
     trace.Flush();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().endsWith(QLatin1String(GetParam().ending))) << qPrintable(lines.join('\n'));
-    if (GetParam().toldToStop)
+    if (GetParam().toldToStop) {
         EXPECT_LE(link.NowMs() - started, 501u) << "the wait ends when it is told to stop, not when its time runs out";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WaitEndInTheTrace, testing::ValuesIn(WaitEndCases),
