@@ -455,6 +455,22 @@ Qt %2（构建于 Qt %3）
         <source>%1 (the window&apos;s rules keep it otherwise)</source>
         <translation>%1（窗口的规则使其保持不同）</translation>
     </message>
+    <message>
+        <source>Baseline and window</source>
+        <translation>基准与窗口</translation>
+    </message>
+    <message>
+        <source>File and window</source>
+        <translation>文件与窗口</translation>
+    </message>
+    <message>
+        <source>Baseline and file</source>
+        <translation>基准与文件</translation>
+    </message>
+    <message>
+        <source>Sent and read back</source>
+        <translation>已发送与回读</translation>
+    </message>
 </context>
 <context>
     <name>TExchangeController</name>

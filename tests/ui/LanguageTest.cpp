@@ -8,11 +8,13 @@
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTableWidget>
 
 #include <functional>
 #include <map>
@@ -75,6 +77,10 @@ QStringList UntranslatedTexts(QWidget& window)
                 check(w, QStringLiteral("item"), list->itemText(i));
                 check(w, QStringLiteral("item tip"), list->itemData(i, Qt::ToolTipRole).toString());
             }
+        if (auto* table = qobject_cast<QTableWidget*>(w))
+            for (int i = 0; i < table->columnCount(); ++i)
+                if (const QTableWidgetItem* header = table->horizontalHeaderItem(i))
+                    check(w, QStringLiteral("column"), header->text());
         if (auto* bar = qobject_cast<QStatusBar*>(w))
             check(w, QStringLiteral("status"), bar->currentMessage());
         if (auto* pages = qobject_cast<QTabWidget*>(w))
@@ -226,6 +232,23 @@ private slots:
         for (const auto& [page, width] : chinese)
             QVERIFY2(width <= english[page], qPrintable(QStringLiteral("%1: %2 px in Chinese, %3 in English")
                                                             .arg(page).arg(width).arg(english[page])));
+    }
+
+    // Compare and History, opened from the Chinese window, speak Chinese too.
+    void theDialogsSpeakChinese()
+    {
+        const TWindowTranslations chinese(TWindowLanguage::SimplifiedChinese);
+        TWindowDriver w;
+        QVERIFY(w.ShowActive());
+        QStringList untranslated;
+        for (const char* button : {"sb_compare", "bt_history"}) {
+            w.Find<QAbstractButton>(QLatin1String(button))->click();
+            auto* dialog = w.Window().findChild<QDialog*>(QString(), Qt::FindDirectChildrenOnly);
+            QVERIFY2(dialog, button);
+            untranslated << UntranslatedTexts(*dialog);
+            delete dialog;
+        }
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
     }
 
     void theAboutBoxNamesTheLanguageInUse()

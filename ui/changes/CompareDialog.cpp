@@ -42,13 +42,13 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
     sideButtons_ = new QButtonGroup(this);
     auto* sidesRow = new QHBoxLayout;
     const std::pair<const char*, const char*> sideTexts[] = {
-        {"rb_baseline_window", "Baseline and window"},
-        {"rb_file_window", "File and window"},
-        {"rb_baseline_file", "Baseline and file"},
-        {"rb_sent_readback", "Sent and read back"},
+        {"rb_baseline_window", QT_TR_NOOP("Baseline and window")},
+        {"rb_file_window", QT_TR_NOOP("File and window")},
+        {"rb_baseline_file", QT_TR_NOOP("Baseline and file")},
+        {"rb_sent_readback", QT_TR_NOOP("Sent and read back")},
     };
     for (int id = 0; id < static_cast<int>(std::size(sideTexts)); ++id) {
-        auto* button = new QRadioButton(QString::fromLatin1(sideTexts[id].second), this);
+        auto* button = new QRadioButton(tr(sideTexts[id].second), this);
         button->setObjectName(QString::fromLatin1(sideTexts[id].first));
         sideButtons_->addButton(button, id);
         sidesRow->addWidget(button);
