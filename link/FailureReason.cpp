@@ -1,15 +1,6 @@
 #include "link/FailureReason.h"
 
-#include <QCoreApplication>
-
-namespace {
-
-// The context of these texts in the window's translations.
-struct Reason {
-    Q_DECLARE_TR_FUNCTIONS(Reason)
-};
-
-}  // namespace
+#include "params/ReasonContext.h"
 
 bool TReason::operator==(const TReason& other) const
 {

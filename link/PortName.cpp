@@ -1,15 +1,11 @@
 #include "link/PortName.h"
 
-#include <QCoreApplication>
+#include "params/ReasonContext.h"
+
 #include <QHostAddress>
 #include <QRegularExpression>
 
 namespace {
-
-// The context of these texts in the window's translations.
-struct Reason {
-    Q_DECLARE_TR_FUNCTIONS(Reason)
-};
 
 struct TScheme {
     const char* prefix;

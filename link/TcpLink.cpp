@@ -1,9 +1,9 @@
 #include "link/TcpLink.h"
 
 #include "link/LinkTap.h"
+#include "params/ReasonContext.h"
 #include "platform/System.h"
 
-#include <QCoreApplication>
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -11,11 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-// The context of these texts in the window's translations.
-struct Reason {
-    Q_DECLARE_TR_FUNCTIONS(Reason)
-};
 
 namespace ComPort = Telnet::ComPort;
 

@@ -1,17 +1,7 @@
 #include "params/FileReason.h"
 
 #include "params/FieldList.h"
-
-#include <QCoreApplication>
-
-namespace {
-
-// The context of these texts in the window's translations.
-struct Reason {
-    Q_DECLARE_TR_FUNCTIONS(Reason)
-};
-
-}  // namespace
+#include "params/ReasonContext.h"
 
 bool TFileReason::operator==(const TFileReason& other) const
 {

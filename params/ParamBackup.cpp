@@ -1,18 +1,13 @@
 #include "params/ParamBackup.h"
 
+#include "params/ReasonContext.h"
 #include "platform/System.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
-
-// The context of these texts in the window's translations.
-struct Reason {
-    Q_DECLARE_TR_FUNCTIONS(Reason)
-};
 
 bool IsNameChar(QChar c)
 {

@@ -1,8 +1,8 @@
 #include "params/SetLog.h"
 
 #include "params/RecordDiff.h"
+#include "params/ReasonContext.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +12,6 @@
 #include <optional>
 
 namespace {
-
-// The context of these texts in the window's translations.
-struct Reason {
-    Q_DECLARE_TR_FUNCTIONS(Reason)
-};
 
 const char* const kColumns[] = {"time",    "program", "port",   "serial", "firmware",
                                 "outcome", "result",  "backup", "changes"};
