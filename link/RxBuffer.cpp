@@ -169,15 +169,15 @@ TCandidate DropToCandidate(TRxBuffer& rx, std::uint16_t& length, TLinkTap* tap, 
 TReplyFrame EndWait(TRxBuffer& rx, TByteSource& source, TClock& clock, std::uint8_t command,
                     const TReplyFrame& frame)
 {
-    if (source.Tap == nullptr)
+    if (source.Tap() == nullptr)
         return frame;
     const std::uint32_t now = clock.NowMs();
     if (!frame && rx.RxCount > 0)
-        source.Tap->Dropped(now, rx.RxData + rx.RxStart, rx.RxCount, rx.RxCount, TDropReason::Silence);
+        source.Tap()->Dropped(now, rx.RxData + rx.RxStart, rx.RxCount, rx.RxCount, TDropReason::Silence);
     TWaitEnd end = TWaitEnd::FrameTaken;
     if (!frame)
         end = !source.StopRequested() ? TWaitEnd::TimedOut : source.SourceGone() ? TWaitEnd::PortGone : TWaitEnd::Stopped;
-    source.Tap->WaitEnded(now, command, end);
+    source.Tap()->WaitEnded(now, command, end);
     return frame;
 }
 
@@ -196,7 +196,7 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, const T
     std::uint32_t frameEndMs = 0;
     for (;;) {
         // Read anew after every sleep: a handler may have taken the tap away.
-        TLinkTap* const tap = source.Tap;
+        TLinkTap* const tap = source.Tap();
         if (const std::uint16_t got = ReadWaitingBytes(rx, source)) {
             rx.RxLastByteMs = clock.NowMs();
             if (tap) tap->Received(rx.RxLastByteMs, rx.RxData + rx.RxWritePos - got, got);
@@ -287,7 +287,7 @@ TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
 {
     const TScanBound bound{clock.NowMs(), seconds * 1000, source.LineBaud()};
     std::uint32_t sleepMs = 0;   // the first pass only handles pending events
-    if (source.Tap) source.Tap->WaitStarted(bound.StartMs, command, seconds);
+    if (source.Tap()) source.Tap()->WaitStarted(bound.StartMs, command, seconds);
     for (;;) {
         source.HandleEvents(sleepMs);
         const TReplyFrame frame = ScanReply(rx, source, clock, &bound);

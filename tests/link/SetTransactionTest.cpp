@@ -91,8 +91,8 @@ struct TSetBench {
 
     TSetBench()
     {
-        link.Open(TLineSettings{});
-        link.PortOpen = 1;
+        (void)link.Open(TLineSettings{});
+        link.SetUnitInConfigMode(true);
         knowledge.Connected(Port, QStringLiteral("V2.6.3"));
         files.BackupFolder = dir.filePath(QStringLiteral("backups"));
         files.LogPath = dir.filePath(QStringLiteral("kestro-log.csv"));

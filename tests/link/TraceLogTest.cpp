@@ -30,8 +30,8 @@ struct TTracedLink {
         TLineSettings line;
         line.PortText = QStringLiteral("com1");
         line.Baud = 115200;
-        link.Open(line);
-        link.Tap = &trace;
+        (void)link.Open(line);
+        link.SetTap(&trace);
     }
 };
 
@@ -264,13 +264,13 @@ INSTANTIATE_TEST_SUITE_P(Lengths, TraceNoiseStream,
 TEST(TraceNoise, ATapTakenAwayInsideAWaitHearsNothingMore)
 {
     TFakeLink link;
-    link.Open(TLineSettings{});
+    (void)link.Open(TLineSettings{});
     QStringList lines;
     auto trace = std::make_unique<TTraceLog>(0, QTime(0, 0), [&lines](const QStringList& event) { lines += event; });
-    link.Tap = trace.get();
+    link.SetTap(trace.get());
     link.Answer(InfoFrame(), 100, 10);
     link.Line().At(50, [&] {
-        link.Tap = nullptr;
+        link.SetTap(nullptr);
         trace.reset();
     });
     (void)GetInfoStep(link);

@@ -2,7 +2,7 @@
 
 #include "CliError.h"
 
-#include "link/PortName.h"
+#include "link/ports/PortName.h"
 #include "link/WireFrame.h"
 #include "params/ParamBackup.h"
 #include "params/SetLog.h"
@@ -230,8 +230,8 @@ const std::vector<TValueOption>& ValueOptions()
                  UsageError(QStringLiteral("--port needs a port name"));
              if (a.ports.contains(v))
                  UsageError(QStringLiteral("port %1 is given twice").arg(v));
-             if (const TPortName name = ParsePortName(v); !name.IsValid())
-                 UsageError(QStringLiteral("--port %1: %2").arg(v, name.Error));
+             if (const auto name = ParsePortName(v); !name)
+                 UsageError(QStringLiteral("--port %1: %2").arg(v, name.Reason().Setting));
              a.ports << v;
          }},
         {"--baud", TFlag{}, [](TCliArgs& a, const QString& v) { a.line.Baud = BaudOf(v); }},
@@ -445,18 +445,14 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
     return args;
 }
 
-// "  --baud N              115200 (default), 57600, ... 600 or 300", the
-// line speeds wrapped under their description column.
-QString BaudOptionHelp()
+// "  --baud N              115200 (default), ...": an option and its
+// description, wrapped under the description column.
+QString OptionHelp(const QString& option, const QString& description)
 {
-    QStringList speeds;
-    for (const std::uint32_t baud : BaudRates())
-        speeds << QString::number(baud) + (baud == DefaultLineSettings().Baud ? QStringLiteral(" (default)") : QString());
-    const QString last = speeds.takeLast();
-    const QStringList words = (speeds.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last).split(QLatin1Char(' '));
     constexpr int kColumn = 24;
     constexpr int kWidth = 88;
-    QString text = QStringLiteral("  --baud N").leftJustified(kColumn);
+    const QStringList words = description.split(QLatin1Char(' '));
+    QString text = (QStringLiteral("  ") + option).leftJustified(kColumn - 1) + QLatin1Char(' ');
     int lineStart = 0;
     for (int i = 0; i < words.size(); ++i) {
         const bool fresh = text.size() == lineStart + kColumn;
@@ -470,6 +466,30 @@ QString BaudOptionHelp()
         text += words[i];
     }
     return text + QLatin1Char('\n');
+}
+
+// The line speeds, fastest first.
+QString BaudOptionHelp()
+{
+    QStringList speeds;
+    for (const std::uint32_t baud : BaudRates())
+        speeds << QString::number(baud) + (baud == DefaultLineSettings().Baud ? QStringLiteral(" (default)") : QString());
+    const QString last = speeds.takeLast();
+    return OptionHelp(QStringLiteral("--baud N"), speeds.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last);
+}
+
+// The port names, a kind of port each.
+QString PortOptionHelp()
+{
+    QString kinds;
+    for (const TPortKind& kind : PortKinds())
+        if (kind.IsRemote())
+            kinds += QStringLiteral("%1HOST:PORT %2, ").arg(kind.Prefix(), QLatin1String(kind.Description));
+    return OptionHelp(QStringLiteral("--port NAME"),
+                      QStringLiteral("port to use: com1..com4 name the first four serial ports, %1anything else is "
+                                     "the port's own name or path (default com1); give it several times to run info "
+                                     "or set on several units at the same time")
+                          .arg(kinds));
 }
 
 QString ProgramHelp()
@@ -491,19 +511,13 @@ QString ProgramHelp()
     }
     text += QStringLiteral(
         "\nLine options for info, get, set, restore and provision, as the window's serial panel (no settings file is read):\n"
-        "  --port NAME           port to use: com1..com4 name the first four serial ports,\n"
-        "                        rfc2217://HOST:PORT a serial device server's port whose line\n"
-        "                        settings are set from here (RFC 2217), socket://HOST:PORT a\n"
-        "                        raw TCP port (--baud is taken as its line speed), anything\n"
-        "                        else is the port's own name or path (default com1);\n"
-        "                        give it several times to run info or set on several units\n"
-        "                        at the same time\n"
+        "%1"
         "  --retries N           connect again, up to N more times, to a unit that did not\n"
         "                        answer the switch command (default 0)\n"
         "  --jobs N              work on at most N units at the same time (default: all,\n"
         "                        at most 64, and fewer when the open-file limit, ulimit -n,\n"
         "                        allows fewer: about 8 open files a unit)\n"
-        "%1"
+        "%2"
         "  --stopbits 1|2        stop bits (default 1)\n"
         "  --parity none|odd|even  parity (default none)\n"
         "  --switch TEXT         switch command, at most 6 characters (default ++++++)\n"
@@ -542,7 +556,7 @@ QString ProgramHelp()
         "written; 2 bad usage or bad\n"
         "input (unreadable, short or unfit file, refused value, a target that is no regular\n"
         "file). Errors are one line on standard error.\n")
-                .arg(BaudOptionHelp());
+                .arg(PortOptionHelp(), BaudOptionHelp());
     return text;
 }
 

@@ -64,7 +64,7 @@ TCliTrace::TCliTrace(const TTraceTarget& target, TLink& link)
     trace_ = std::make_unique<TTraceLog>(link.NowMs(), QTime::currentTime(),
                                          [this](const QStringList& lines) { Write(lines); });
     trace_->ShowSecrets = target.showSecrets;
-    link_.Tap = trace_.get();
+    link_.SetTap(trace_.get());
 }
 
 TCliTrace::~TCliTrace()
@@ -72,7 +72,7 @@ TCliTrace::~TCliTrace()
     if (!trace_)
         return;
     trace_->Flush();
-    link_.Tap = nullptr;
+    link_.SetTap(nullptr);
 }
 
 void TCliTrace::Write(const QStringList& lines)

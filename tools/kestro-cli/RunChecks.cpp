@@ -4,7 +4,7 @@
 #include "Output.h"
 #include "RecordFile.h"
 
-#include "link/PortName.h"
+#include "link/ports/PortName.h"
 #include "link/SerialLine.h"
 #include "params/Result.h"
 #include "platform/System.h"
@@ -99,9 +99,8 @@ TCheck OutputsApart(const std::vector<TNamedFile>& outputs, const std::vector<TN
 // of a remote one.
 QString UnitKey(const QString& port)
 {
-    const TPortName name = ParsePortName(port);
-    if (name.IsRemote())
-        return QStringLiteral("remote %1").arg(PeerText(name).toLower());
+    if (const auto name = ParsePortName(port); name && name->IsRemote())
+        return QStringLiteral("remote %1").arg(PeerText(*name).toLower());
     const QString device = PortDevicePath(PortDeviceName(port));
     TFileIdentity identity;
     if (!FileIdentityAt(device, &identity))

@@ -4,7 +4,7 @@
 #include "InterruptGuard.h"
 #include "ProgressLine.h"
 
-#include "link/LinkFactory.h"
+#include "link/Link.h"
 #include "link/WireFrame.h"
 
 #include <QFileInfo>
@@ -22,7 +22,7 @@ QString OpenFailureText(const TOpenResult& open, const QString& portText)
     if (device.exists() && (device.isFile() || device.isDir()))
         return QStringLiteral("%1 (not a serial port)").arg(StatusText(open));
     const QString reason = ReasonText(ReasonOf(open));
-    if (open.Outcome == TOpenOutcome::SettingRefused)
+    if (!open && open.Reason().Kind == TReasonKind::SettingRefused)
         return reason;
     return QStringLiteral("%1 (%2)").arg(StatusText(open), reason);
 }
@@ -37,13 +37,12 @@ const char* const kInterrupted = "interrupted; the close request was sent";
 
 TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress,
                            const TTraceTarget& trace, int retries)
-    : portText_(portText), line_(line), showProgress_(showProgress), linkOwner_(MakeLink(portText)),
-      link_(*linkOwner_), trace_(trace, link_)
+    : portText_(portText), line_(line), showProgress_(showProgress), trace_(trace, link_)
 {
     line_.PortText = portText;
     // A pulled adapter ends the exchange under way at once, as in the
     // window, not when its wait runs out.
-    link_.OnPortLost = [this] { link_.RequestStop(); };
+    link_.SetOnPortLost([this] { link_.RequestStop(); });
     WatchForInterrupt();
     for (int attempt = 0;; ++attempt) {
         if (TInterruptGuard::Asked())
@@ -81,7 +80,7 @@ TUnitSession::~TUnitSession()
     interruptWatch_.reset();
     SendCloseRequest(link_);
     interruptGuard_.reset();
-    link_.PortOpen = 0;
+    link_.SetUnitInConfigMode(false);
     link_.Close();
 }
 

@@ -61,8 +61,7 @@ private:
     QString portText_;
     TLineSettings line_;
     bool showProgress_;
-    std::unique_ptr<TLink> linkOwner_;
-    TLink& link_;
+    TLink link_;
     TCliTrace trace_;
     QString version_;
     TUnitKnowledge knowledge_;

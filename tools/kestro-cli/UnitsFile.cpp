@@ -2,7 +2,7 @@
 
 #include "CliError.h"
 
-#include "link/PortName.h"
+#include "link/ports/PortName.h"
 
 #include <QFile>
 
@@ -136,8 +136,8 @@ TUnitsFile ReadUnitsFile(const QString& path)
         row.port = cells.at(portColumn);
         if (row.port.isEmpty())
             Fail(ExitBadInput, QStringLiteral("%1 has no port").arg(where));
-        if (const TPortName name = ParsePortName(row.port); !name.IsValid())
-            Fail(ExitBadInput, QStringLiteral("%1: port %2: %3").arg(where, row.port, name.Error));
+        if (const auto name = ParsePortName(row.port); !name)
+            Fail(ExitBadInput, QStringLiteral("%1: port %2: %3").arg(where, row.port, name.Reason().Setting));
         if (ports.contains(row.port))
             Fail(ExitBadInput, QStringLiteral("%1: port %2 is given twice").arg(where, row.port));
         ports << row.port;
