@@ -312,5 +312,6 @@ TEST(CliProvision, RetryFailedRunsOnlyTheUnitsThatFailedBefore)
     EXPECT_EQ(none.OutLines(), QStringList {onlyA + ": no unit failed; nothing to do"});
     const TCliRun notAReport = RunCli(provision + QStringList {"--retry-failed", unitsFile} + third.Options());
     EXPECT_EQ(notAReport.status, 2);
-    EXPECT_EQ(notAReport.ErrLines(), QStringList {"kestro-cli: " + unitsFile + ": is no report of kestro-cli"});
+    EXPECT_EQ(notAReport.ErrLines(),
+              QStringList {"kestro-cli: " + unitsFile + ": is no report of kestro-cli, nor the progress file of one"});
 }

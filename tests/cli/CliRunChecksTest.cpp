@@ -208,7 +208,8 @@ TEST(CliRunChecks, SignalDuringASetEndsItTruthfullyAndReportsEveryUnit)
 
         EXPECT_EQ(run.signal, 0);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: interrupted: 1 of 2 units failed (see the summary)"});
+        // The read-back was cut short: accepted, not read back fails the unit too.
+        EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: interrupted: 2 of 2 units failed (see the summary)"});
         // The whole frame went, the unit stored it and is back in transmit mode.
         const QByteArray heard = a.Received(SwitchCommand.size() + BackupReads().size() + setFrame.size() + 6);
         EXPECT_TRUE(heard.contains(setFrame));
@@ -219,6 +220,8 @@ TEST(CliRunChecks, SignalDuringASetEndsItTruthfullyAndReportsEveryUnit)
         ASSERT_EQ(entries.size(), 2);
         EXPECT_EQ(entries.at(0).toObject().value("serial").toString(), "SN-A");
         EXPECT_EQ(entries.at(0).toObject().value("verdict").toString(), "Set parameter success");
+        EXPECT_EQ(entries.at(0).toObject().value("result").toString(), "accepted, not read back");
+        EXPECT_EQ(entries.at(0).toObject().value("reason").toString(), "accepted, not read back: cancelled");
         EXPECT_EQ(entries.at(1).toObject().value("outcome").toString(), "failed");
         EXPECT_EQ(entries.at(1).toObject().value("reason").toString(),
                   "interrupted before this unit was started; nothing was sent");

@@ -65,7 +65,8 @@ struct TSetCase {
 };
 
 // The unit's record is read and backed up, the file's record sent, and read
-// back unless --no-verify; exit status 0 for verified and accepted.
+// back unless --no-verify; exit status 0 for verified, and for accepted
+// with --no-verify.
 TEST(CliOnSim, SetSendsTheFileAsItIsReadsItBackAndPrintsTheOutcome)
 {
     const TSetCase cases[] = {
@@ -84,6 +85,10 @@ TEST(CliOnSim, SetSendsTheFileAsItIsReadsItBackAndPrintsTheOutcome)
         {{"--no-verdict", "--", "--no-verify"}, 1, "",
          "Set parameter failed cause by timeout (no reply within 3 s; the unit may have stored the record: Get to check)",
          false, true, true},
+        // Accepted, then silent (restarting): not read back, so not known to hold it.
+        {{"--silent-after-set"}, 1, "Set parameter success\n", "accepted, not read back: no reply within 3 s", true,
+         true, true},
+        {{"--silent-after-set", "--", "--no-verify"}, 0, "Set parameter success\n", "", false, true, true},
         // Connected, then the unit is gone before it answers the set.
         {{"--unplug-on", "4"}, 1, "", "Set parameter failed cause by timeout (the port disappeared; the unit may have "
                                       "stored the record: Get to check)",

@@ -5,6 +5,7 @@
 #include "link/Link.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -55,9 +56,15 @@ TCliTrace::TCliTrace(const TTraceTarget& target, TLink& link)
 {
     if (target.path.isEmpty())
         return;
-    const bool opened = target.path == QLatin1String("-")
+    const bool toStandardError = target.path == QLatin1String("-");
+    const bool fresh = !toStandardError && !QFileInfo::exists(target.path);
+    const bool opened = toStandardError
         ? file_.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered)
         : (file_.setFileName(target.path), file_.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // A trace shows a unit's whole record (with --show-secrets its secrets
+    // too): a new one is for its owner's eyes only.
+    if (opened && fresh)
+        file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!opened)
         Fail(ExitBadInput, QStringLiteral("cannot write the trace to %1: %2")
                                .arg(QDir::toNativeSeparators(target.path), file_.errorString()));
