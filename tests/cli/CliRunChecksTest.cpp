@@ -309,11 +309,13 @@ TEST(CliRunChecks, DryRunShowsEachUnitsChangesAndSendsNothing)
     const QStringList arguments = {"provision", RecordFile(SampleRecord()), "--units", units, "--dry-run",
                                    "--report", report};
     const TCliRun run = RunCli(arguments + QStringList {"--log", log});
-    EXPECT_EQ(run.status, 0) << qPrintable(run.Err());
+    // A real run would fail the unit whose port is not there.
+    EXPECT_EQ(run.status, 1) << qPrintable(run.Err());
     EXPECT_EQ(run.OutLines(), (QStringList {unit.Port() + ": center1_port: 6001 -> 7001",
+                                            "/dev/kestro-no-such-port: the port does not exist (/dev/kestro-no-such-port)",
                                             "/dev/kestro-no-such-port: BASE as it is",
                                             "dry run: 2 units checked; no port was opened, nothing was sent or written"}));
-    EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.Err());
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: dry run: 1 of 2 ports do not exist"});
     EXPECT_FALSE(QFile::exists(report));
     EXPECT_FALSE(QFile::exists(log));
     EXPECT_TRUE(unit.ReceivedAfterRun().isEmpty());

@@ -12,6 +12,8 @@
 #include "UnitSession.h"
 #include "UnitsFile.h"
 
+#include "link/PortName.h"
+#include "link/SerialLine.h"
 #include "link/WireFrame.h"
 #include "params/BuildRules.h"
 #include "params/ParamBackup.h"
@@ -269,14 +271,34 @@ std::vector<TUnitPlan> PlanUnits(const TCliArgs& args, const TParamRecord& base,
     return plans;
 }
 
+// Whether a local port's device is there now (a path, or a port the system
+// lists); a remote port is only known once connected to.
+bool PortIsThere(const QString& port)
+{
+    if (ParsePortName(port).IsRemote())
+        return true;
+    const QString device = PortDeviceName(port);
+    if (QFileInfo::exists(device))
+        return true;
+    const auto listed = SystemSerialPorts();
+    return std::any_of(listed.begin(), listed.end(), [&](const auto& entry) { return PortDeviceName(entry.first) == device; });
+}
+
 // --dry-run: what each unit would get, after every check a real run makes
-// before its first port.
+// before its first port, and whether each port is there (exit status 1 when
+// one is not: a real run would fail that unit).
 int ShowPlans(const TCliArgs& args, const QStringList& ports, const std::vector<TUnitPlan>& plans, const TRunInputs& inputs)
 {
     CheckRunBeforeAnyUnit(args, ports, TraceTargetsFor(args, ports), inputs);
     QStringList lines;
+    int missing = 0;
     for (std::size_t i = 0; i < plans.size(); ++i) {
-        const QString prefix = TerminalSafe(ports.at(static_cast<int>(i))) + QStringLiteral(": ");
+        const QString& port = ports.at(static_cast<int>(i));
+        const QString prefix = TerminalSafe(port) + QStringLiteral(": ");
+        if (!PortIsThere(port)) {
+            lines << prefix + QStringLiteral("the port does not exist (%1)").arg(TerminalSafe(PortDeviceName(port)));
+            ++missing;
+        }
         if (plans[i].changes.isEmpty())
             lines << prefix + QStringLiteral("BASE as it is");
         for (const QString& change : plans[i].changes)
@@ -285,6 +307,8 @@ int ShowPlans(const TCliArgs& args, const QStringList& ports, const std::vector<
     lines << QStringLiteral("dry run: %1 unit%2 checked; no port was opened, nothing was sent or written")
                  .arg(plans.size()).arg(plans.size() == 1 ? "" : "s");
     PrintText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (missing > 0)
+        Fail(ExitFailed, QStringLiteral("dry run: %1 of %2 ports do not exist").arg(missing).arg(plans.size()));
     return ExitOk;
 }
 

@@ -21,9 +21,12 @@ QString OpenFailureText(const TOpenResult& open, const QString& portText)
     const QFileInfo device(PortDeviceName(portText));
     if (device.exists() && (device.isFile() || device.isDir()))
         return QStringLiteral("%1 (not a serial port)").arg(StatusText(open));
-    const QString reason = ReasonText(ReasonOf(open));
+    QString reason = ReasonText(ReasonOf(open));
     if (open.Outcome == TOpenOutcome::SettingRefused)
         return reason;
+    // "lnk2" is /dev/lnk2: the name looked for is said.
+    if (open.Outcome == TOpenOutcome::NoSuchPort && device.filePath() != portText)
+        reason += QStringLiteral(": %1").arg(device.filePath());
     return QStringLiteral("%1 (%2)").arg(StatusText(open), reason);
 }
 
