@@ -90,8 +90,9 @@ TEST(CliOnSim, SetSendsTheFileAsItIsReadsItBackAndPrintsTheOutcome)
          true, true},
         {{"--silent-after-set", "--", "--no-verify"}, 0, "Set parameter success\n", "", false, true, true},
         // Connected, then the unit is gone before it answers the set.
-        {{"--unplug-on", "4"}, 1, "", "Set parameter failed cause by timeout (the port disappeared; the unit may have "
-                                      "stored the record: Get to check)",
+        // The status text's "timeout" is not what happened: the reason alone.
+        {{"--unplug-on", "4"}, 1, "", "no verdict: the port disappeared; the unit may have "
+                                      "stored the record: Get to check",
          false, false, false},
     };
     const QString file = RecordFile(SampleRecord());
@@ -159,6 +160,15 @@ TEST(CliOnSim, SetToAUnitThatDoesNotAnswerFailsAfterTheConnectWait)
     ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
     EXPECT_TRUE(run.ErrLines().front().contains("connect DTU failed"));
     EXPECT_EQ(unit.Received(6), SwitchCommand) << "nothing is sent to a unit that never connected";
+}
+
+// A bare name is a device of the system's: the one looked for is named.
+TEST(CliOnSim, ABareNameThatIsNoPortNamesTheDeviceLookedFor)
+{
+    const TCliRun run = RunCli({"--port", "kestro-no-such-port", "info"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: kestro-no-such-port: Open serial failed "
+                                           "(the port does not exist: /dev/kestro-no-such-port)"});
 }
 
 TEST(CliOnSim, PortThatCannotBeOpenedIsOneLineAndStatusOne)

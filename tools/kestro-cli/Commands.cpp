@@ -19,6 +19,7 @@
 #include "params/ParamBackup.h"
 #include "params/RecordCheck.h"
 #include "params/SetLog.h"
+#include "platform/System.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -129,6 +130,13 @@ QString FailureText(const TUnitWork& unit, const TSetReport& report, TValuesFrom
     if (report.Reason.Kind == TSetReasonKind::NotReadBack)
         return QStringLiteral("%1: %2").arg(LogResult(report), ReasonText(report.Reason.Link));
     const QString reason = ReasonText(report.Reason);
+    // The status text says "timeout" also where the link went while the
+    // verdict was awaited: the reason alone tells what happened.
+    const TReasonKind linkKind = report.Reason.Link.Kind;
+    if (report.Verdict == TSetVerdict::NoReply && report.Outcome == TSetOutcome::Unknown
+        && (linkKind == TReasonKind::PortDisappeared || linkKind == TReasonKind::ConnectionClosed
+            || linkKind == TReasonKind::NetworkError))
+        return QStringLiteral("no verdict: %1").arg(reason);
     if (report.Reason.Kind == TSetReasonKind::Cancelled && TInterruptGuard::Asked())
         return QStringLiteral("interrupted; nothing was sent; the close request was sent");
     if (report.Reason.Kind == TSetReasonKind::GuardDeclined && from == TValuesFrom::ExpectedUnit)
@@ -278,7 +286,7 @@ bool PortIsThere(const QString& port)
     if (ParsePortName(port).IsRemote())
         return true;
     const QString device = PortDeviceName(port);
-    if (QFileInfo::exists(device))
+    if (QFileInfo::exists(PortDevicePath(device)))
         return true;
     const auto listed = SystemSerialPorts();
     return std::any_of(listed.begin(), listed.end(), [&](const auto& entry) { return PortDeviceName(entry.first) == device; });
@@ -296,7 +304,7 @@ int ShowPlans(const TCliArgs& args, const QStringList& ports, const std::vector<
         const QString& port = ports.at(static_cast<int>(i));
         const QString prefix = TerminalSafe(port) + QStringLiteral(": ");
         if (!PortIsThere(port)) {
-            lines << prefix + QStringLiteral("the port does not exist (%1)").arg(TerminalSafe(PortDeviceName(port)));
+            lines << prefix + QStringLiteral("the port does not exist (%1)").arg(TerminalSafe(PortDevicePath(PortDeviceName(port))));
             ++missing;
         }
         if (plans[i].changes.isEmpty())

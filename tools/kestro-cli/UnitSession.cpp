@@ -6,6 +6,7 @@
 
 #include "link/LinkFactory.h"
 #include "link/WireFrame.h"
+#include "platform/System.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -25,8 +26,9 @@ QString OpenFailureText(const TOpenResult& open, const QString& portText)
     if (open.Outcome == TOpenOutcome::SettingRefused)
         return reason;
     // "lnk2" is /dev/lnk2: the name looked for is said.
-    if (open.Outcome == TOpenOutcome::NoSuchPort && device.filePath() != portText)
-        reason += QStringLiteral(": %1").arg(device.filePath());
+    const QString looked = PortDevicePath(PortDeviceName(portText));
+    if (open.Outcome == TOpenOutcome::NoSuchPort && looked != portText)
+        reason += QStringLiteral(": %1").arg(looked);
     return QStringLiteral("%1 (%2)").arg(StatusText(open), reason);
 }
 
