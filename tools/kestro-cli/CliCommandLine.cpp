@@ -109,7 +109,8 @@ const std::vector<TCommandEntry>& Commands()
          "other, and still writes the log lines and the report; a second one closes\n"
          "the units at once. --dry-run checks all of it, opens no port and prints\n"
          "what each unit would get that BASE does not hold ('PORT: name: BASE's value\n"
-         "-> the unit's'); exit status 0, or 2 for what a real run would refuse.\n"
+         "-> the unit's') and names each port that does not exist; exit status 0, 1\n"
+         "when a port does not exist, 2 for what a real run would refuse.\n"
          "--retry-failed REPORT works only on the units that failed in that earlier\n"
          "report (its entries with outcome 'failed'); REPORT may also be the\n"
          "REPORT.progress of a run that did not end: then its failed and pending units\n"
@@ -566,10 +567,9 @@ QString ProgramHelp()
         "  --version             show the version\n\n"
         "Exit status: 0 success (a set verified, or accepted with --no-verify); 1 a port cannot\n"
         "be opened, a unit does not answer, a set is refused, differs, unknown, not sent or\n"
-        "accepted and not read back, diff finds a difference, the output cannot be\n"
-        "written; 2 bad usage or bad\n"
-        "input (unreadable, short or unfit file, refused value, a target that is no regular\n"
-        "file). Errors are one line on standard error.\n")
+        "accepted and not read back, diff finds a difference, the output cannot be written;\n"
+        "2 bad usage or bad input (unreadable, short or unfit file, refused value, a target\n"
+        "that is no regular file). Errors are one line on standard error.\n")
                 .arg(BaudOptionHelp())
                 .arg(kMostJobs);
     return text;

@@ -1,9 +1,9 @@
 #include "UnitReport.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHash>
 
 #include <optional>
 
@@ -30,7 +30,8 @@ QJsonObject UnitObject(const TUnitReport& unit)
     object[QStringLiteral("port")] = unit.port;
     object[QStringLiteral("serial")] = OptionalText(unit.serial);
     object[QStringLiteral("firmware")] = OptionalText(unit.firmware);
-    object[QStringLiteral("outcome")] = unit.pending ? QStringLiteral("pending") : unit.ok ? QStringLiteral("ok") : QStringLiteral("failed");
+    object[QStringLiteral("outcome")] =
+        unit.pending ? QStringLiteral("pending") : unit.ok ? QStringLiteral("ok") : QStringLiteral("failed");
     object[QStringLiteral("reason")] = OptionalText(unit.reason);
     object[QStringLiteral("verdict")] = OptionalText(unit.verdict);
     object[QStringLiteral("result")] = OptionalText(unit.result);
