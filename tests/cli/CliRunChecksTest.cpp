@@ -257,9 +257,9 @@ TEST(CliRunChecks, TraceFilesAreOnePerPortAndAFailingOneIsTold)
     const TCliRun full = RunCliLimited({"get", file, "--port", a.Port(), "--trace", trace}, 0, 2048);
     EXPECT_EQ(full.status, 1);
     ASSERT_EQ(full.ErrLines().size(), 1) << qPrintable(full.Err());
-    EXPECT_TRUE(full.ErrLines().front().startsWith("kestro-cli: " + a.Port() + ": the trace " + trace
-                                                   + " cannot be written ("))
-        << qPrintable(full.Err());
+    // A write the full disk cuts short is told in the system's words, not "Unknown error".
+    EXPECT_EQ(full.ErrLines().front(),
+              "kestro-cli: " + a.Port() + ": the trace " + trace + " cannot be written (File too large); it ends early");
     EXPECT_EQ(FileBytes(file).size(), 690) << "the unit's record is kept all the same";
 }
 

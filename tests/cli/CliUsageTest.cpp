@@ -94,7 +94,7 @@ TEST(CliUsage, BadUsageAndBadInputGiveStatusTwoAndOneLine)
         {{"--jobs", "0", "info"}, "--jobs takes a number of units from 1 to 120, not '0'"},
         // A signal closes at most that many units at once.
         {{"--jobs", "121", "info"}, "--jobs takes a number of units from 1 to 120, not '121'"},
-        {{"--version", "extra"}, "--version takes no command or operand, not 'extra'"},
+        {{"--version", "extra"}, "--version takes no operand, not 'extra'"},
         {{"show", GoodFile(), "--report", "r.json"}, "show does not take --report"},
         {{"info", "--force"}, "info does not take --force"},
         {{"info", "--backup-dir", "b"}, "info does not take --backup-dir"},

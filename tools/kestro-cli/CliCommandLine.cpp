@@ -444,8 +444,9 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
     args.backupDir = QString::fromLatin1(kBackupFolderName);
     args.logFile = QString::fromLatin1(kSetLogFileName);
     const TScanned scanned = Scan(arguments, args);
-    if (args.version && !scanned.positional.isEmpty())
-        UsageError(QStringLiteral("--version takes no command or operand, not '%1'").arg(scanned.positional.front()));
+    // "get --version" shows the version as "--version" does; a stray word does not.
+    if (args.version && !scanned.positional.isEmpty() && !FindCommand(scanned.positional.front()))
+        UsageError(QStringLiteral("--version takes no operand, not '%1'").arg(scanned.positional.front()));
     if (args.version)
         return args;
     if (scanned.positional.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "CliError.h"
 
 #include "link/Link.h"
+#include "params/WriteThrough.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,8 +94,9 @@ void TCliTrace::Write(const QStringList& lines)
     // are not tried, so the trace has no hole in the middle.
     if (failure_ && !failure_->isEmpty())
         return;
-    if ((file_.write(text) != text.size() || !file_.flush()) && failure_)
+    const auto failed = WriteThrough(file_, text);
+    if (failed && failure_)
         *failure_ = QStringLiteral("the trace %1 cannot be written (%2); it ends early")
                         .arg(QDir::toNativeSeparators(file_.fileName().isEmpty() ? QStringLiteral("-") : file_.fileName()),
-                             file_.errorString());
+                             *failed);
 }

@@ -6,6 +6,7 @@
 #include "RecordText.h"
 
 #include "params/Result.h"
+#include "params/WriteThrough.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -60,8 +61,8 @@ public:
             return;
         const QByteArray line = UnitReportLine(unit);
         // Flushed at once: a run killed outright leaves what it wrote.
-        if (file_.write(line) != line.size() || !file_.flush())
-            failure_ = QStringLiteral("%1: cannot be written (%2)").arg(file_.fileName(), file_.errorString());
+        if (const auto failed = WriteThrough(file_, line))
+            failure_ = QStringLiteral("%1: cannot be written (%2)").arg(file_.fileName(), *failed);
     }
     // Once the whole report stands, the progress is in it.
     void Remove()
