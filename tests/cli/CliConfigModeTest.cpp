@@ -134,7 +134,10 @@ TEST(CliConfigMode, RetryFailedClosesFirstAUnitLeftInConfigurationMode)
     const QStringList provision = {"provision", RecordFile(SampleRecord()), "--units", units};
     const TRunFiles first;
     ASSERT_EQ(RunCli(provision + first.Options()).status, 1);
-    const QByteArray heardByA = FileBytes(a.rxLog);
+    // A's whole run, up to its close request, which may reach its log a
+    // moment after the run has ended.
+    const QByteArray heardByA = a.Received((SwitchCommand + BackupReads() + Frame(CmdSetParams, RecordToBytes(SampleRecord()))
+                                            + Frame(CmdGetParams) + Frame(CmdClose)).size());
     ASSERT_EQ(b.Received(SwitchCommand.size()), SwitchCommand);
 
     const TRunFiles second;

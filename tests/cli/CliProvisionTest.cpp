@@ -315,8 +315,12 @@ TEST(CliProvision, RetryFailedRunsOnlyTheUnitsThatFailedBefore)
     const TRunFiles first;
     const QStringList provision = {"provision", RecordFile(SampleRecord()), "--units", unitsFile};
     ASSERT_EQ(RunCli(provision + first.Options()).status, 1);
-    const qint64 heardByA = FileBytes(a.rxLog).size();
-    const qint64 heardByB = FileBytes(b.rxLog).size();
+    // Each unit's whole run, up to its close request, which may reach its
+    // log a moment after the run has ended.
+    const qint64 wholeRun = (SwitchCommand + BackupReads() + Frame(CmdSetParams, RecordToBytes(SampleRecord()))
+                             + Frame(CmdGetParams) + Frame(CmdClose)).size();
+    const qint64 heardByA = a.Received(wholeRun).size();
+    const qint64 heardByB = b.Received(wholeRun).size();
 
     const TRunFiles second;
     const TCliRun retry = RunCli(provision + QStringList {"--retry-failed", first.report} + second.Options());
