@@ -85,9 +85,10 @@ TEST(CliConfigMode, TheReportSaysWhatBecameOfTheSetAndOfTheUnitsMode)
         EXPECT_EQ(entry.value("result").toString(), QLatin1String(c.result));
         EXPECT_EQ(entry.value("verdict").toString(), QLatin1String(c.verdict));
         EXPECT_EQ(entry.value("may_be_in_configuration_mode").toBool(), c.mayBeInConfigMode);
-        if (QLatin1String(c.result) == QLatin1String("accepted, not read back"))
+        if (QLatin1String(c.result) == QLatin1String("accepted, not read back")) {
             EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: " + unit.Port()
                                                    + ": accepted, not read back: no reply within 3 s"});
+        }
     }
 }
 

@@ -97,8 +97,9 @@ TEST(CliTrace, SecretsStayMaskedWhateverTheRecordsLengthAndTheFilesAreTheOwnersA
         EXPECT_FALSE(text.contains(QLatin1String("68 75 6E 74"))) << "\"hunt\" at a row's end";
         const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
         EXPECT_EQ(QFileInfo(trace).permissions() & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
-        if (run.status == 0)
+        if (run.status == 0) {
             EXPECT_EQ(QFileInfo(got).permissions() & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
+        }
     }
 }
 
