@@ -220,7 +220,7 @@ TReason WaitFailure(TLink& link, std::uint32_t seconds, TReasonKind silenceKind)
         reason.Kind = TReasonKind::Cancelled;
     } else if (link.ProtocolFault().Kind != TReasonKind::None) {
         reason = link.ProtocolFault();
-    } else if (arriving.Length > 0) {
+    } else if (arriving.Got < arriving.Length) {
         reason.Kind = TReasonKind::ReplyStopped;
         reason.Got = arriving.Got;
         reason.Expected = arriving.Length;

@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(Table, PortNames, ::testing::Values(
     TNameCase{"rfc2217://-host:80", Rfc, nullptr, 0, ""},
     TNameCase{"rfc2217://host..example:80", Rfc, nullptr, 0, ""},
     TNameCase{"rfc2217://256.1.1.1:80", Rfc, nullptr, 0, ""},
+    // A number above 255 in each place of the address.
+    TNameCase{"rfc2217://1.256.1.1:80", Rfc, nullptr, 0, ""},
+    TNameCase{"rfc2217://1.1.256.1:80", Rfc, nullptr, 0, ""},
+    TNameCase{"rfc2217://192.168.1.300:4000", Rfc, nullptr, 0, ""},
+    TNameCase{"socket://10.0.0.999:4000", Raw, nullptr, 0, ""},
     TNameCase{"rfc2217://1.2.3:80", Rfc, nullptr, 0, ""},
     TNameCase{"rfc2217://::1:80", Rfc, nullptr, 0, ""},
     TNameCase{"rfc2217://[::1:80", Rfc, nullptr, 0, ""},

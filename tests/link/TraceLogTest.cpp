@@ -346,6 +346,23 @@ TEST(TraceRecord, SecretsStayMaskedInARecordFrameDroppedForItsChecksum)
     EXPECT_FALSE(Shows(t.lines, "31 32 33 34"));
 }
 
+// A unit that sends fewer bytes than a record (a short or older record)
+// still has its secrets where a record has them.
+TEST(TraceRecord, SecretsStayMaskedInAShorterRecordWhateverItsLength)
+{
+    for (const std::size_t length : {145u, 150u, 300u, 600u, 689u}) {
+        SCOPED_TRACE(length);
+        TTracedLink t;
+        const TBytes record = RecordBytes(RecordWithSecrets());
+        t.link.Answer(Frame(CmdGetParams, TBytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(length))));
+        (void)GetParamsStep(t.link, Ignore);
+        EXPECT_TRUE(Shows(t.lines, "checksum ok)  parameters")) << t.lines.join('\n').toStdString();
+        EXPECT_FALSE(Shows(t.lines, "68 75 6E 74"));   // "hunt"
+        EXPECT_FALSE(Shows(t.lines, "75 6E 74 65"));   // "unte"
+        EXPECT_FALSE(Shows(t.lines, "31 32 33 34"));   // "1234"
+    }
+}
+
 TEST(TraceRecord, SecretsStayMaskedInARecordFrameCutShort)
 {
     TTracedLink t;

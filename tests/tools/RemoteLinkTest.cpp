@@ -26,6 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -216,6 +217,8 @@ public:
         });
     }
     bool Listening() const { return server_.isListening(); }
+    // Every byte received from the link so far, as it came over the wire.
+    const QByteArray& Received() const { return received_; }
     QString Name() const
     {
         const QHostAddress address = server_.serverAddress();
@@ -334,6 +337,42 @@ TEST(ScriptedUnit, AResetInTheMiddleOfAFrameIsALostConnection)
     const TGetParamsResult got = GetParamsStep(*link, Ignore);
     ASSERT_FALSE(got);
     EXPECT_EQ(got.Reason().Kind, TReasonKind::ConnectionClosed);
+}
+
+QByteArray Escaped(const QByteArray& bytes)
+{
+    const std::vector<std::uint8_t> escaped
+        = TTelnetCodec::Escape(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+    return QByteArray(reinterpret_cast<const char*>(escaped.data()), static_cast<qsizetype>(escaped.size()));
+}
+
+// Every 0xFF of a frame goes doubled over an RFC 2217 link, and one that
+// comes doubled is taken single: a record of nothing but 0xFF both ways.
+TEST(ScriptedUnit, EveryFFByteGoesDoubledAndComesBackSingle)
+{
+    TParamRecord record{};
+    std::memset(BlockBytes(record), 0xFF, kParamRecordSize);
+    const QByteArray recordBytes = RecordToBytes(record);
+    const QByteArray setFrame = BuildWireFrame(CmdSetParams, recordBytes);
+    TScriptedServer server(Agreeing, [answerSettings = AnswerSettings(9600, 0), recordBytes, setFrame](
+                                         QTcpSocket& client, const QByteArray& received) mutable {
+        answerSettings(client, received);
+        if (received.endsWith("++++++"))
+            client.write(BuildWireFrame(CmdConnect, QByteArray("V1\0", 3)));
+        else if (received.endsWith(BuildWireFrame(CmdGetParams)))
+            client.write(Escaped(BuildWireFrame(CmdGetParams, recordBytes)));
+        else if (received.endsWith(Escaped(setFrame)))
+            client.write(Escaped(BuildWireFrame(CmdSetParams, QByteArray(1, '\x01'))));
+    });
+    auto link = std::make_unique<TLink>();
+    ASSERT_EQ(OutcomeOf(Connect(*link, Line(server.Name(), 9600), Ignore)), TConnectOutcome::Connected);
+    const TGetParamsResult got = GetParamsStep(*link, Ignore);
+    ASSERT_TRUE(got) << qPrintable(Why(got));
+    EXPECT_EQ(RecordToBytes(*got), recordBytes);
+    const TSetResult set = SetParamsStep(*link, record, Ignore);
+    EXPECT_TRUE(set) << qPrintable(Why(set));
+    EXPECT_TRUE(server.Received().contains(Escaped(setFrame)));
+    EXPECT_FALSE(server.Received().contains(setFrame)) << "an 0xFF went single";
 }
 
 TEST(ScriptedUnit, AnIpv6AddressInBracketsIsReached)

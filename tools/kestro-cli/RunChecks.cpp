@@ -181,5 +181,15 @@ int CheckRunBeforeAnyUnit(const TCliArgs& args, const QStringList& ports, const 
     for (const TCheck& check : checks)
         if (!check)
             Fail(ExitBadInput, check.Reason());
+    // What an earlier run with this report left: maybe the only record of
+    // units it changed before it was killed.
+    if (!args.reportFile.isEmpty() && !IsStandardStream(args.reportFile)) {
+        const QString progress = ProgressFileOf(args.reportFile);
+        if (QFileInfo(progress).exists() || QFileInfo(progress).isSymLink())
+            Fail(ExitBadInput, QStringLiteral("%1 exists: the record of an earlier run with this report that did not "
+                                              "end; retry its units with --retry-failed %1, or move it away; nothing "
+                                              "was sent")
+                                   .arg(progress));
+    }
     return jobs;
 }
