@@ -51,6 +51,10 @@ void SendEmptyRequest(TLink& link, std::uint8_t command)
 
 TOpenResult OpenPort(TLink& link, const TLineSettings& settings, const TStatusSink& showStatus)
 {
+    // Opening is this Connect's first step: a stop asked for earlier (a
+    // Cancel, a lost port) must not cancel a connection that waits for its
+    // server.
+    link.ClearStop();
     const TOpenResult result = link.Open(settings);
     showStatus(StatusText(result));
     return result;
