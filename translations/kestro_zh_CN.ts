@@ -310,6 +310,14 @@ Qt %2（构建于 Qt %3）
         <source>the record could not be read back (%1)</source>
         <translation>无法回读参数（%1）</translation>
     </message>
+    <message>
+        <source>%1 %2 (sent %3)</source>
+        <translation>%1 %2（已发送 %3）</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1；%2</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>
@@ -405,8 +413,12 @@ Qt %2（构建于 Qt %3）
         <translation>%1 处更改</translation>
     </message>
     <message>
-        <source>%1, perhaps set: Get to check</source>
-        <translation>%1，可能已设置：请读取以核对</translation>
+        <source>%1: Get to check</source>
+        <translation>%1：请读取以核对</translation>
+    </message>
+    <message>
+        <source>%1, perhaps set</source>
+        <translation>%1，可能已设置</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "ui/look/StatusLine.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QSizeGrip>
 
 namespace {
@@ -146,6 +147,26 @@ private slots:
         QCOMPARE(Label("lb_reason")->text(), reason);
         const QString baseline = Label("lb_baseline")->text();
         QVERIFY2(baseline.endsWith(QStringLiteral("1 change")), qPrintable(baseline));
+    }
+
+    // An exchange's progress keeps the room its text needs beside a long link name.
+    void theProgressKeepsItsRoomBesideALongLinkName()
+    {
+        TForm1& window = w_->Window();
+        window.resize(852, window.height());
+        window.ShowStatus(QStringLiteral("Set parameter..."));
+        auto* bar = w_->Find<QProgressBar>("pb_transfer");
+        bar->setRange(0, 696);
+        bar->setValue(135);
+        bar->setFormat(QStringLiteral("135 of 696 bytes, 5 s left"));
+        bar->show();
+        w_->Find<QWidget>("bt_cancel")->show();
+        Line().SetText(Label("lb_link"),
+                       QStringLiteral("/tmp/run/terminal-server-17-bench-unit-with-a-long-link-name \u00b7 1200"));
+        Label("lb_link")->show();
+        QCoreApplication::processEvents();
+        QVERIFY2(bar->width() >= bar->fontMetrics().horizontalAdvance(bar->format()),
+                 qPrintable(QString::number(bar->width())));
     }
 
     void theReasonGrowsBackWhenTheWindowDoes()

@@ -129,7 +129,10 @@ QString TChangeTracker::BuiltValue(const TParamRecord& record, const TFieldInfo&
 
 QString TChangeTracker::LabelText() const
 {
-    return baseline_ ? tr("%1 — %2").arg(description_, CountText()) : Description();
+    if (!baseline_)
+        return Description();
+    const QString text = tr("%1 — %2").arg(description_, CountText());
+    return inDoubt_ ? tr("%1: Get to check").arg(text) : text;
 }
 
 QString TChangeTracker::CountText() const
@@ -144,5 +147,5 @@ QString TChangeTracker::CountText() const
         text = tr("1 change");
     else
         text = tr("%1 changes").arg(count);
-    return inDoubt_ ? tr("%1, perhaps set: Get to check").arg(text) : text;
+    return inDoubt_ ? tr("%1, perhaps set").arg(text) : text;
 }

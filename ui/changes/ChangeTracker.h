@@ -69,8 +69,8 @@ public:
     // "file unit7.par — 3 changes", "no baseline"; in doubt "unit SN
     // KS20260001234, 14:02 — 1 change, perhaps set: Get to check".
     QString LabelText() const;
-    // Its count alone: "3 changes", "1 change, perhaps set: Get to check";
-    // empty without a baseline.
+    // Its count alone: "3 changes", "1 change, perhaps set"; empty without
+    // a baseline.
     QString CountText() const;
     // The fields changed at the last comparison (what the marks show).
     const std::vector<const TFieldInfo*>& LastChanges() const { return lastChanges_; }

@@ -56,7 +56,8 @@ TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& 
     progress_->setObjectName(QStringLiteral("pb_transfer"));
     cancel_->setObjectName(QStringLiteral("bt_cancel"));
     cancel_->setToolTip(QCoreApplication::translate("TExchangeStatus", "End the exchange (%1)").arg(escape_->key().toString(QKeySequence::NativeText)));
-    progress_->setMaximumWidth(progress_->fontMetrics().horizontalAdvance(QCoreApplication::translate("TExchangeStatus", "000 of 000 bytes, 00 s left")) + 24);
+    // As wide as its longest text, whatever the labels beside it need.
+    progress_->setFixedWidth(progress_->fontMetrics().horizontalAdvance(QCoreApplication::translate("TExchangeStatus", "000 of 000 bytes, 00 s left")) + 24);
     // Reason, progress and Cancel stand next to the status text, the open link after them.
     statusBar->insertPermanentWidget(1, progress_);
     statusBar->insertPermanentWidget(2, cancel_);
