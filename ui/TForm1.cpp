@@ -3,6 +3,7 @@
 #include "ui/look/AboutBox.h"
 #include "ui/changes/ChangeMarks.h"
 #include "ui/exchange/SetJournal.h"
+#include "ui/controls/WheelNeedsFocus.h"
 #include "ui/controls/ConvertError.h"
 #include "ui/look/ErrorBox.h"
 #include "ui/look/KeyboardAccess.h"
@@ -58,6 +59,7 @@ TForm1::TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent)
     tracePane_ = TTracePane::AddTo(*this, *ui->sb_setpar, link_, errorBox_);
     verify_ = std::make_unique<TVerifyBox>(TVerifyBox::AddAfter(*findChild<QToolButton*>(QStringLiteral("sb_trace"))));
     SetUpKeyboard(*this);
+    new TWheelNeedsFocus(*this);
     FormCreate(this);
 }
 

@@ -160,7 +160,8 @@ private:
 
     // --- parameter files (TForm1Files.cpp)
     // Runs OpenDialog1, made on its first use, offering the name chosen last; false when cancelled.
-    bool ChooseParamFile(QString& path);
+    enum class TFileCommand { Read, Save };
+    bool ChooseParamFile(QString& path, TFileCommand command);
     // A file whose values the window cannot hold is read only when the technician says so.
     bool AcceptUnfitFile(const TParamRecord& record, const QString& path);
     QString lastParamFile_;
@@ -186,8 +187,10 @@ private:
     // Without unsent, unsaved changes, or when the technician answers the
     // question about them (ending in `then`, "Close anyway?") yes: true.
     bool ConfirmReplace(const QString& then);
-    // The record just read from or saved to a file becomes the baseline.
-    void TakeFileAsBaseline(const TParamRecord& record, const QString& path);
+    // The record just read from or saved to a file becomes the baseline;
+    // unit: the serial number of the unit its values came from (a backup's,
+    // or the unit's whose values were saved), so that a Set on another asks.
+    void TakeFileAsBaseline(const TParamRecord& record, const QString& path, const QString& unit);
     TChangeTracker* changes_ = nullptr;
     std::unique_ptr<TChangeMarks> marks_;
     QLabel* baselineLabel_ = nullptr;

@@ -417,6 +417,13 @@ private slots:
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
         QVERIFY(dialog->defaultSuffix().isEmpty());
         QVERIFY(dialog->nameFilters().size() <= 1);  // none set: Qt's "All Files (*)"
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Read from file"));
+        // The same dialog saves under its own title and button.
+        w_->Press(QStringLiteral("SpeedButton1"), QStringLiteral("none.par"), Answer::Cancel);
+        QCOMPARE(Find<QFileDialog>("OpenDialog1"), dialog);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Save to file"));
+        QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));   // the window asks itself
     }
 
     void toolButtonLeavesFocusAndRunsNoExit()

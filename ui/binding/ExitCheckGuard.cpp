@@ -58,7 +58,7 @@ void TExitCheckGuard::CheckField(QObject* field, const QString& primaryDnsText)
         return;
     case TCheckResult::NotANumber:
         // The conversion error ends the check; the event guard shows its box.
-        StrToInt(text);
+        StrToInt(text, FieldCaption(*checked->field));
         return;
     }
 }

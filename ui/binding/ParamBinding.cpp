@@ -18,7 +18,7 @@ constexpr std::uint32_t kNoSelection = 255;
 
 bool StoreNumber(TParamRecord& record, const TFieldInfo& field, const QString& text)
 {
-    const int value = StrToInt(text);
+    const int value = StrToInt(text, FieldCaption(field));
     if (!FitsField(value, field.width))
         return false;
     SetUnsigned(record, field, static_cast<std::uint32_t>(value));

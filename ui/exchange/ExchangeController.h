@@ -6,7 +6,8 @@
 // progress, Cancel and failure reasons beside it. What the window shows
 // besides the status bar goes through the view's functions. A port lost
 // while connected takes the window back to the disconnected state when it
-// happens. A window closed during a Set closes when the Set has ended.
+// happens; a Set's outcome stays on the line, the loss beside it. A window
+// closed during a Set closes when the Set has ended.
 
 #include "ui/exchange/ExchangeLock.h"
 #include "link/Link.h"
@@ -18,6 +19,7 @@
 struct TParamRecord;
 struct TDeviceInfo;
 struct TReason;
+struct TSetReason;
 class TExchangeStatus;
 class TSetJournal;
 
@@ -68,6 +70,7 @@ private:
     void Run(TExchangeLock::TPointer pointer, std::uint32_t lineBytes, TBody body);
     // The status text and, beside it, the reason (none on success).
     void ShowOutcome(const QString& statusText, const TReason& reason);
+    void ShowOutcome(const QString& statusText, const TSetReason& reason);
     void RunSet(TSetJournal& journal, bool verify);
     void PortLost();
     void ShowLost();
@@ -78,6 +81,9 @@ private:
     TExchangeStatus* status_;
     int running_ = 0;   // exchanges under way: a handler run inside a wait (the window's close) can tell
     bool lostWhileConnected_ = false;
+    // The exchange's outcome stays on the line when the port is found lost
+    // after it (a Set's): the loss is added to its reason.
+    bool outcomeStays_ = false;
     bool setRunning_ = false;
     bool closeWaiting_ = false;   // a close was asked for during the Set under way
 };
