@@ -34,6 +34,6 @@ TResult<void, TFileReason> WriteParamFile(const QString& path, const TParamRecor
 {
     const TSystemResult written = ReplaceFileWhole(path, RecordToBytes(record));
     if (!written.Ok())
-        return FileFailure(TFileFailure::NotWritten, path, written.Text);
+        return FileFailure(TFileFailure::NotWritten, path, written.Reason().Text);
     return {};
 }

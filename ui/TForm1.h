@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/binding/ParamBinding.h"
 #include "ui/look/ErrorBox.h"
 
 #include "params/ParamRecord.h"
@@ -93,7 +94,8 @@ public:
     void ShowParamRecord(const TParamRecord& record);
     // One field of the record into its control, its list rule after it.
     void ShowParamField(const TFieldInfo& field, const TParamRecord& record);
-    bool BuildParamRecord(TParamRecord& record);
+    // The record the fields make; a refusal is shown before it is given.
+    TBuildResult BuildParamRecord();
     void ShowDeviceInfo(const TDeviceInfo& info);
 
     // --- field rules and defaults (TForm1Rules.cpp)

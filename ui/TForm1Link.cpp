@@ -93,7 +93,7 @@ TExchangeController& TForm1::Exchanges()
             ShowDeviceInfo(info);
             journal_->InfoRead(info);
         };
-        view.BuildRecord = [this](TParamRecord& record) { return BuildParamRecord(record); };
+        view.BuildRecord = [this] { return BuildParamRecord(); };
         view.CloseWindow = [this] { close(); };
         exchanges_ = new TExchangeController(link_, buttons, view, status, this);
     }
