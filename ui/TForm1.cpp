@@ -49,7 +49,7 @@ TForm1::TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent)
     exitChecks_ = std::make_unique<TExitCheckGuard>(*this, *ui->PageControl2, *fields_,
                                                     [this](const QString& text) { ShowStatus(text); });
     connect(exitChecks_.get(), &TExitCheckGuard::FieldExited, this, &TForm1::FieldExited);
-    FillBaudRateList();
+    FillLists();
 
     WireHandlers();
     AboutBox::AddButtonTo(ui->Panel8);

@@ -203,7 +203,8 @@ private:
     TTracePane* tracePane_ = nullptr;
 
     // --- exchanges with the unit: the lock, the steps and the outcome texts on the window's link (ExchangeController.h, TForm1Link.cpp)
-    void FillBaudRateList();                     // cbbaudrate and cb_baudrate: the line speeds, the first chosen
+    void FillLists();                            // the serial panel's (cbbaudrate: the first chosen), the debug level's start
+    void ShowStartingDebugLevel();               // cb_report: DEBUG, the factory level, as a fresh window shows it
     struct TLineSettings LineSettings() const;   // the serial panel, read now
     class TExchangeController& Exchanges();      // made on first use
     class TExchangeController* exchanges_ = nullptr;
