@@ -13,6 +13,7 @@
 #include "ui/trace/TracePane.h"
 #include "ui/look/ScreenFit.h"
 #include "ui/look/WindowLook.h"
+#include "dist/ProgramVersion.h"
 #include "link/PortLink.h"
 #include "params/ParamRecord.h"
 #include "ui_TForm1.h"
@@ -74,6 +75,7 @@ TForm1::~TForm1()
 
 void TForm1::SetUpLook()
 {
+    setWindowTitle(QStringLiteral("Kestro v%1").arg(QLatin1String(KestroVersion())));
     move(359, 138);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -6,6 +6,7 @@
 #include "ui/look/AboutBox.h"
 #include "ui/look/WindowLanguage.h"
 #include "WindowDriver.h"
+#include "dist/ProgramVersion.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -29,8 +30,8 @@ const QStringList kKeptAsTheyAre = {
     QStringLiteral("UDP"),   QStringLiteral("QWIX"),   QStringLiteral("ZK-LYN"), QStringLiteral("AT"),
     QStringLiteral("SIM PIN"), QStringLiteral("SN"),   QStringLiteral("?"),
     // The program's name, and the first serial ports' names.
-    QStringLiteral("Kestro v3.1"), QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"),
-    QStringLiteral("com4"),
+    QStringLiteral("Kestro v%1").arg(QLatin1String(KestroVersion())),
+    QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"), QStringLiteral("com4"),
 };
 
 bool HasChinese(const QString& text)
