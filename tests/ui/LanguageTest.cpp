@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -197,6 +198,19 @@ private slots:
         QFETCH(QStringList, user);
         QFETCH(TWindowLanguage, expected);
         QCOMPARE(ChooseWindowLanguage(option, settings, user), expected);
+    }
+
+    // The language table and the build name the same languages: each but
+    // English, the source, has its catalogue built into the program, and no
+    // other catalogue is there.
+    void everyTranslatedLanguageHasItsCatalogueBuiltIn()
+    {
+        QStringList expected;
+        for (const QString& name : LanguageNames())
+            if (LanguageNamed(name) != TWindowLanguage::English)
+                expected << QStringLiteral("kestro_%1.qm").arg(name);
+        expected.sort();
+        QCOMPARE(QDir(QStringLiteral(":/i18n")).entryList(QDir::Files, QDir::Name), expected);
     }
 
     void theSettingsFileNamesTheLanguageInItsWindowSection()
