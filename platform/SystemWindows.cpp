@@ -138,12 +138,12 @@ bool WriteAll(int fd, const QByteArray& bytes)
 
 TSystemResult NotARegularFile()
 {
-    return {ERROR_INVALID_FUNCTION, QStringLiteral("not a regular file")};
+    return Failure(TSystemError{ERROR_INVALID_FUNCTION, QStringLiteral("not a regular file")});
 }
 
 TSystemResult FromErrno(int error)
 {
-    return {error, QString::fromLocal8Bit(std::strerror(error))};
+    return Failure(TSystemError{error, QString::fromLocal8Bit(std::strerror(error))});
 }
 
 } // namespace
@@ -211,9 +211,9 @@ TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes, int
     case TFileKind::Regular:
         break;
     case TFileKind::Folder:
-        return {ERROR_DIRECTORY, SystemErrorText(ERROR_DIRECTORY)};
+        return SystemFailure(ERROR_DIRECTORY);
     case TFileKind::BrokenLink:
-        return {ERROR_FILE_NOT_FOUND, SystemErrorText(ERROR_FILE_NOT_FOUND)};
+        return SystemFailure(ERROR_FILE_NOT_FOUND);
     default:
         return NotARegularFile();
     }
@@ -225,7 +225,7 @@ TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes, int
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return {};
     const long error = static_cast<long>(GetLastError());
-    return {error != 0 ? error : ERROR_WRITE_FAULT, file.errorString()};
+    return Failure(TSystemError{error != 0 ? error : static_cast<long>(ERROR_WRITE_FAULT), file.errorString()});
 }
 
 TSystemResult CreateNewFile(const QString& path, const QByteArray& bytes)
@@ -252,7 +252,7 @@ TSystemResult SyncFileDescriptor(int fd)
 TSystemResult SyncFile(QFileDevice& file)
 {
     if (!file.flush())
-        return {ERROR_WRITE_FAULT, file.errorString()};
+        return Failure(TSystemError{ERROR_WRITE_FAULT, file.errorString()});
     return SyncFileDescriptor(file.handle());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/binding/ParamBinding.h"
 #include "ui/look/ErrorBox.h"
 
 #include "params/ParamRecord.h"
@@ -93,7 +94,8 @@ public:
     void ShowParamRecord(const TParamRecord& record);
     // One field of the record into its control, its list rule after it.
     void ShowParamField(const TFieldInfo& field, const TParamRecord& record);
-    bool BuildParamRecord(TParamRecord& record);
+    // The record the fields make; a refusal is shown before it is given.
+    TBuildResult BuildParamRecord();
     void ShowDeviceInfo(const TDeviceInfo& info);
 
     // --- field rules and defaults (TForm1Rules.cpp)
@@ -204,7 +206,8 @@ private:
     TTracePane* tracePane_ = nullptr;
 
     // --- exchanges with the unit: the lock, the steps and the outcome texts on the window's link (ExchangeController.h, TForm1Link.cpp)
-    void FillBaudRateList();                     // cbbaudrate and cb_baudrate: the line speeds, the first chosen
+    void FillLists();                            // the serial panel's (cbbaudrate: the first chosen), the debug level's start
+    void ShowStartingDebugLevel();               // cb_report: DEBUG, the factory level, as a fresh window shows it
     struct TLineSettings LineSettings() const;   // the serial panel, read now
     class TExchangeController& Exchanges();      // made on first use
     class TExchangeController* exchanges_ = nullptr;

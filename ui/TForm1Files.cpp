@@ -20,9 +20,10 @@ void TForm1::SpeedButton1Click(QObject* /*Sender*/)
     if (!ChooseParamFile(path, TFileCommand::Save))
         return;
     // Built before any file is touched: a refused or failed build leaves none behind.
-    TParamRecord record;
-    if (!BuildParamRecord(record))
+    const TBuildResult built = BuildParamRecord();
+    if (!built)
         return;
+    const TParamRecord& record = built.Value();
     const QFileInfo target(path);
     if (target.exists() && !target.isDir()
         && !errorBox_.Ask(tr("%1 already exists. Replace it?").arg(target.fileName())))
@@ -117,16 +118,17 @@ void TForm1::ShowParamField(const TFieldInfo& field, const TParamRecord& record)
     ParamBinding(*fields_).ShowOne(field, record, [this](TListRule rule) { RunListRule(rule); });
 }
 
-bool TForm1::BuildParamRecord(TParamRecord& record)
+TBuildResult TForm1::BuildParamRecord()
 {
-    const std::optional<BindingRefusal> refusal = ParamBinding(*fields_).Build(record);
-    if (!refusal)
-        return true;
-    if (exitChecks_->CanTakeFocus(refusal->control))
-        RefuseField(refusal->control);
+    TBuildResult built = ParamBinding(*fields_).Build();
+    if (built)
+        return built;
+    const BindingRefusal& refusal = built.Reason();
+    if (exitChecks_->CanTakeFocus(refusal.control))
+        RefuseField(refusal.control);
     else
-        ShowStatus(tr("Invalid values, pls retry: %1").arg(FieldCaption(*refusal->field)));
-    return false;
+        ShowStatus(tr("Invalid values, pls retry: %1").arg(FieldCaption(*refusal.field)));
+    return built;
 }
 
 void TForm1::ShowDeviceInfo(const TDeviceInfo& info)

@@ -300,24 +300,21 @@ private slots:
         if (c.edit)
             c.edit(*f);
 
-        TParamRecord built;
-        std::memset(&built, 0xA5, sizeof built);
-        const QByteArray before = Bytes(built);
         if (c.error.isEmpty()) {
-            QVERIFY(f->Window().BuildParamRecord(built));
+            const TBuildResult built = f->Window().BuildParamRecord();
+            QVERIFY(built);
             TParamRecord expected = shown;
             if (c.built)
                 c.built(expected);
-            QVERIFY2(Bytes(built) == Bytes(expected), Difference(built, expected).constData());
+            QVERIFY2(Bytes(*built) == Bytes(expected), Difference(*built, expected).constData());
         } else {
             QString message;
             try {
-                f->Window().BuildParamRecord(built);
+                static_cast<void>(f->Window().BuildParamRecord());
             } catch (const EConvertError& error) {
                 message = error.Message();
             }
             QCOMPARE(message, c.error);
-            QCOMPARE(Bytes(built), before);
         }
         if (c.shows)
             c.shows(*f);
@@ -377,15 +374,15 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), apn);
         f->Window().ShowStatus(QStringLiteral("before"));
 
-        TParamRecord built = BaseRecord();
         if (c.status.isEmpty()) {
             // Beyond 32 bits is no integer at all: the conversion error.
-            QVERIFY_THROWS_EXCEPTION(EConvertError, f->Window().BuildParamRecord(built));
+            QVERIFY_THROWS_EXCEPTION(EConvertError, static_cast<void>(f->Window().BuildParamRecord()));
         } else {
-            QVERIFY(!f->Window().BuildParamRecord(built));
+            const TBuildResult built = f->Window().BuildParamRecord();
+            QVERIFY(!built);
+            QCOMPARE(built.Reason().field, FieldOfControl(QLatin1String(c.field)));
             QCOMPARE(f->Window().StatusText(), c.status);
         }
-        QCOMPARE(Bytes(built), Bytes(BaseRecord()));
 
         QWidget* field = f->Find(c.field);
         if (c.focusMoves) {

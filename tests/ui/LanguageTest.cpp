@@ -6,9 +6,11 @@
 #include "ui/look/AboutBox.h"
 #include "ui/look/WindowLanguage.h"
 #include "WindowDriver.h"
+#include "dist/ProgramVersion.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -39,8 +41,8 @@ const QStringList kKeptAsTheyAre = {
     QStringLiteral("UDP"),   QStringLiteral("QWIX"),   QStringLiteral("ZK-LYN"), QStringLiteral("AT"),
     QStringLiteral("SIM PIN"), QStringLiteral("SN"),   QStringLiteral("?"),
     // The program's name, and the first serial ports' names.
-    QStringLiteral("Kestro v3.1"), QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"),
-    QStringLiteral("com4"),
+    QStringLiteral("Kestro v%1").arg(QLatin1String(KestroVersion())),
+    QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"), QStringLiteral("com4"),
 };
 
 bool HasChinese(const QString& text)
@@ -220,6 +222,19 @@ private slots:
         QFETCH(QStringList, user);
         QFETCH(TWindowLanguage, expected);
         QCOMPARE(ChooseWindowLanguage(option, settings, user), expected);
+    }
+
+    // The language table and the build name the same languages: each but
+    // English, the source, has its catalogue built into the program, and no
+    // other catalogue is there.
+    void everyTranslatedLanguageHasItsCatalogueBuiltIn()
+    {
+        QStringList expected;
+        for (const QString& name : LanguageNames())
+            if (LanguageNamed(name) != TWindowLanguage::English)
+                expected << QStringLiteral("kestro_%1.qm").arg(name);
+        expected.sort();
+        QCOMPARE(QDir(QStringLiteral(":/i18n")).entryList(QDir::Files, QDir::Name), expected);
     }
 
     void theSettingsFileNamesTheLanguageInItsWindowSection()

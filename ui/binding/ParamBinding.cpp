@@ -72,16 +72,15 @@ void ParamBinding::ShowField(const TFieldInfo& field, const TParamRecord& record
     }
 }
 
-std::optional<BindingRefusal> ParamBinding::Build(TParamRecord& record) const
+TBuildResult ParamBinding::Build() const
 {
     TParamRecord work{};
     for (const TFieldInfo* field : FieldsInOrder(TFieldOrder::Build)) {
         if (!BuildField(*field, work))
-            return BindingRefusal{fields_.Of(*field).control, field};
+            return Failure(BindingRefusal{fields_.Of(*field).control, field});
     }
     ApplyBuildRules(work);
-    record = work;
-    return std::nullopt;
+    return work;
 }
 
 std::vector<const TFieldInfo*> ParamBinding::BuildEveryField(TParamRecord& record) const

@@ -158,10 +158,11 @@ void TExchangeController::Set(TSetJournal& journal, bool verify)
 void TExchangeController::RunSet(TSetJournal& journal, bool verify)
 {
     Run(TExchangeLock::TPointer::Hourglass, SetLineBytes, [&](TExchangeLock&) {
-        TParamRecord record{};
         // A refused or unconvertible field has been reported already; nothing is sent.
-        if (!view_.BuildRecord(record))
+        const TBuildResult built = view_.BuildRecord();
+        if (!built)
             return;
+        const TParamRecord& record = built.Value();
         TSetHooks hooks;
         hooks.ShowStatus = view_.ShowStatus;
         hooks.AskGuard = [&journal](const TGuardQuestion& question) { return journal.AskGuard(question); };

@@ -9,6 +9,7 @@
 // happens; a Set's outcome stays on the line, the loss beside it. A window
 // closed during a Set closes when the Set has ended.
 
+#include "ui/binding/ParamBinding.h"
 #include "ui/exchange/ExchangeLock.h"
 #include "link/Link.h"
 
@@ -37,7 +38,7 @@ public:
         std::function<void(const QString&)> ShowVersion;          // the firmware version after Connect
         std::function<void(const TParamRecord&)> ShowRecord;      // Get's record, into the fields
         std::function<void(const TDeviceInfo&)> ShowInfo;         // Get's device information
-        std::function<bool(TParamRecord&)> BuildRecord;           // Set's record from the fields; false: nothing to send
+        std::function<TBuildResult()> BuildRecord;                // Set's record from the fields; a refusal: nothing to send
         std::function<void()> CloseWindow;                        // a close asked for during a Set, once it has ended
     };
 
