@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
+
 QString StatusShown(const char* status) { return QCoreApplication::translate("Status", status); }
 
 const std::vector<std::uint32_t>& BaudRates()
@@ -17,6 +19,12 @@ const std::vector<std::uint32_t>& BaudRates()
         return speeds;
     }();
     return rates;
+}
+
+bool IsLineSpeed(std::uint32_t baud)
+{
+    const std::vector<std::uint32_t>& rates = BaudRates();
+    return std::find(rates.begin(), rates.end(), baud) != rates.end();
 }
 
 TLineSettings DefaultLineSettings()

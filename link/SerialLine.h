@@ -59,6 +59,8 @@ struct TLineSettings {
 // The line speeds a unit takes, fastest first: 115200, 57600, ... 300 (the
 // field list's table of line speeds).
 const std::vector<std::uint32_t>& BaudRates();
+// Whether a unit takes that line speed (one of BaudRates()).
+bool IsLineSpeed(std::uint32_t baud);
 // The line settings the serial panel starts with and the command line uses
 // where none are given: com1, 115200 bit/s, one stop bit, no parity, the
 // switch command "++++++".

@@ -78,12 +78,6 @@ TReason OpenFailure(QSerialPort::SerialPortError error, const QString& device)
     }
 }
 
-bool KnownBaudRate(std::uint32_t baud)
-{
-    const std::vector<std::uint32_t>& rates = BaudRates();
-    return std::find(rates.begin(), rates.end(), baud) != rates.end();
-}
-
 } // namespace
 
 TQtSerialPort::TQtSerialPort()
@@ -110,7 +104,7 @@ TOpenResult TQtSerialPort::Open(const TLineSettings& settings)
 {
     if (IsOpen())
         return Failure(TReason{TReasonKind::PortBusy});
-    if (!KnownBaudRate(settings.Baud))
+    if (!IsLineSpeed(settings.Baud))
         return Failure(TReason{TReasonKind::OpenFailed});
     // Qt applies the stored settings while opening; plain ones that any port
     // takes keep a refused setting from looking like a port that cannot open.

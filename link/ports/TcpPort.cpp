@@ -56,12 +56,6 @@ QString ParityText(TParity parity)
     return Reason::tr("no parity");
 }
 
-bool KnownBaudRate(std::uint32_t baud)
-{
-    const std::vector<std::uint32_t>& rates = BaudRates();
-    return std::find(rates.begin(), rates.end(), baud) != rates.end();
-}
-
 TReasonKind ConnectFailure(QAbstractSocket::SocketError error)
 {
     switch (error) {
@@ -139,7 +133,7 @@ TOpenResult TTcpPort::Open(const TLineSettings& settings)
     name_ = *name;
     if (!name_.IsRemote())
         return Failure(TReason{TReasonKind::NoSuchPort});
-    if (!KnownBaudRate(settings.Baud))
+    if (!IsLineSpeed(settings.Baud))
         return Failure(TReason{TReasonKind::OpenFailed});
     waiting_.clear();
     readPos_ = 0;

@@ -55,12 +55,6 @@ private:
     OVERLAPPED state_{};
 };
 
-bool KnownBaudRate(std::uint32_t baud)
-{
-    const std::vector<std::uint32_t>& rates = BaudRates();
-    return std::find(rates.begin(), rates.end(), baud) != rates.end();
-}
-
 TReason OpenFailure(DWORD error)
 {
     switch (error) {
@@ -169,7 +163,7 @@ TOpenResult TWinSerialPort::Open(const TLineSettings& settings)
 {
     if (IsOpen())
         return Failure(TReason{TReasonKind::PortBusy});
-    if (!KnownBaudRate(settings.Baud))
+    if (!IsLineSpeed(settings.Baud))
         return Failure(TReason{TReasonKind::OpenFailed});
     const std::wstring device = PortDevicePath(PortDeviceName(settings.PortText)).toStdWString();
     // No sharing: Windows lets one program at a time use a port.
