@@ -52,7 +52,10 @@ class TItemList {
 public:
     constexpr TItemList() = default;
     template <std::size_t N>
-    constexpr TItemList(const char* const (&texts)[N]) : texts_(texts), count_(N) {}
+    constexpr TItemList(const char* const (&texts)[N], const char* meaning = nullptr)
+        : texts_(texts), count_(N), meaning_(meaning)
+    {
+    }
 
     constexpr std::size_t size() const { return count_; }
     constexpr bool empty() const { return count_ == 0; }
@@ -65,10 +68,14 @@ public:
     }
     constexpr const char* const* begin() const { return texts_; }
     constexpr const char* const* end() const { return texts_ + count_; }
+    // What the items' words mean where the same words mean otherwise in
+    // another list; the window looks their translation up with it.
+    constexpr const char* Meaning() const { return meaning_; }
 
 private:
     const char* const* texts_ = nullptr;
     std::size_t count_ = 0;
+    const char* meaning_ = nullptr;
 };
 
 // The value the Default button and a fresh unit give a field.
@@ -160,11 +167,21 @@ inline constexpr const char* kStopBitItems[] = {"1", "2"};
 inline constexpr const char* kParityItems[] = {QT_TRANSLATE_NOOP("TForm1Design", "NONE"),
                                                QT_TRANSLATE_NOOP("TForm1Design", "ODD"),
                                                QT_TRANSLATE_NOOP("TForm1Design", "EVEN")};
-inline constexpr const char* kDebugItems[] = {QT_TRANSLATE_NOOP("TForm1Design", "NONE"),
+// The debug level's NONE is no debug output, not the parity's "no parity".
+inline constexpr struct {
+    const char* source;
+    const char* comment;
+} kNoDebug = QT_TRANSLATE_NOOP3("TForm1Design", "NONE", "debug level");
+inline constexpr const char* kDebugItems[] = {kNoDebug.source,
                                               QT_TRANSLATE_NOOP("TForm1Design", "STATUS"),
                                               QT_TRANSLATE_NOOP("TForm1Design", "DEBUG"), "AT"};
 inline constexpr const char* kConnectItems[] = {"TCP", "UDP"};
-inline constexpr const char* kProtocolItems[] = {QT_TRANSLATE_NOOP("TForm1Design", "NONE"), "QWIX", "ZK-LYN"};
+// The protocol's NONE is no protocol, not the parity's "no parity".
+inline constexpr struct {
+    const char* source;
+    const char* comment;
+} kNoProtocol = QT_TRANSLATE_NOOP3("TForm1Design", "NONE", "protocol");
+inline constexpr const char* kProtocolItems[] = {kNoProtocol.source, "QWIX", "ZK-LYN"};
 inline constexpr const char* kWorkModeItems[] = {QT_TRANSLATE_NOOP("TForm1Design", "ONLINE"),
                                                  QT_TRANSLATE_NOOP("TForm1Design", "WAKEUP"),
                                                  QT_TRANSLATE_NOOP("TForm1Design", "ONLY SMS")};
@@ -209,7 +226,7 @@ inline constexpr TFieldInfo kFields[] = {
     {"command_mode", kRecord, 7, 1, K::FlagNotZero, {}, "cb_serial_ptcl", "Command mode", FactoryNumber(0), {6, 5, 5}, kNoRule, nullptr, kNoKeyFilter, 0},
     {"max_packet_len", kRecord, 8, 2, K::Number, {}, "ed_packet_length", "Max package length", FactoryNumber(1024), {7, 6, 6}, kNoRule, &kPacketLength, TKeyFilter::Digits, 4},
     {"packet_interval", kRecord, 10, 2, K::Number, {}, "ed_delay", "Min interval between two package's", FactoryNumber(300), {8, 7, 7}, kNoRule, &kPacketInterval, TKeyFilter::Digits, 4},
-    {"debug_level", kRecord, 12, 1, K::Selector, kDebugItems, "cb_report", "Debug level", FactoryNumber(2), {9, 8, 8}, kNoRule, nullptr, kNoKeyFilter, 0},
+    {"debug_level", kRecord, 12, 1, K::Selector, TItemList(kDebugItems, kNoDebug.comment), "cb_report", "Debug level", FactoryNumber(2), {9, 8, 8}, kNoRule, nullptr, kNoKeyFilter, 0},
     {"apn", kRecord, 13, 64, K::Text, {}, "ed_apn", "APN", FactoryText("cmnet"), {10, 9, 9}, kNoRule, nullptr, kNoKeyFilter, 63},
     {"ppp_user", kRecord, 77, 64, K::Text, {}, "ed_pppname", "User name", FactoryText(""), {11, 10, 10}, kNoRule, nullptr, kNoKeyFilter, 63},
     {"ppp_password", kRecord, 141, 64, K::Text, {}, "ed_pw", "User pwd", FactoryText(""), {12, 11, 11}, kNoRule, nullptr, kNoKeyFilter, 63},
@@ -232,7 +249,7 @@ inline constexpr TFieldInfo kFields[] = {
     {"center3_type", kRecord, 494, 1, K::Selector, kConnectItems, "cb_connecttype3", "Connection type", FactoryNumber(0), {29, 28, 28}, kNoRule, nullptr, kNoKeyFilter, 0},
     {"heart_interval", kRecord, 495, 2, K::Number, {}, "ed_heart", "Interval", FactoryNumber(30), {30, 29, 29}, kNoRule, &kPort, TKeyFilter::Digits, 5},
     {"device_id", kRecord, 497, 16, K::Text, {}, "ed_dtuid", "Device ID", kNoFactoryValue, {31, 30, 0}, kNoRule, nullptr, kNoKeyFilter, 15},
-    {"protocol", kRecord, 513, 1, K::Selector, kProtocolItems, "cbPtcl_select", "Protocal select", FactoryNumber(0), {32, 31, 30}, TListRule::Protocol, nullptr, kNoKeyFilter, 0},
+    {"protocol", kRecord, 513, 1, K::Selector, TItemList(kProtocolItems, kNoProtocol.comment), "cbPtcl_select", "Protocal select", FactoryNumber(0), {32, 31, 30}, TListRule::Protocol, nullptr, kNoKeyFilter, 0},
     {"id_insert_enable", kRecord, 514, 1, K::FlagOne, {}, "cb_insert_enable", "Enable", FactoryNumber(0), {33, 32, 31}, kNoRule, nullptr, kNoKeyFilter, 0},
     {"id_insert_pos", kRecord, 515, 1, K::Number, {}, "ed_insert_pos", "position", FactoryNumber(0), {34, 33, 32}, kNoRule, &kInsertPosition, TKeyFilter::Digits, 2},
     {"heart_enable", kRecord, 516, 1, K::FlagOne, {}, "ck_enable_heart", "Enable", FactoryNumber(0), {35, 34, 33}, kNoRule, nullptr, kNoKeyFilter, 0},

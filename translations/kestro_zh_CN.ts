@@ -1011,6 +1011,11 @@ Qt %2（构建于 Qt %3）
         <comment>protocol</comment>
         <translation>无</translation>
     </message>
+    <message>
+        <source>NONE</source>
+        <comment>debug level</comment>
+        <translation>无</translation>
+    </message>
 </context>
 <context>
     <name>THistoryDialog</name>

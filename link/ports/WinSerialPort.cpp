@@ -119,15 +119,19 @@ public:
     std::uint16_t BytesWaiting() override;
     std::uint16_t Read(std::uint8_t* dest, std::uint16_t n) override;
     void WaitForBytes(std::uint32_t ms) override { events_.WaitForBytes(ms); }
-    void HandleEvents(std::uint32_t ms) override { events_.HandleEvents(ms); }
+    void HandleEvents(std::uint32_t ms) override;
     std::uint32_t FrameGapLimitMs() override { return FrameGapLimitForBaud(baud_); }
     std::uint32_t NowMs() override { return clock_.NowMs(); }
     std::uint32_t LineBaud() override { return IsOpen() ? baud_ : 0; }
     qintptr NativeHandle() override { return IsOpen() ? reinterpret_cast<qintptr>(handle_) : -1; }
 
 private:
-    // Arms the comm-event wait once the last one has ended.
-    void ArmCommWait();
+    // Arms the comm-event wait once the last one has ended; false when it is
+    // not armed (bytes are waiting unread, or the port is closed or gone).
+    bool ArmCommWait();
+    // False while bytes wait unread at the open port: a sleep would not end
+    // for them.
+    bool NothingWaiting();
     // The comm-event wait ended: bytes came, a line error, or the port went.
     void CommWaitEnded();
     // Sleeps without an event dispatcher: until the comm event or ms.
@@ -235,20 +239,24 @@ void TWinSerialPort::MarkLost()
     QTimer::singleShot(0, &notifier_, [this] { TellLost(); });
 }
 
-void TWinSerialPort::ArmCommWait()
+bool TWinSerialPort::ArmCommWait()
 {
-    while (!commWaitArmed_ && !lost_ && handle_ != INVALID_HANDLE_VALUE) {
-        commMask_ = 0;
-        // Ended at once: bytes are there already, for the scan that follows
-        // every wake-up; armed again for the next ones.
-        if (WaitCommEvent(handle_, &commMask_, commWait_.Fresh()))
-            continue;
-        if (GetLastError() == ERROR_IO_PENDING) {
-            commWaitArmed_ = true;
-            return;
-        }
-        MarkLost();
+    if (commWaitArmed_ || lost_ || handle_ == INVALID_HANDLE_VALUE)
+        return commWaitArmed_;
+    commMask_ = 0;
+    if (WaitCommEvent(handle_, &commMask_, commWait_.Fresh())) {
+        // Ended at once: bytes are waiting unread (some drivers, Wine's
+        // among them, end every wait at once while there are). The scan
+        // reads them; the wait is armed again at the next sleep.
+        ResetEvent(commWait_.Event());
+        return false;
     }
+    if (GetLastError() == ERROR_IO_PENDING) {
+        commWaitArmed_ = true;
+        return true;
+    }
+    MarkLost();
+    return false;
 }
 
 void TWinSerialPort::CommWaitEnded()
@@ -270,9 +278,19 @@ void TWinSerialPort::CommWaitEnded()
     ArmCommWait();
 }
 
+bool TWinSerialPort::NothingWaiting()
+{
+    // Arming fails while bytes wait unread: then there is no sleeping.
+    return !IsOpen() || ArmCommWait() || !IsOpen();
+}
+
+void TWinSerialPort::HandleEvents(std::uint32_t ms) { events_.HandleEvents(NothingWaiting() ? ms : 0); }
+
 void TWinSerialPort::SleepOnPort(std::uint32_t ms)
 {
-    if (handle_ == INVALID_HANDLE_VALUE || !commWaitArmed_) {
+    if (!NothingWaiting())
+        return;
+    if (!commWaitArmed_) {
         Sleep(ms);
         return;
     }

@@ -30,6 +30,25 @@ QStringList Backups(TWindowOnSim& w)
 }
 
 // The log's lines without the header (none of these values needs quoting).
+// A line's fields; a field holding a comma or a quote stands in quotes.
+QStringList CsvFields(const QString& line)
+{
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('"') && quoted && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"'))
+            fields.last() += line.at(++i);
+        else if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(',') && !quoted)
+            fields << QString();
+        else
+            fields.last() += c;
+    }
+    return fields;
+}
+
 QList<QStringList> LogLines(TWindowOnSim& w)
 {
     QFile file(QDir(w.dir.Path()).filePath("kestro-log.csv"));
@@ -40,7 +59,7 @@ QList<QStringList> LogLines(TWindowOnSim& w)
     QList<QStringList> rows;
     for (const QByteArray& line : lines.mid(1))
         if (!line.isEmpty())
-            rows << QString::fromUtf8(line.chopped(1)).split(QLatin1Char(','));
+            rows << CsvFields(QString::fromUtf8(line.chopped(1)));
     return rows;
 }
 
@@ -290,7 +309,8 @@ private slots:
         // the verdict follows in 0.06 s, the read-back's reply takes 5.8 s.
         QTest::newRow("port gone during the read-back")
             << QStringList() << 1200 << true << 8800 << success
-            << "the record could not be read back (the port disappeared)" << " — no changes" << "accepted" << false;
+            << "the record could not be read back (the port disappeared)" << " — no changes"
+            << "accepted, not read back" << false;
     }
     void theLineSaysWhatTheSetCameTo()
     {

@@ -93,7 +93,7 @@ private:
 void FillList(QComboBox& list, const TItemList& items)
 {
     for (const char* item : items)
-        list.addItem(QCoreApplication::translate("TForm1Design", item));
+        list.addItem(QCoreApplication::translate("TForm1Design", item, items.Meaning()));
 }
 
 template <class TValue, class TWidget>
