@@ -42,10 +42,10 @@ cli --port COM7 set edited.par --verify || fail "set"
 cmp unit.rec edited.par || fail "the unit stores something else than was set"
 cli --port COM7 get again.par || fail "the second get"
 cmp again.par edited.par || fail "the unit gave back something else than was set"
-# Every exchange ended with the close request, the last the unit took.
-last_request="$(grep -i 'request' unit.trace | tail -n 1)"
+# Every exchange ended with the close request, the last frame the unit took.
+last_request="$(grep -- ' <- ' unit.trace | tail -n 1)"
 echo "unit's last request: $last_request"
-grep -qi 'close' <<<"$last_request" || fail "the unit was left in configuration mode"
+[[ "$last_request" == *' close' ]] || fail "the unit was left in configuration mode"
 
 if cli --port COM8 get missing.par 2>missing.err; then
   fail "a get on a port that is not there succeeded"
