@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # kestro-cli.exe under Wine against kestro-sim, the simulated unit (a Linux
-# program: it needs pseudo-terminals), on a pseudo-terminal that Wine offers
-# as COM7: Get into a file, an edit, Set with read-back; the unit stores
-# exactly the file, a second Get reads it back, and the unit is left out of
-# configuration mode. A port that is not there fails with its name.
+# program: it needs pseudo-terminals), on pseudo-terminals that Wine offers
+# as COM ports:
+# - Get into a file, an edit, Set with read-back: the unit stores exactly the
+#   file, a second Get reads it back, and the unit is left out of
+#   configuration mode;
+# - a port that is not there fails with its name;
+# - Ctrl-C (Wine hands SIGINT to a console program as Ctrl-C) while a unit
+#   that never answers is being connected: the unit gets the close request
+#   and the tool ends with failure, saying so.
 #   CliOnSimTest.sh PREFIX WINE KESTRO_CLI_EXE KESTRO_SIM
 # WINE runs a Windows program in the Wine prefix PREFIX (the build's wine-run,
 # or wine itself).
@@ -15,24 +20,33 @@ sim="$4"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work="$(mktemp -d)"
+sims=()
 cleanup() {
-  [ -n "${SIM_PID:-}" ] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
-  rm -f "$WINEPREFIX/dosdevices/com7"
+  for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -f "$WINEPREFIX/dosdevices/com7" "$WINEPREFIX/dosdevices/com9"
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# The unit prints its pseudo-terminal as its first line.
-coproc SIM { exec "$sim" --quiet --state "$work/unit.rec" --trace "$work/unit.trace"; }
-read -r pty <&"${SIM[0]}" || fail "kestro-sim did not start"
+cd "$work"
 "$wine" cmd /c exit 0  # the prefix exists before its ports are named
-ln -sfn "$pty" "$WINEPREFIX/dosdevices/com7"
 
+# Starts a unit with the options given and offers its pseudo-terminal (the
+# first line it prints) to Wine as the COM port named first.
+start_unit() {
+  local port="$1"
+  shift
+  local out
+  exec {out}< <(exec "$sim" --quiet "$@")
+  sims+=("$!")
+  read -r pty <&"$out" || fail "kestro-sim did not start"
+  ln -sfn "$pty" "$WINEPREFIX/dosdevices/$port"
+}
 cli() {
   echo "+ kestro-cli $*"
   "$wine" "$cli" "$@"
 }
-cd "$work"
+
+start_unit com7 --state unit.rec --trace unit.trace
 cli --port COM7 get got.par || fail "get"
 [ "$(stat -c %s got.par)" = 690 ] || fail "got.par is no record"
 cp got.par edited.par
@@ -53,4 +67,17 @@ fi
 cat missing.err
 grep -q 'COM8' missing.err || fail "the failure does not name the port"
 [ ! -e missing.par ] || fail "a failed get left a file"
-echo "get, set and read-back on COM7 done"
+
+start_unit com9 --mute --rx-log mute.rx --trace mute.trace
+"$wine" "$cli" --port COM9 get muted.par 2>interrupted.err &
+tool=$!
+# Once the unit has read the switch command, the tool waits for its answer.
+timeout 300 tail -n +1 -F mute.trace 2>/dev/null | grep -q -m 1 ' <- ' || fail "the switch command never came"
+kill -INT "$tool"
+status=0
+wait "$tool" || status=$?
+cat interrupted.err
+[ "$status" = 1 ] || fail "an interrupted get ended with status $status"
+grep -q 'interrupted; the close request was sent' interrupted.err || fail "the interrupt is not told"
+[[ "$(xxd -p mute.rx | tr -d '\n')" == *aa020600b2bb ]] || fail "the unit did not get the close request last"
+echo "get, set, read-back, a missing port and Ctrl-C on Wine's COM ports done"
