@@ -2,7 +2,7 @@
 
 // The two seams through which the reply scanner meets the outside world: where
 // received bytes come from, and what time it is. The program uses the serial
-// port (TSerialLink) and the system clock; tests drive the same scanner
+// port (TLink) and the system clock; tests drive the same scanner
 // with a scripted line and a fake clock.
 
 #include <cstdint>
@@ -14,7 +14,8 @@ public:
     virtual ~TByteSource() = default;
 
     // Watches the bytes, frames and waits that pass; none by default.
-    TLinkTap* Tap = nullptr;
+    TLinkTap* Tap() const { return tap_; }
+    void SetTap(TLinkTap* tap) { tap_ = tap; }
 
     // Received bytes waiting to be read; 0 when none or when asking fails.
     virtual std::uint16_t BytesWaiting() = 0;
@@ -38,6 +39,9 @@ public:
     virtual bool SourceGone() { return false; }
     // The line speed in baud; 0 when closed or not known.
     virtual std::uint32_t LineBaud() { return 0; }
+
+private:
+    TLinkTap* tap_ = nullptr;
 };
 
 class TClock {

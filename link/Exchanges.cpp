@@ -14,8 +14,8 @@ namespace {
 void StartExchange(TLink& link)
 {
     link.ClearStop();
-    link.RxBuffer.Reset();
-    link.RxBuffer.Dropped = 0;
+    link.Buffer().Reset();
+    link.Buffer().Dropped = 0;
     link.DiscardWaiting();
 }
 
@@ -37,7 +37,7 @@ void Show(const TStatusSink& showStatus, const char* text)
 // Every request goes out here, so the link's tap sees each write.
 void Send(TLink& link, const std::uint8_t* bytes, std::uint16_t n)
 {
-    if (link.Tap) link.Tap->Written(link.NowMs(), bytes, n);
+    if (link.Tap()) link.Tap()->Written(link.NowMs(), bytes, n);
     link.Write(bytes, n);
 }
 
@@ -88,7 +88,7 @@ TConnectResult ConnectOnOpenPort(TLink& link, const QString& switchText, const T
     const int available = std::min<int>(reply.BodyLength(), VersionMaxLength);
     const auto* body = reinterpret_cast<const char*>(reply.Body());
     const int length = static_cast<int>(std::find(body, body + available, '\0') - body);
-    link.PortOpen = 1;
+    link.SetUnitInConfigMode(true);
     return TConnected{Latin1ToText(QByteArray(body, length))};
 }
 
@@ -116,7 +116,7 @@ bool IsOpenFailure(const TReason& reason)
 void CloseSerial(TLink& link)
 {
     SendCloseRequest(link);
-    link.PortOpen = 0;
+    link.SetUnitInConfigMode(false);
     link.Close();
 }
 
@@ -137,7 +137,7 @@ TGetParamsResult GetParamsStep(TLink& link, const TStatusSink& showStatus)
 
 TGetInfoResult GetInfoStep(TLink& link)
 {
-    link.RxBuffer.Dropped = 0;
+    link.Buffer().Dropped = 0;
     SendGetInfo(link);
     const TReplyFrame reply = WaitReply(link, CmdGetInfo, ReplySeconds);
     if (!reply)
@@ -207,26 +207,26 @@ QString StatusText(TSetVerdict verdict)
 
 TReplyFrame WaitReply(TLink& link, std::uint8_t command, std::uint32_t seconds)
 {
-    return WaitReply(link.RxBuffer, link, link, command, seconds);
+    return WaitReply(link.Buffer(), link, link, command, seconds);
 }
 
 TReason WaitFailure(TLink& link, std::uint32_t seconds, TReasonKind silenceKind)
 {
     TReason reason;
-    const TArrivingFrame arriving = ArrivingFrame(link.RxBuffer);
+    const TArrivingFrame arriving = ArrivingFrame(link.Buffer());
     if (!link.IsOpen()) {
         reason = link.LostReason();
     } else if (link.StopRequested()) {
         reason.Kind = TReasonKind::Cancelled;
     } else if (link.ProtocolFault().Kind != TReasonKind::None) {
         reason = link.ProtocolFault();
-    } else if (arriving.Length > 0) {
+    } else if (arriving.Got < arriving.Length) {
         reason.Kind = TReasonKind::ReplyStopped;
         reason.Got = arriving.Got;
         reason.Expected = arriving.Length;
-    } else if (link.RxBuffer.Dropped > 0) {
+    } else if (link.Buffer().Dropped > 0) {
         reason.Kind = TReasonKind::NoiseDropped;
-        reason.Dropped = link.RxBuffer.Dropped;
+        reason.Dropped = link.Buffer().Dropped;
     } else {
         reason.Kind = silenceKind;
         reason.Seconds = seconds;

@@ -39,7 +39,7 @@ constexpr int VersionMaxLength = 8;
 enum class TConnectOutcome {
     PortNotOpened,  // OpenPort has shown why; nothing else happened
     NoReply,        // the port is closed again; show StatusConnectFailed
-    Connected,      // PortOpen is 1; show StatusConnected
+    Connected,      // the unit is in configuration mode; show StatusConnected
 };
 
 // What a unit that answered the switch command said.
@@ -69,8 +69,8 @@ TConnectResult Connect(TLink& link, const TLineSettings& settings, const TStatus
 // mode all the same) is first answered with the close request.
 TConnectResult ConnectOnOpenPort(TLink& link, const QString& switchText, const TStatusSink& showStatus);
 
-// Close serial: sends the close request, sets PortOpen to 0 and closes the
-// port; waits for nothing. The caller shows StatusSerialClosed.
+// Close serial: sends the close request, marks the unit out of
+// configuration mode and closes the port; waits for nothing. The caller shows StatusSerialClosed.
 void CloseSerial(TLink& link);
 
 // Get, first step: empty the buffer, drop what waits at the port, send the

@@ -80,35 +80,3 @@ QString ReasonText(const TReason& reason)
     }
     return QString();
 }
-
-TReason ReasonOf(const TOpenResult& result)
-{
-    TReason reason;
-    switch (result.Outcome) {
-    case TOpenOutcome::Opened:
-        break;
-    case TOpenOutcome::NoSuchPort:
-        reason.Kind = TReasonKind::NoSuchPort;
-        break;
-    case TOpenOutcome::NoPermission:
-        reason.Kind = TReasonKind::NoPermission;
-        reason.Group = result.GroupToJoin;
-        break;
-    case TOpenOutcome::Busy:
-        reason.Kind = TReasonKind::PortBusy;
-        break;
-    case TOpenOutcome::SettingRefused:
-        reason.Kind = TReasonKind::SettingRefused;
-        reason.SystemError = result.SystemError;
-        break;
-    case TOpenOutcome::Other:
-        reason.Kind = TReasonKind::OpenFailed;
-        break;
-    case TOpenOutcome::RemoteFailed:
-        reason.Kind = result.RemoteKind;
-        reason.Peer = result.Peer;
-        reason.Setting = result.Setting;
-        break;
-    }
-    return reason;
-}

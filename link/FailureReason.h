@@ -4,8 +4,6 @@
 // results carry, and its text in plain words: the window shows it beside the
 // status line and the command-line tool prints it. Every reason text is here.
 
-#include "link/SerialLine.h"
-
 #include <QString>
 
 #include <cstdint>
@@ -60,6 +58,3 @@ struct TReason {
 
 // The reason text; empty for None.
 QString ReasonText(const TReason& reason);
-
-// Why opening the port gave what it gave (None when it opened).
-TReason ReasonOf(const TOpenResult& result);

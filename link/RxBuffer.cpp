@@ -134,6 +134,16 @@ bool PastFrameOrHardEnd(const TScanBound& bound, std::uint32_t now, bool haveFra
     return haveFrameEnd && bound.PastLimit(now) && !Before(now, frameEndMs);
 }
 
+// How long the process was stopped (SIGSTOP, a suspended machine, a starved
+// scheduler) during a sleep of sleptMs that began at before: time it did
+// not look at the line, which is no silence on the line. 0 for a sleep that
+// overran by less than a frame's gap limit.
+std::uint32_t StalledMs(std::uint32_t before, std::uint32_t after, std::uint32_t sleptMs, TByteSource& source)
+{
+    const std::uint32_t overrun = after - before - std::min(after - before, sleptMs);
+    return overrun > source.FrameGapLimitMs() ? overrun : 0;
+}
+
 TReplyFrame TakeFrame(TRxBuffer& rx, std::uint16_t length)
 {
     const TReplyFrame frame{rx.RxData + rx.RxStart, length};
@@ -169,21 +179,21 @@ TCandidate DropToCandidate(TRxBuffer& rx, std::uint16_t& length, TLinkTap* tap, 
 TReplyFrame EndWait(TRxBuffer& rx, TByteSource& source, TClock& clock, std::uint8_t command,
                     const TReplyFrame& frame)
 {
-    if (source.Tap == nullptr)
+    if (source.Tap() == nullptr)
         return frame;
     const std::uint32_t now = clock.NowMs();
     if (!frame && rx.RxCount > 0)
-        source.Tap->Dropped(now, rx.RxData + rx.RxStart, rx.RxCount, rx.RxCount, TDropReason::Silence);
+        source.Tap()->Dropped(now, rx.RxData + rx.RxStart, rx.RxCount, rx.RxCount, TDropReason::Silence);
     TWaitEnd end = TWaitEnd::FrameTaken;
     if (!frame)
         end = !source.StopRequested() ? TWaitEnd::TimedOut : source.SourceGone() ? TWaitEnd::PortGone : TWaitEnd::Stopped;
-    source.Tap->WaitEnded(now, command, end);
+    source.Tap()->WaitEnded(now, command, end);
     return frame;
 }
 
 } // namespace
 
-TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, const TScanBound* bound)
+TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, TScanBound* bound)
 {
     // While a candidate waits for more of its bytes, the unread region it was
     // examined in; it is examined again once that region has changed.
@@ -196,13 +206,52 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, const T
     std::uint32_t frameEndMs = 0;
     for (;;) {
         // Read anew after every sleep: a handler may have taken the tap away.
-        TLinkTap* const tap = source.Tap;
+        TLinkTap* const tap = source.Tap();
         if (const std::uint16_t got = ReadWaitingBytes(rx, source)) {
             rx.RxLastByteMs = clock.NowMs();
             if (tap) tap->Received(rx.RxLastByteMs, rx.RxData + rx.RxWritePos - got, got);
         }
         if (rx.RxCount < TWireFrame::MinLength)
             return {};
+        // A handler that runs while the scan sleeps may have changed the
+        // buffer too: no position is held across a sleep.
+        const bool unchanged = pending && rx.RxStart == pendingStart && rx.RxCount == pendingCount;
+        // What has arrived is examined before any limit is judged: a process
+        // stopped past the limit still finds the whole frame that came meanwhile.
+        if (!unchanged) {
+            pending = false;
+            while (rx.RxCount >= TWireFrame::MinLength) {
+                std::uint16_t length = 0;
+                const auto droppedBefore = rx.Dropped;
+                const TCandidate candidate = tap ? DropToCandidate<true>(rx, length, tap, clock)
+                                                 : DropToCandidate<false>(rx, length, tap, clock);
+                // A dropped byte ends the candidate whose arrival was being timed.
+                if (rx.Dropped != droppedBefore)
+                    haveFrameEnd = false;
+                if (candidate == TCandidate::Take) {
+                    const TReplyFrame frame = TakeFrame(rx, length);
+                    if (tap) tap->FrameTaken(clock.NowMs(), frame.Bytes, frame.Length);
+                    return frame;
+                }
+                if (candidate == TCandidate::Moved)
+                    break;   // read into the room made behind it, then examine again
+                if (candidate == TCandidate::NeedMore) {
+                    // With the buffer full no byte can be added.
+                    if (rx.RxFree == 0)
+                        return {};
+                    if (!haveFrameEnd) {
+                        haveFrameEnd = true;
+                        const std::uint16_t L = TWireFrame::LengthAt(rx.RxData + rx.RxStart);
+                        const std::uint32_t missing = L > rx.RxCount ? L - rx.RxCount : 0;
+                        frameEndMs = clock.NowMs() + FrameArrivalMarginMs(missing, source);
+                    }
+                    pending = true;
+                    pendingStart = rx.RxStart;
+                    pendingCount = rx.RxCount;
+                    break;
+                }
+            }
+        }
         // Bytes that come faster than they are scanned (a loaded machine, a
         // line streaming frame heads) leave the scan no idle pass: the stop
         // request and the clock are asked on every pass, not only while the
@@ -211,66 +260,40 @@ TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, const T
             return {};
         if (bound != nullptr && PastFrameOrHardEnd(*bound, clock.NowMs(), haveFrameEnd, frameEndMs))
             return {};
-        // A handler that runs while the scan sleeps may have changed the
-        // buffer too: no position is held across a sleep.
-        if (pending && rx.RxStart == pendingStart && rx.RxCount == pendingCount) {
-            const std::uint32_t now = clock.NowMs();
-            const std::uint32_t quiet = now - rx.RxLastByteMs;
-            std::uint32_t sleepMs = source.FrameGapLimitMs();
-            if (quiet >= sleepMs)
-                return {};
-            sleepMs -= quiet;
-            if (bound != nullptr && bound->PastLimit(now)) {
-                const std::uint32_t end = Sooner(now, frameEndMs, bound->HardEndMs());
-                if (!Before(now, end))
-                    return {};
-                sleepMs = std::min(sleepMs, end - now);
-            } else if (bound != nullptr) {
-                sleepMs = std::min(sleepMs, bound->LimitEndMs() - now + 1);
-            }
-            // Sleep about as long as the missing bytes take on the line, not
-            // byte by byte: a unit that hands bytes over one at a time would
-            // wake the scan for each of them.
-            sleepMs = std::min(sleepMs, MissingBytesSleepMs(rx, source));
-            source.WaitForBytes(sleepMs);
+        // Freshly examined: read what came meanwhile before sleeping.
+        if (!unchanged)
             continue;
+        const std::uint32_t now = clock.NowMs();
+        const std::uint32_t quiet = now - rx.RxLastByteMs;
+        std::uint32_t sleepMs = source.FrameGapLimitMs();
+        if (quiet >= sleepMs)
+            return {};
+        sleepMs -= quiet;
+        if (bound != nullptr && bound->PastLimit(now)) {
+            const std::uint32_t end = Sooner(now, frameEndMs, bound->HardEndMs());
+            if (!Before(now, end))
+                return {};
+            sleepMs = std::min(sleepMs, end - now);
+        } else if (bound != nullptr) {
+            sleepMs = std::min(sleepMs, bound->LimitEndMs() - now + 1);
         }
-        pending = false;
-        while (rx.RxCount >= TWireFrame::MinLength) {
-            std::uint16_t length = 0;
-            const auto droppedBefore = rx.Dropped;
-            const TCandidate candidate = tap ? DropToCandidate<true>(rx, length, tap, clock)
-                                             : DropToCandidate<false>(rx, length, tap, clock);
-            // A dropped byte ends the candidate whose arrival was being timed.
-            if (rx.Dropped != droppedBefore)
-                haveFrameEnd = false;
-            if (candidate == TCandidate::Take) {
-                const TReplyFrame frame = TakeFrame(rx, length);
-                if (tap) tap->FrameTaken(clock.NowMs(), frame.Bytes, frame.Length);
-                return frame;
-            }
-            if (candidate == TCandidate::Moved)
-                break;   // read into the room made behind it, then examine again
-            if (candidate == TCandidate::NeedMore) {
-                // With the buffer full no byte can be added.
-                if (rx.RxFree == 0)
-                    return {};
-                if (!haveFrameEnd) {
-                    haveFrameEnd = true;
-                    const std::uint16_t L = TWireFrame::LengthAt(rx.RxData + rx.RxStart);
-                    const std::uint32_t missing = L > rx.RxCount ? L - rx.RxCount : 0;
-                    frameEndMs = clock.NowMs() + FrameArrivalMarginMs(missing, source);
-                }
-                pending = true;
-                pendingStart = rx.RxStart;
-                pendingCount = rx.RxCount;
-                break;
-            }
+        // Sleep about as long as the missing bytes take on the line, not
+        // byte by byte: a unit that hands bytes over one at a time would
+        // wake the scan for each of them.
+        sleepMs = std::min(sleepMs, MissingBytesSleepMs(rx, source));
+        source.WaitForBytes(sleepMs);
+        if (const std::uint32_t stalled = StalledMs(now, clock.NowMs(), sleepMs, source)) {
+            rx.RxLastByteMs += stalled;
+            frameEndMs += stalled;
+            if (bound != nullptr)
+                bound->Stalled(stalled);
         }
     }
 }
 
 bool TScanBound::PastLimit(std::uint32_t now) const { return now - StartMs > LimitMs; }
+
+void TScanBound::Stalled(std::uint32_t ms) { StartMs += ms; }
 
 std::uint32_t TScanBound::LimitEndMs() const { return StartMs + LimitMs; }
 
@@ -285,11 +308,16 @@ std::uint32_t TScanBound::HardEndMs() const
 TReplyFrame WaitReply(TRxBuffer& rx, TByteSource& source, TClock& clock,
                       std::uint8_t command, std::uint32_t seconds)
 {
-    const TScanBound bound{clock.NowMs(), seconds * 1000, source.LineBaud()};
+    TScanBound bound{clock.NowMs(), seconds * 1000, source.LineBaud()};
     std::uint32_t sleepMs = 0;   // the first pass only handles pending events
-    if (source.Tap) source.Tap->WaitStarted(bound.StartMs, command, seconds);
+    if (source.Tap()) source.Tap()->WaitStarted(bound.StartMs, command, seconds);
     for (;;) {
+        const std::uint32_t before = clock.NowMs();
         source.HandleEvents(sleepMs);
+        if (const std::uint32_t stalled = StalledMs(before, clock.NowMs(), sleepMs, source)) {
+            rx.RxLastByteMs += stalled;
+            bound.Stalled(stalled);
+        }
         const TReplyFrame frame = ScanReply(rx, source, clock, &bound);
         if (frame && frame.Command() == command)
             return EndWait(rx, source, clock, command, frame);
@@ -317,5 +345,6 @@ TArrivingFrame ArrivingFrame(const TRxBuffer& rx)
     if (p[0] != TWireFrame::Head || length < TWireFrame::MinLength || length > rx.MaxFrameLen
         || !TWireFrame::IsKnownCommand(command))
         return {};
-    return {rx.RxCount, length};
+    // Bytes behind the frame are not its own.
+    return {std::min<std::uint32_t>(rx.RxCount, length), length};
 }

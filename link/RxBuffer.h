@@ -63,6 +63,9 @@ struct TScanBound {
     std::uint32_t Baud;   // 0: not known, taken as the slowest line speed
 
     bool PastLimit(std::uint32_t now) const;
+    // The process was stopped for ms: that time does not count against the
+    // limit (the bytes that came meanwhile are there, unread).
+    void Stalled(std::uint32_t ms);
     std::uint32_t LimitEndMs() const;
     // The wait never goes past this: a line that keeps sending frame heads
     // that never make a frame cannot hold it for ever.
@@ -75,7 +78,10 @@ struct TScanBound {
 // Past the bound's limit it stays only while the frame can still arrive at
 // the line speed (twice its missing bytes' line time and the gap limit) and
 // never past the bound's hard end. Without a bound it waits as long as bytes come.
-TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, const TScanBound* bound = nullptr);
+// Whatever has arrived is examined before the limit is judged, and a sleep
+// the process overran by more than the gap limit (it was stopped) is moved
+// out of the bound and of the silence.
+TReplyFrame ScanReply(TRxBuffer& rx, TByteSource& source, TClock& clock, TScanBound* bound = nullptr);
 
 // The first frame of that command found within the time limit, or an empty
 // view. Frames of other commands are taken and dropped. The limit is tested

@@ -4,7 +4,6 @@
 #include "params/FieldList.h"
 
 #include <QCoreApplication>
-#include <QSerialPortInfo>
 #include <QStringList>
 
 QString StatusShown(const char* status) { return QCoreApplication::translate("Status", status); }
@@ -39,28 +38,11 @@ QString PortDeviceName(const QString& portText)
     return NumberedPortDevice(static_cast<int>(index));
 }
 
-QList<QPair<QString, QString>> SystemSerialPorts()
-{
-    QList<QPair<QString, QString>> ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        ports.append({PortListName(info.portName(), info.systemLocation()), info.description()});
-    }
-    return ports;
-}
-
 QString StatusText(const TOpenResult& result)
 {
-    switch (result.Outcome) {
-    case TOpenOutcome::Opened:
+    if (result)
         return StatusShown(StatusSerialOpened);
-    case TOpenOutcome::SettingRefused:
-        return QString::number(result.SystemError);
-    case TOpenOutcome::NoSuchPort:
-    case TOpenOutcome::NoPermission:
-    case TOpenOutcome::Busy:
-    case TOpenOutcome::Other:
-    case TOpenOutcome::RemoteFailed:
-        break;
-    }
+    if (result.Reason().Kind == TReasonKind::SettingRefused)
+        return QString::number(result.Reason().SystemError);
     return StatusShown(StatusOpenFailed);
 }

@@ -6,7 +6,7 @@
 // Opening a port by path (tests, the simulated unit, the command-line tool):
 //
 //     QCoreApplication app(argc, argv);           // the port needs an event dispatcher
-//     TSerialLink link;
+//     TLink link;
 //     TLineSettings line;
 //     line.PortText = "/dev/pts/7";               // or "com1".."com4", "/dev/ttyUSB0", "COM7"
 //     line.Baud = 115200;                         // one of BaudRates()
@@ -18,6 +18,9 @@
 // (COM1..COM4 on Windows, /dev/ttyS0..3 on Linux); any other text is the
 // port's name or path, used unchanged.
 
+#include "link/FailureReason.h"
+#include "params/Result.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -25,8 +28,6 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-enum class TReasonKind : int;
 
 // A status text in the window's language (as written where no translation is
 // installed: kestro-cli and kestro-sim speak English).
@@ -67,32 +68,10 @@ QString PortDeviceName(const QString& portText);
 // The serial ports the system reports now: (text that opens it, description).
 QList<QPair<QString, QString>> SystemSerialPorts();
 
-enum class TOpenOutcome {
-    Opened,
-    NoSuchPort,
-    NoPermission,
-    Busy,             // held by another program, or already open on this link
-    SettingRefused,   // the port opened but refused a line setting; it is closed again
-    Other,            // no line speed chosen, or a failure the port layer does not name
-    RemoteFailed,     // a remote port's connection or negotiation failed: RemoteKind says why
-};
-
-struct TOpenResult {
-    TOpenOutcome Outcome = TOpenOutcome::Other;
-    // With SettingRefused: the system's error number of the refused setting
-    // (0 when the port layer refused it without one).
-    long SystemError = 0;
-    // With NoPermission: the group whose members may use the port, when
-    // joining it is what the user lacks (empty otherwise).
-    QString GroupToJoin {};
-    // With RemoteFailed: the reason, the server's HOST:PORT and the line
-    // setting or detail the reason names.
-    TReasonKind RemoteKind{};
-    QString Peer{};
-    QString Setting{};
-
-    explicit operator bool() const { return Outcome == TOpenOutcome::Opened; }
-};
+// What opening a port gave: nothing, or why it failed (NoSuchPort,
+// NoPermission with the group to join, PortBusy, SettingRefused with the
+// system's error number, OpenFailed, or a remote port's reason).
+using TOpenResult = TResult<void, TReason>;
 
 // "Serial has opened", the system error number alone for a refused setting,
 // "Open serial failed" otherwise.

@@ -128,6 +128,8 @@ private:
         if (link_.StopRequested())
             return NotSent(TSetReasonKind::Cancelled);
         Begin(TSetPhase::Sending);
+        if (hooks_.FrameLeaving)
+            hooks_.FrameLeaving(report_);
         knowledge_.RecordSent();
         link_.HoldStops(true);
         const TSetResult set = SetParamsStep(link_, request_.Record, hooks_.ShowStatus);
@@ -215,7 +217,7 @@ private:
         entry.port = knowledge_.Port();
         entry.serial = report_.UnitSerial;
         entry.firmware = knowledge_.Firmware();
-        entry.outcome = report_.Status;
+        entry.outcome = RecordedVerdict(report_);
         entry.result = LogResult(report_);
         entry.backup = report_.BackupPath;
         if (held_)
@@ -263,9 +265,18 @@ QString OutcomeName(TSetOutcome outcome)
 QString LogResult(const TSetReport& report)
 {
     QString result = OutcomeName(report.Outcome);
+    if (report.Outcome == TSetOutcome::Accepted && report.Reason.Kind == TSetReasonKind::NotReadBack)
+        result += QStringLiteral(", not read back");
     if (report.Outcome == TSetOutcome::Differs && !report.DifferingFields.isEmpty())
         result += QStringLiteral(": ") + report.DifferingFields.join(QStringLiteral(", "));
     return result;
+}
+
+QString RecordedVerdict(const TSetReport& report)
+{
+    if (report.Verdict == TSetVerdict::NoReply && report.Outcome == TSetOutcome::Verified)
+        return report.Status + QStringLiteral(" (no verdict came; read back as sent)");
+    return report.Status;
 }
 
 QString ReasonText(const TSetReason& reason)

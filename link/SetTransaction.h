@@ -96,6 +96,8 @@ struct TSetFiles {
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 };
 
+struct TSetReport;
+
 // How the caller asks and shows.
 struct TSetHooks {
     // The Set's status text when its frame starts to leave ("Set parameter...").
@@ -104,6 +106,10 @@ struct TSetHooks {
     std::function<bool(const TGuardQuestion&)> AskGuard;
     // Each phase as it begins; may be empty.
     std::function<void(TSetPhase)> PhaseBegins;
+    // Right before the set frame leaves, with the report so far (the unit's
+    // serial number, the backup): the moment to record that a verdict is
+    // pending. May be empty.
+    std::function<void(const TSetReport&)> FrameLeaving;
 };
 
 // Why a Set ended as it did, in plain words through ReasonText.
@@ -156,8 +162,14 @@ struct TSetReport {
 };
 
 // The log's result column: the outcome's name, for differs followed by ": "
-// and the fields ("differs: ping_interval, apn").
+// and the fields ("differs: ping_interval, apn"); an accepted record whose
+// read-back was asked for and failed is "accepted, not read back".
 QString LogResult(const TSetReport& report);
+
+// The verdict as the log and a report keep it: the status text, and where
+// no verdict came but reading back showed the record stored, that too
+// ("Set parameter success (no verdict came; read back as sent)").
+QString RecordedVerdict(const TSetReport& report);
 
 // Runs the Set on a connected link. knowledge is this connection's, and is
 // kept up to date: what was read goes in, a frame sent takes the record out.

@@ -35,10 +35,11 @@ bool IsSecretRecordByte(std::uint64_t offset)
     return offset < kParamRecordSize && SecretRecordBytes()[static_cast<std::size_t>(offset)];
 }
 
-bool CarriesRecord(std::uint8_t command, std::uint16_t length)
+// Parameter frames carry a record, or the start of one when the unit sends
+// fewer bytes than a record: the secrets are masked whatever the length.
+bool CarriesRecord(std::uint8_t command)
 {
-    return (command == CmdGetParams || command == CmdSetParams)
-        && length >= kParamRecordSize + TWireFrame::Overhead;
+    return command == CmdGetParams || command == CmdSetParams;
 }
 
 QString Hex(std::uint8_t byte)
@@ -56,11 +57,12 @@ bool IsFrame(const std::uint8_t* bytes, std::uint16_t n)
 // A frame's bytes as text, the secrets of a record it carries masked.
 QStringList FrameHex(const std::uint8_t* frame, std::uint16_t length, bool showSecrets)
 {
-    const bool mask = !showSecrets && CarriesRecord(frame[TWireFrame::CommandOffset], length);
+    const bool mask = !showSecrets && CarriesRecord(frame[TWireFrame::CommandOffset]);
     QStringList hex;
     hex.reserve(length);
     for (std::uint16_t i = 0; i < length; ++i) {
-        const bool secret = mask && i >= TWireFrame::BodyOffset && IsSecretRecordByte(i - TWireFrame::BodyOffset);
+        const bool inBody = i >= TWireFrame::BodyOffset && i + 2 < length;
+        const bool secret = mask && inBody && IsSecretRecordByte(i - TWireFrame::BodyOffset);
         hex << (secret ? SecretByte : Hex(frame[i]));
     }
     return hex;
@@ -289,7 +291,7 @@ void TTraceLog::NoteRecordCandidate(const std::uint8_t* bytes, std::uint16_t ava
 {
     if (available < TWireFrame::BodyOffset || bytes[0] != TWireFrame::Head)
         return;
-    if (CarriesRecord(bytes[TWireFrame::CommandOffset], TWireFrame::LengthAt(bytes))) {
+    if (CarriesRecord(bytes[TWireFrame::CommandOffset])) {
         recordCandidate_ = true;
         recordCandidateAt_ = consumed_;
     }

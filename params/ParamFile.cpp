@@ -32,7 +32,8 @@ TResult<TParamRecord, TFileReason> ReadParamFile(const QString& path)
 
 TResult<void, TFileReason> WriteParamFile(const QString& path, const TParamRecord& record)
 {
-    const TSystemResult written = ReplaceFileWhole(path, RecordToBytes(record));
+    // The record holds the PPP password and the SIM PIN.
+    const TSystemResult written = ReplaceFileWhole(path, RecordToBytes(record), 0600);
     if (!written.Ok())
         return FileFailure(TFileFailure::NotWritten, path, written.Text);
     return {};

@@ -2,6 +2,7 @@
 
 #include "params/RecordDiff.h"
 #include "params/ReasonContext.h"
+#include "params/WriteThrough.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,9 +120,7 @@ std::optional<QString> AppendTo(const QString& path, const TSetLogEntry& entry)
             out = QByteArrayLiteral("\r\n");
     }
     out += SetLogLine(entry);
-    if (file.write(out) != out.size() || !file.flush())
-        return file.errorString();
-    return std::nullopt;
+    return WriteThrough(file, out);
 }
 
 } // namespace

@@ -85,8 +85,10 @@ std::uint64_t RaiseOpenFileLimit();
 // file would leave the other names with the old content). Anything other
 // than a regular file (a folder, a device, a FIFO) is never replaced. On
 // failure the old file is as it was and no temporary file is left behind,
-// also when the program is interrupted by a signal (TSignalGuard).
-TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes);
+// also when the program is interrupted by a signal (TSignalGuard). A new
+// file is made with newFileMode (the umask applies; 0600 for a file holding
+// secrets; ignored where files have no such mode).
+TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes, int newFileMode = 0666);
 
 // Creates a new file at path holding bytes, readable and writable by its
 // owner only (0600), written whole and flushed to the disk with its folder.

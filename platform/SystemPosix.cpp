@@ -325,7 +325,7 @@ std::uint64_t RaiseOpenFileLimit()
     return limit.rlim_cur == RLIM_INFINITY ? 0 : static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
-TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes)
+TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes, int newFileMode)
 {
     if (const TSystemResult refused = ReplaceableAt(path); !refused.Ok())
         return refused;
@@ -342,9 +342,10 @@ TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes)
     QByteArray pathTemplate = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.")
                                                 + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
     int fd = -1;
-    // A new file gets the mode any new file gets (the umask applies); an
-    // existing one's mode is laid on once the content is in.
-    const std::unique_ptr<TSignalGuard> guard = TSignalGuard::ForNewTempFile(pathTemplate, &fd, exists ? 0600 : 0666);
+    // A new file gets the mode asked for (the umask applies); an existing
+    // one's mode is laid on once the content is in.
+    const std::unique_ptr<TSignalGuard> guard =
+        TSignalGuard::ForNewTempFile(pathTemplate, &fd, exists ? 0600 : newFileMode);
     if (!guard)
         return TSystemResult::Failed(errno);
     bool ok = WriteAll(fd, bytes) && (!exists || fchmod(fd, old.st_mode & 07777) == 0);

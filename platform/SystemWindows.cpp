@@ -206,7 +206,7 @@ std::uint64_t RaiseOpenFileLimit()
     return 0;
 }
 
-TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes)
+TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes, int)
 {
     switch (FileKindAt(path)) {
     case TFileKind::Missing:

@@ -1,6 +1,7 @@
 #include "ui/InfoOptions.h"
 
 #include "dist/BuildRevision.h"
+#include "link/ports/PortKinds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,15 +9,15 @@
 
 namespace {
 
-const char kHelp[] =
+const char kHelpHead[] =
     "Usage: kestro [--help | --version] [--lang zh_CN|en] [Qt options]\n"
     "Opens the Kestro window, which configures a cellular serial data unit (DTU) connected to a\n"
     "serial port: connect to the unit, get its parameters onto seven pages, edit them, set them\n"
     "back, and keep parameter sets in files.\n"
     "\n"
-    "The port field also takes a serial device server's port: rfc2217://HOST:PORT sets the line\n"
-    "speed and format there (RFC 2217); socket://HOST:PORT is a raw port whose settings stay as\n"
-    "the server has them, and the speed chosen in the window is taken as the remote line's.\n"
+    "The port field also takes the ports of a serial device server:\n";
+
+const char kHelpTail[] =
     "\n"
     "The serial panel's settings are kept in kestro.ini in the current folder.\n"
     "\n"
@@ -30,6 +31,16 @@ const char kHelp[] =
     "  --lang zh_CN|en  the window's language\n"
     "\n"
     "Qt's own options, such as -platform offscreen, are accepted as well.\n";
+
+// The help, with a line for each remote kind of port.
+std::string HelpText()
+{
+    std::string text = kHelpHead;
+    for (const TPortKind& kind : PortKinds())
+        if (kind.IsRemote())
+            text += "  " + kind.Prefix().toStdString() + "HOST:PORT  " + kind.Description + "\n";
+    return text + kHelpTail;
+}
 
 // The options Qt's application objects take, with one dash or two; a value
 // follows as the next argument, or after '=' where Qt reads it so.
@@ -121,7 +132,7 @@ std::optional<int> AnswerInfoOption(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kHelp, stdout);
+            std::fputs(HelpText().c_str(), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -137,11 +148,11 @@ std::optional<int> AnswerInfoOption(int argc, char** argv)
             if (KnownLanguage(language))
                 continue;
             std::fprintf(stderr, "kestro: --lang takes zh_CN or en, not '%s'\n", language ? language : "");
-            std::fputs(kHelp, stderr);
+            std::fputs(HelpText().c_str(), stderr);
             return 2;
         }
         std::fprintf(stderr, "kestro: unknown option %s (see --help)\n", argv[i]);
-        std::fputs(kHelp, stderr);
+        std::fputs(HelpText().c_str(), stderr);
         return 2;
     }
     return std::nullopt;

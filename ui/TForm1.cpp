@@ -13,7 +13,7 @@
 #include "ui/trace/TracePane.h"
 #include "ui/look/ScreenFit.h"
 #include "ui/look/WindowLook.h"
-#include "link/PortLink.h"
+#include "link/Link.h"
 #include "params/ParamRecord.h"
 #include "ui_TForm1.h"
 
@@ -33,7 +33,7 @@ void FillBackground(QWidget* panel, const QColor& colour)
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm1(std::make_unique<TPortLink>(), nullptr, parent) {}
+TForm1::TForm1(QWidget* parent) : TForm1(std::make_unique<TLink>(), nullptr, parent) {}
 
 TForm1::TForm1(TLink& link, QWidget* parent) : TForm1(nullptr, &link, parent) {}
 

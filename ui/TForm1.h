@@ -37,7 +37,7 @@ struct TSerialPanelSettings;
 //
 // The window talks to the unit over the link it is given, which its owner
 // (the program's entry, a test) keeps alive for the window's lifetime; a
-// window made without one has a link of its own (a TPortLink, for a local
+// window made without one has a link of its own (a TLink, for a local
 // port or a unit behind a serial device server, as the port field names). A window destroyed
 // while connected closes the link's port, sending nothing.
 class TForm1 : public QMainWindow {
@@ -84,8 +84,8 @@ public:
     void Button5Click(QObject* Sender);  // Close serial
     void Button1Enter(QObject* Sender);  // Get
     void Button2Enter(QObject* Sender);  // Set
-    void SetLinkStartValues();           // RxCount 0, PortOpen 0, MaxFrameLen 1500
-    void ClosePortOnExit();              // at close: the port, if PortOpen is 1; nothing sent
+    void SetLinkStartValues();           // RxCount 0, unit not in configuration mode, MaxFrameLen 1500
+    void ClosePortOnExit();              // at close: the port, if the unit is in configuration mode; nothing sent
 
     // --- parameter files and the window-record binding (TForm1Files.cpp)
     void SpeedButton1Click(QObject* Sender);  // Save to file

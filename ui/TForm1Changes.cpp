@@ -79,7 +79,7 @@ TCompareDialog* TForm1::OpenCompare()
 
 void TForm1::bt_historyClick(QObject* /*Sender*/)
 {
-    auto* dialog = new THistoryDialog(*this, journal_->History(), link_.PortOpen == 1);
+    auto* dialog = new THistoryDialog(*this, journal_->History(), link_.UnitInConfigMode());
     // Once the dialog's button has returned: what follows may wait for the unit.
     connect(dialog, &THistoryDialog::Chosen, this,
             [this](const THistoryChoice& choice) { RunGuarded([&] { TakeHistoryChoice(choice); }); },

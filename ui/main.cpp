@@ -5,7 +5,7 @@
 
 #include "dist/BuildRevision.h"
 #include "dist/ProgramVersion.h"
-#include "link/PortLink.h"
+#include "link/Link.h"
 #include "platform/System.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
     // Outlives the window: a wait still running when the window closes the
     // port meets a closed port, not a dead one. A local port or a unit behind
     // a serial device server, as the port field names it.
-    TPortLink link;
+    TLink link;
     TForm1 Form1(link);
     Form1.show();
     return app.exec();

@@ -5,7 +5,7 @@
 
 #include "SimProcess.h"
 
-#include "link/SerialLink.h"
+#include "link/Link.h"
 
 #include <QStringList>
 
@@ -35,12 +35,12 @@ public:
 
     std::vector<TReplyTiming> Timings() const;
     // The link with the port open to the unit.
-    TSerialLink& Link() { return link_; }
+    TLink& Link() { return link_; }
 
 private:
     QString timingLog_;
     std::unique_ptr<TSimProcess> sim_;
-    TSerialLink link_;
+    TLink link_;
 };
 
 std::int64_t NowNs();

@@ -8,7 +8,7 @@
 #include "SimProcess.h"
 
 #include "link/Exchanges.h"
-#include "link/LinkFactory.h"
+#include "link/Link.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,8 +66,8 @@ bool Measure(std::uint32_t baud, int rounds, double goal)
         std::printf("ser2net did not start: %s\n", qPrintable(server.Error()));
         return false;
     }
-    local.link = MakeLink(local.sim->PortPath());
-    remote.link = MakeLink(server.Rfc2217Name());
+    local.link = std::make_unique<TLink>();
+    remote.link = std::make_unique<TLink>();
     const TOpenResult localOpen = local.link->Open(Line(local.sim->PortPath(), baud));
     const TOpenResult remoteOpen = remote.link->Open(Line(server.Rfc2217Name(), baud));
     if (!localOpen || !remoteOpen) {

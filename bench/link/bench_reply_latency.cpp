@@ -23,11 +23,11 @@ void Measure(const char* name, std::uint8_t command, void (*send)(TLink&), bool 
     TTraceLog trace(0, QTime(0, 0), [](const QStringList&) {});
     TBenchUnit unit(115200);
     if (traced)
-        unit.Link().Tap = &trace;
+        unit.Link().SetTap(&trace);
     std::vector<std::int64_t> returned;
     int missing = 0;
     for (int i = 0; i < Rounds; ++i) {
-        unit.Link().RxBuffer.Reset();
+        unit.Link().Buffer().Reset();
         send(unit.Link());
         const bool got = static_cast<bool>(WaitReply(unit.Link(), command, 3));
         returned.push_back(NowNs());

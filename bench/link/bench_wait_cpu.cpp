@@ -17,7 +17,7 @@ namespace {
 // already pending.
 class TBusyPollSource : public TByteSource {
 public:
-    explicit TBusyPollSource(TSerialLink& link) : link_(link) {}
+    explicit TBusyPollSource(TLink& link) : link_(link) {}
     std::uint16_t BytesWaiting() override { return link_.BytesWaiting(); }
     std::uint16_t Read(std::uint8_t* dest, std::uint16_t n) override { return link_.Read(dest, n); }
     void WaitForBytes(std::uint32_t) override { HandleEvents(0); }
@@ -29,19 +29,19 @@ public:
     std::uint32_t FrameGapLimitMs() override { return link_.FrameGapLimitMs(); }
 
 private:
-    TSerialLink& link_;
+    TLink& link_;
 };
 
 constexpr std::uint32_t WaitSeconds = 3;
 
-void Measure(const char* name, TSerialLink& link, TByteSource& source)
+void Measure(const char* name, TLink& link, TByteSource& source)
 {
     TSystemClock clock;
-    link.RxBuffer.Reset();
+    link.Buffer().Reset();
     SendGetParams(link);
     const double cpu0 = CpuSeconds();
     const std::int64_t wall0 = NowNs();
-    const TReplyFrame reply = WaitReply(link.RxBuffer, source, clock, CmdGetParams, WaitSeconds);
+    const TReplyFrame reply = WaitReply(link.Buffer(), source, clock, CmdGetParams, WaitSeconds);
     const double wall = static_cast<double>(NowNs() - wall0) / 1e9;
     const double cpu = CpuSeconds() - cpu0;
     std::printf("%-22s wall %.3f s  cpu %.4f s  = %6.2f%% of one core%s\n", name, wall, cpu, 100.0 * cpu / wall,

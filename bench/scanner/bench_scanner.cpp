@@ -65,7 +65,7 @@ struct TResult {
 TResult Measure(const std::vector<std::uint8_t>& bytes, TLinkTap* tap = nullptr)
 {
     TMemorySource source(bytes);
-    source.Tap = tap;
+    source.SetTap(tap);
     TRxBuffer rx;
     std::size_t frames = 0;
     const auto start = std::chrono::steady_clock::now();

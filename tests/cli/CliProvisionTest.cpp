@@ -224,6 +224,11 @@ TEST(CliProvision, UnitsFileThatCannotBeUsedIsRefusedBeforeAnyUnit)
         {"device column", "port,product_model\r\n/dev/x,\r\n", "column 'product_model': product_model is device information"},
         {"refused value", "port,center1_port\r\n/dev/x,7001\r\n/dev/y,70000\r\n",
          "line 3 (/dev/y): center1_port: 70000 is out of the window's range"},
+        // A spreadsheet's CSV in a Windows code page: named, not guessed at.
+        {"not UTF-8", "port,apn\r\n/dev/x,net\r\n/dev/y,caf\xE9\r\n", "line 3: the file is not UTF-8 text"},
+        // One of the two rows names the wrong port.
+        {"sn twice", "port,sn\r\n/dev/x,KS1\r\n/dev/y,KS2\r\n/dev/z,KS1\r\n", "line 4 and line 2 both expect sn KS1"},
+        {"value under no column", "port,apn,,\r\n/dev/x,net,,9\r\n", "line 2 has a value in a column the header does not name"},
     };
     for (const TUnitsFileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +243,29 @@ TEST(CliProvision, UnitsFileThatCannotBeUsedIsRefusedBeforeAnyUnit)
         ASSERT_EQ(run.ErrLines().size(), 1);
         EXPECT_TRUE(run.ErrLines().front().contains(QLatin1String(c.error))) << qPrintable(run.Err());
     }
+}
+
+// Units files as spreadsheets write them: empty columns at the end of the
+// header, names in capitals, cells separated by semicolons, a byte order mark.
+TEST(CliProvision, UnitsFilesAsSpreadsheetsWriteThemAreRead)
+{
+    const TUnit unit;
+    ASSERT_TRUE(unit.sim->Started());
+    const char* const files[] = {
+        "port,center1_port,,\r\n%1,7001,,\r\n",
+        "Port,Center1_Port\r\n%1,7001\r\n",
+        "port;center1_port\r\n%1;7001\r\n",
+        "\xEF\xBB\xBFPORT;center1_port;\r\n\"%1\";7001;\r\n",
+    };
+    for (const char* content : files) {
+        SCOPED_TRACE(content);
+        const QString units = UnitsFileWith(QString::fromUtf8(content).arg(unit.Port()));
+        const TCliRun run = RunCli({"provision", RecordFile(SampleRecord()), "--units", units, "--dry-run"});
+        EXPECT_EQ(run.status, 0) << qPrintable(run.Err());
+        EXPECT_EQ(run.OutLines(), (QStringList {unit.Port() + ": center1_port: 6001 -> 7001",
+                                                "dry run: 1 unit checked; no port was opened, nothing was sent or written"}));
+    }
+    EXPECT_TRUE(unit.ReceivedAfterRun().isEmpty());
 }
 
 // The sn column names the unit each row is for: another unit on that port
@@ -287,8 +315,12 @@ TEST(CliProvision, RetryFailedRunsOnlyTheUnitsThatFailedBefore)
     const TRunFiles first;
     const QStringList provision = {"provision", RecordFile(SampleRecord()), "--units", unitsFile};
     ASSERT_EQ(RunCli(provision + first.Options()).status, 1);
-    const qint64 heardByA = FileBytes(a.rxLog).size();
-    const qint64 heardByB = FileBytes(b.rxLog).size();
+    // Each unit's whole run, up to its close request, which may reach its
+    // log a moment after the run has ended.
+    const qint64 wholeRun = (SwitchCommand + BackupReads() + Frame(CmdSetParams, RecordToBytes(SampleRecord()))
+                             + Frame(CmdGetParams) + Frame(CmdClose)).size();
+    const qint64 heardByA = a.Received(wholeRun).size();
+    const qint64 heardByB = b.Received(wholeRun).size();
 
     const TRunFiles second;
     const TCliRun retry = RunCli(provision + QStringList {"--retry-failed", first.report} + second.Options());
@@ -312,5 +344,6 @@ TEST(CliProvision, RetryFailedRunsOnlyTheUnitsThatFailedBefore)
     EXPECT_EQ(none.OutLines(), QStringList {onlyA + ": no unit failed; nothing to do"});
     const TCliRun notAReport = RunCli(provision + QStringList {"--retry-failed", unitsFile} + third.Options());
     EXPECT_EQ(notAReport.status, 2);
-    EXPECT_EQ(notAReport.ErrLines(), QStringList {"kestro-cli: " + unitsFile + ": is no report of kestro-cli"});
+    EXPECT_EQ(notAReport.ErrLines(),
+              QStringList {"kestro-cli: " + unitsFile + ": is no report of kestro-cli, nor the progress file of one"});
 }

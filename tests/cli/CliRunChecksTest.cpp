@@ -208,7 +208,8 @@ TEST(CliRunChecks, SignalDuringASetEndsItTruthfullyAndReportsEveryUnit)
 
         EXPECT_EQ(run.signal, 0);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: interrupted: 1 of 2 units failed (see the summary)"});
+        // The read-back was cut short: accepted, not read back fails the unit too.
+        EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: interrupted: 2 of 2 units failed (see the summary)"});
         // The whole frame went, the unit stored it and is back in transmit mode.
         const QByteArray heard = a.Received(SwitchCommand.size() + BackupReads().size() + setFrame.size() + 6);
         EXPECT_TRUE(heard.contains(setFrame));
@@ -219,6 +220,8 @@ TEST(CliRunChecks, SignalDuringASetEndsItTruthfullyAndReportsEveryUnit)
         ASSERT_EQ(entries.size(), 2);
         EXPECT_EQ(entries.at(0).toObject().value("serial").toString(), "SN-A");
         EXPECT_EQ(entries.at(0).toObject().value("verdict").toString(), "Set parameter success");
+        EXPECT_EQ(entries.at(0).toObject().value("result").toString(), "accepted, not read back");
+        EXPECT_EQ(entries.at(0).toObject().value("reason").toString(), "accepted, not read back: cancelled");
         EXPECT_EQ(entries.at(1).toObject().value("outcome").toString(), "failed");
         EXPECT_EQ(entries.at(1).toObject().value("reason").toString(),
                   "interrupted before this unit was started; nothing was sent");
@@ -254,9 +257,9 @@ TEST(CliRunChecks, TraceFilesAreOnePerPortAndAFailingOneIsTold)
     const TCliRun full = RunCliLimited({"get", file, "--port", a.Port(), "--trace", trace}, 0, 2048);
     EXPECT_EQ(full.status, 1);
     ASSERT_EQ(full.ErrLines().size(), 1) << qPrintable(full.Err());
-    EXPECT_TRUE(full.ErrLines().front().startsWith("kestro-cli: " + a.Port() + ": the trace " + trace
-                                                   + " cannot be written ("))
-        << qPrintable(full.Err());
+    // A write the full disk cuts short is told in the system's words, not "Unknown error".
+    EXPECT_EQ(full.ErrLines().front(),
+              "kestro-cli: " + a.Port() + ": the trace " + trace + " cannot be written (File too large); it ends early");
     EXPECT_EQ(FileBytes(file).size(), 690) << "the unit's record is kept all the same";
 }
 
@@ -306,11 +309,13 @@ TEST(CliRunChecks, DryRunShowsEachUnitsChangesAndSendsNothing)
     const QStringList arguments = {"provision", RecordFile(SampleRecord()), "--units", units, "--dry-run",
                                    "--report", report};
     const TCliRun run = RunCli(arguments + QStringList {"--log", log});
-    EXPECT_EQ(run.status, 0) << qPrintable(run.Err());
+    // A real run would fail the unit whose port is not there.
+    EXPECT_EQ(run.status, 1) << qPrintable(run.Err());
     EXPECT_EQ(run.OutLines(), (QStringList {unit.Port() + ": center1_port: 6001 -> 7001",
+                                            "/dev/kestro-no-such-port: the port does not exist (/dev/kestro-no-such-port)",
                                             "/dev/kestro-no-such-port: BASE as it is",
                                             "dry run: 2 units checked; no port was opened, nothing was sent or written"}));
-    EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.Err());
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: dry run: 1 of 2 ports do not exist"});
     EXPECT_FALSE(QFile::exists(report));
     EXPECT_FALSE(QFile::exists(log));
     EXPECT_TRUE(unit.ReceivedAfterRun().isEmpty());

@@ -10,6 +10,7 @@
 #include "params/ParamFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,34 @@ TEST(CliTrace, GetTracesEveryExchangeWithTheSecretsMasked)
                             }));
     EXPECT_TRUE(text.contains(QLatin1String("  0090  00 ** ** ** ** ** ** ** ** ** ** ** ** ** ** **")));
     EXPECT_FALSE(text.contains(QLatin1String(PasswordHex)));
+}
+
+// A unit that sends fewer bytes than a record still has its password where
+// a record has it; the trace file and the record file are their owner's alone.
+TEST(CliTrace, SecretsStayMaskedWhateverTheRecordsLengthAndTheFilesAreTheOwnersAlone)
+{
+    for (const char* bytes : {"150", "300", "689", "690"}) {
+        SCOPED_TRACE(bytes);
+        TParamRecord record = FactoryDefaultRecord();
+        SetText(record, Field("ppp_password"), QByteArray("hunter2"));
+        const QString state = TempFilePath(QStringLiteral("state.par"));
+        ASSERT_TRUE(WriteParamFile(state, record));
+        const TSimProcess sim({"--state", state, "--record-bytes", bytes});
+        ASSERT_TRUE(sim.Started());
+        const QString trace = TempFilePath(QStringLiteral("short.trace"));
+        const QString got = TempFilePath(QStringLiteral("got.par"));
+        const TCliRun run = RunCli({"--port", sim.PortPath(), "--trace", trace, "get", got});
+        EXPECT_EQ(run.status, QLatin1String(bytes) == QLatin1String("690") ? 0 : 1) << qPrintable(run.Err());
+        const QString text = FileText(trace);
+        EXPECT_TRUE(text.contains(QLatin1String("checksum ok)  parameters"))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QLatin1String(PasswordHex)));
+        EXPECT_FALSE(text.contains(QLatin1String("68 75 6E 74"))) << "\"hunt\" at a row's end";
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        EXPECT_EQ(QFileInfo(trace).permissions() & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
+        if (run.status == 0) {
+            EXPECT_EQ(QFileInfo(got).permissions() & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
+        }
+    }
 }
 
 TEST(CliTrace, SetShowsTheSecretsWhenAskedFor)

@@ -65,7 +65,8 @@ struct TSetCase {
 };
 
 // The unit's record is read and backed up, the file's record sent, and read
-// back unless --no-verify; exit status 0 for verified and accepted.
+// back unless --no-verify; exit status 0 for verified, and for accepted
+// with --no-verify.
 TEST(CliOnSim, SetSendsTheFileAsItIsReadsItBackAndPrintsTheOutcome)
 {
     const TSetCase cases[] = {
@@ -84,9 +85,14 @@ TEST(CliOnSim, SetSendsTheFileAsItIsReadsItBackAndPrintsTheOutcome)
         {{"--no-verdict", "--", "--no-verify"}, 1, "",
          "Set parameter failed cause by timeout (no reply within 3 s; the unit may have stored the record: Get to check)",
          false, true, true},
+        // Accepted, then silent (restarting): not read back, so not known to hold it.
+        {{"--silent-after-set"}, 1, "Set parameter success\n", "accepted, not read back: no reply within 3 s", true,
+         true, true},
+        {{"--silent-after-set", "--", "--no-verify"}, 0, "Set parameter success\n", "", false, true, true},
         // Connected, then the unit is gone before it answers the set.
-        {{"--unplug-on", "4"}, 1, "", "Set parameter failed cause by timeout (the port disappeared; the unit may have "
-                                      "stored the record: Get to check)",
+        // The status text's "timeout" is not what happened: the reason alone.
+        {{"--unplug-on", "4"}, 1, "", "no verdict: the port disappeared; the unit may have "
+                                      "stored the record: Get to check",
          false, false, false},
     };
     const QString file = RecordFile(SampleRecord());
@@ -154,6 +160,15 @@ TEST(CliOnSim, SetToAUnitThatDoesNotAnswerFailsAfterTheConnectWait)
     ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
     EXPECT_TRUE(run.ErrLines().front().contains("connect DTU failed"));
     EXPECT_EQ(unit.Received(6), SwitchCommand) << "nothing is sent to a unit that never connected";
+}
+
+// A bare name is a device of the system's: the one looked for is named.
+TEST(CliOnSim, ABareNameThatIsNoPortNamesTheDeviceLookedFor)
+{
+    const TCliRun run = RunCli({"--port", "kestro-no-such-port", "info"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.ErrLines(), QStringList {"kestro-cli: kestro-no-such-port: Open serial failed "
+                                           "(the port does not exist: /dev/kestro-no-such-port)"});
 }
 
 TEST(CliOnSim, PortThatCannotBeOpenedIsOneLineAndStatusOne)

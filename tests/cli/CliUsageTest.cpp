@@ -91,7 +91,10 @@ TEST(CliUsage, BadUsageAndBadInputGiveStatusTwoAndOneLine)
         {{"--port", "/dev/kestro-no-such-port", "set", MissingFile()}, "no such file"},
         {{"--port", "/dev/kestro-no-such-port", "get", QDir::tempPath() + "/no-such-folder/x.bin"}, "does not exist"},
         {{"--port", "/dev/kestro-no-such-port", "info", "--report", QDir::tempPath()}, "is a folder"},
-        {{"--jobs", "0", "info"}, "--jobs takes a number of units from 1 up, not '0'"},
+        {{"--jobs", "0", "info"}, "--jobs takes a number of units from 1 to 120, not '0'"},
+        // A signal closes at most that many units at once.
+        {{"--jobs", "121", "info"}, "--jobs takes a number of units from 1 to 120, not '121'"},
+        {{"--version", "extra"}, "--version takes no operand, not 'extra'"},
         {{"show", GoodFile(), "--report", "r.json"}, "show does not take --report"},
         {{"info", "--force"}, "info does not take --force"},
         {{"info", "--backup-dir", "b"}, "info does not take --backup-dir"},

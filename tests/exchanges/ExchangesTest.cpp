@@ -5,7 +5,7 @@
 
 #include "params/FieldText.h"
 
-#include "link/SerialLink.h"
+#include "link/Link.h"
 
 #include <QApplication>
 #include <QFile>
@@ -71,16 +71,16 @@ private slots:
     // the link's line speeds.
     void windowStartsItsLink()
     {
-        TSerialLink link;
-        link.PortOpen = 1;
-        link.RxBuffer.MaxFrameLen = 100;
-        link.RxBuffer.RxCount = 3;
+        TLink link;
+        link.SetUnitInConfigMode(true);
+        link.Buffer().MaxFrameLen = 100;
+        link.Buffer().RxCount = 3;
         TForm1 form(link);
         form.show();
-        QCOMPARE(link.PortOpen, std::uint8_t{0});
-        QCOMPARE(link.RxBuffer.MaxFrameLen, DefaultMaxFrameLen);
-        QCOMPARE(link.RxBuffer.RxCount, std::uint16_t{0});
-        QVERIFY(!link.Port().isOpen());
+        QVERIFY(!link.UnitInConfigMode());
+        QCOMPARE(link.Buffer().MaxFrameLen, DefaultMaxFrameLen);
+        QCOMPARE(link.Buffer().RxCount, std::uint16_t{0});
+        QVERIFY(!link.IsOpen());
         auto* baudList = form.findChild<QComboBox*>(QStringLiteral("cbbaudrate"));
         QVERIFY(baudList != nullptr);
         QStringList rates;
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(w.StatusTexts(), QStringList({"Serial has opened", "Connecting DTU...", "Connected DTU"}));
         QCOMPARE(w.Find<QLineEdit>("ed_ver")->text(), shown);
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(w.Link().PortOpen, std::uint8_t{1});
+        QVERIFY(w.Link().UnitInConfigMode());
         QVERIFY(PointerIsDefault());
         QCOMPARE(w.Received(6), kSwitch);
     }
@@ -129,8 +129,8 @@ private slots:
         const qint64 waited = w.Statuses()[2].AtMs - w.Statuses()[1].AtMs;
         QVERIFY2(waited >= 3000, qPrintable(QString::number(waited)));
         QVERIFY2(Reason(w).startsWith(QStringLiteral("no answer to the switch command within 2 s")), qPrintable(Reason(w)));
-        QVERIFY(!w.Link().Port().isOpen());
-        QCOMPARE(w.Link().PortOpen, std::uint8_t{0});
+        QVERIFY(!w.Link().IsOpen());
+        QVERIFY(!w.Link().UnitInConfigMode());
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
         QCOMPARE(w.Find<QLineEdit>("ed_ver")->text(), QStringLiteral("old"));
         QVERIFY(PointerIsDefault());
@@ -161,8 +161,8 @@ private slots:
 
         QCOMPARE(w.Status(), QStringLiteral("Serial closed"));
         QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
-        QCOMPARE(w.Link().PortOpen, std::uint8_t{0});
-        QVERIFY(!w.Link().Port().isOpen());
+        QVERIFY(!w.Link().UnitInConfigMode());
+        QVERIFY(!w.Link().IsOpen());
         QCOMPARE(w.Find<QLineEdit>("ed_ver")->text(), QStringLiteral("kept"));
         QCOMPARE(w.Received(12), kSwitch + kCloseFrame);
         QCOMPARE(w.Received(13, 200), kSwitch + kCloseFrame);
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(w.FieldsDiffering(SimFactoryRecord()), QStringList());
         QCOMPARE(VersionPageTexts(w), versionPageBefore);
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(w.Link().PortOpen, std::uint8_t{1});
+        QVERIFY(w.Link().UnitInConfigMode());
         QVERIFY(PointerIsDefault());
     }
 
@@ -266,7 +266,7 @@ private slots:
         QVERIFY2(waited >= 3000, qPrintable(QString::number(waited)));
         QVERIFY2(Reason(w).startsWith(QStringLiteral("no reply within 3 s;")), qPrintable(Reason(w)));
         QCOMPARE(w.EnabledExchangeButtons(), ConnectedButtons());
-        QCOMPARE(w.Link().PortOpen, std::uint8_t{1});
+        QVERIFY(w.Link().UnitInConfigMode());
         QVERIFY(PointerIsDefault());
     }
 
@@ -359,8 +359,8 @@ private slots:
             QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
             w.DestroyWindow();
             if (TLinkOwner(owner) == TLinkOwner::Test) {
-                QVERIFY(!w.Link().Port().isOpen());
-                QCOMPARE(w.Link().PortOpen, std::uint8_t{0});
+                QVERIFY(!w.Link().IsOpen());
+                QVERIFY(!w.Link().UnitInConfigMode());
             }
             w.NewWindow(TLinkOwner(owner));
         }
@@ -383,7 +383,7 @@ private slots:
         w.PressConnect();
         w.Window().close();
 
-        QVERIFY(!w.Link().Port().isOpen());
+        QVERIFY(!w.Link().IsOpen());
         QCOMPARE(w.Received(7, 300), kSwitch);
         QFile ini(QDir(w.dir.Path()).filePath("kestro.ini"));
         QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -412,13 +412,13 @@ private slots:
         bool portOpenAfterClose = true;
         QTimer::singleShot(200, [&] {
             w.Window().close();
-            portOpenAfterClose = w.Link().Port().isOpen();
+            portOpenAfterClose = w.Link().IsOpen();
         });
         w.Press(button.toLatin1().constData());
         // Ended by the close, which shuts the port under the wait, not by the wait's limit.
         QCOMPARE(Reason(w), QStringLiteral("the port disappeared"));
         QVERIFY(!portOpenAfterClose);
-        QVERIFY(!w.Link().Port().isOpen());
+        QVERIFY(!w.Link().IsOpen());
         QCOMPARE(w.Status(), finalStatus);
         QVERIFY(QFile::exists(QDir(w.dir.Path()).filePath("kestro.ini")));
         QVERIFY(PointerIsDefault());

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
             return;
         closedAt = clock.elapsed();
         w.Window().close();
-        portClosedByClose = !w.Link().Port().isOpen();
+        portClosedByClose = !w.Link().IsOpen();
     });
     waitBegun.start(5);
     QTimer::singleShot(0, [&] {

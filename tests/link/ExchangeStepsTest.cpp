@@ -78,7 +78,7 @@ TLineSettings Line(const QString& switchText = QStringLiteral("++++++"))
 
 // An opened fake link, as after Connect's open.
 struct TOpenFakeLink : TFakeLink {
-    TOpenFakeLink() { Open(::Line()); }
+    TOpenFakeLink() { (void)Open(::Line()); }
 };
 
 // ----- the bytes on the wire -----------------------------------------------
@@ -103,7 +103,7 @@ const TWireCase WireCases[] = {
     {"SwitchEmpty", [](TFakeLink& l) { (void)Connect(l, Line(QString()), Ignore); }, TBytes(6, 0)},
     {"ConnectOnAPortThatDoesNotOpenSendsNothing",
      [](TFakeLink& l) {
-         l.OpenResult = {TOpenOutcome::NoSuchPort};
+         l.OpenResult = OpenFails(TReasonKind::NoSuchPort);
          (void)Connect(l, Line(), Ignore);
      },
      {}},
@@ -122,24 +122,24 @@ const TWireCase WireCases[] = {
          (void)Connect(l, Line(), Ignore);
      },
      Text("++++++")},
-    {"CloseSerial", [](TFakeLink& l) { l.Open(Line()); CloseSerial(l); }, Hex("AA 02 06 00 B2 BB")},
+    {"CloseSerial", [](TFakeLink& l) { (void)l.Open(Line()); CloseSerial(l); }, Hex("AA 02 06 00 B2 BB")},
     {"CloseSerialOnAClosedPortSendsNothing", [](TFakeLink& l) { CloseSerial(l); }, {}},
     {"GetAsksForTheRecordThenTheDeviceInformation",
      [](TFakeLink& l) {
-         l.Open(Line());
+         (void)l.Open(Line());
          l.Answer(Frame(CmdGetParams, RecordBytes(SampleRecord())));
          RunGet(l);
      },
      Hex("AA 03 06 00 B3 BB AA 07 06 00 B7 BB")},
     {"GetWithoutARecordDoesNotAskForTheDeviceInformation",
      [](TFakeLink& l) {
-         l.Open(Line());
+         (void)l.Open(Line());
          RunGet(l);
      },
      Hex("AA 03 06 00 B3 BB")},
     {"SetSendsTheRecordUnchanged",
      [](TFakeLink& l) {
-         l.Open(Line());
+         (void)l.Open(Line());
          (void)SetParamsStep(l, SampleRecord(), Ignore);
      },
      SetFrame(SampleRecord())},
@@ -208,7 +208,7 @@ const TConnectCase ConnectCases[] = {
      TConnectOutcome::NoReply, ""},
     {"LostReadingTheReply", [](TFakeLink& l) { l.LoseAtReadByte = 12; l.Answer(VersionReply); },
      TConnectOutcome::NoReply, ""},
-    {"PortDoesNotOpen", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::Busy}; }, TConnectOutcome::PortNotOpened, ""},
+    {"PortDoesNotOpen", [](TFakeLink& l) { l.OpenResult = OpenFails(TReasonKind::PortBusy); }, TConnectOutcome::PortNotOpened, ""},
 };
 
 class ConnectOnFakeLink : public testing::TestWithParam<TConnectCase> {};
@@ -223,7 +223,7 @@ TEST_P(ConnectOnFakeLink, Outcome)
     EXPECT_EQ(OutcomeOf(result), c.outcome);
     EXPECT_EQ(result ? result->Version : QString(), QString::fromLatin1(c.version));
     const bool connected = c.outcome == TConnectOutcome::Connected;
-    EXPECT_EQ(link.PortOpen, connected ? 1 : 0);
+    EXPECT_EQ(link.UnitInConfigMode(), connected);
     EXPECT_EQ(link.IsOpen(), connected);
     if (c.outcome == TConnectOutcome::PortNotOpened) {
         EXPECT_EQ(statuses, QStringList{StatusOpenFailed});
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ConnectOnFakeLink, testing::ValuesIn(ConnectCase
 TEST(ConnectOnFakeLink, RefusedSettingShowsItsErrorNumberAndTellsIt)
 {
     TFakeLink link;
-    link.OpenResult = {TOpenOutcome::SettingRefused, 22};
+    link.OpenResult = OpenFails(TReasonKind::SettingRefused, 22);
     QStringList statuses;
     const TConnectResult result = Connect(link, Line(), [&statuses](const QString& s) { statuses << s; });
     EXPECT_EQ(OutcomeOf(result), TConnectOutcome::PortNotOpened);
@@ -481,12 +481,12 @@ TEST(SetOnFakeLink, OutcomeTexts)
 
 TEST(OpenResult, StatusTexts)
 {
-    EXPECT_EQ(StatusText(TOpenResult{TOpenOutcome::Opened}), StatusSerialOpened);
-    EXPECT_EQ(StatusText(TOpenResult{TOpenOutcome::SettingRefused, 22}), QStringLiteral("22"));
-    EXPECT_EQ(StatusText(TOpenResult{TOpenOutcome::SettingRefused, 0}), QStringLiteral("0"));
-    for (TOpenOutcome failure : {TOpenOutcome::NoSuchPort, TOpenOutcome::NoPermission, TOpenOutcome::Busy,
-                                 TOpenOutcome::Other})
-        EXPECT_EQ(StatusText(TOpenResult{failure}), StatusOpenFailed);
+    EXPECT_EQ(StatusText(TOpenResult{}), StatusSerialOpened);
+    EXPECT_EQ(StatusText(OpenFails(TReasonKind::SettingRefused, 22)), QStringLiteral("22"));
+    EXPECT_EQ(StatusText(OpenFails(TReasonKind::SettingRefused, 0)), QStringLiteral("0"));
+    for (TReasonKind failure : {TReasonKind::NoSuchPort, TReasonKind::NoPermission, TReasonKind::PortBusy,
+                                TReasonKind::OpenFailed, TReasonKind::ConnectionRefused})
+        EXPECT_EQ(StatusText(OpenFails(failure)), StatusOpenFailed);
 }
 
 // ----- Close serial and links side by side --------------------------------
@@ -497,7 +497,7 @@ TEST(CloseSerialOnFakeLink, EndsTheConnection)
     link.Answer(VersionReply);
     ASSERT_EQ(OutcomeOf(Connect(link, Line(), Ignore)), TConnectOutcome::Connected);
     CloseSerial(link);
-    EXPECT_EQ(link.PortOpen, 0);
+    EXPECT_FALSE(link.UnitInConfigMode());
     EXPECT_FALSE(link.IsOpen());
 }
 
@@ -509,8 +509,8 @@ TEST(TwoFakeLinks, KeepTheirOwnBuffersAndState)
     second.Answer({});
     EXPECT_EQ(OutcomeOf(Connect(first, Line(), Ignore)), TConnectOutcome::Connected);
     EXPECT_EQ(OutcomeOf(Connect(second, Line(), Ignore)), TConnectOutcome::NoReply);
-    EXPECT_EQ(first.PortOpen, 1);
-    EXPECT_EQ(second.PortOpen, 0);
+    EXPECT_TRUE(first.UnitInConfigMode());
+    EXPECT_FALSE(second.UnitInConfigMode());
 }
 
 } // namespace

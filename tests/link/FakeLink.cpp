@@ -3,36 +3,56 @@
 #include <algorithm>
 #include <cmath>
 
-TFakeLink::TFakeLink(std::uint32_t gapLimitMs) : line_(0, gapLimitMs) {}
+TFakePort::TFakePort(std::uint32_t gapLimitMs) : line_(0, gapLimitMs) {}
 
-void TFakeLink::Answer(const TBytes& bytes, std::uint64_t delayMs, double perByteMs)
+TFakeLink::TFakeLink(std::uint32_t gapLimitMs) : TFakeLink(std::make_unique<TFakePort>(gapLimitMs)) {}
+
+TFakeLink::TFakeLink(std::unique_ptr<TFakePort> port) : TFakeLink(*port, std::move(port)) {}
+
+// The link owns the port; the reference to it is taken before it moves there.
+TFakeLink::TFakeLink(TFakePort& port, std::unique_ptr<TFakePort>&& owner)
+    : TLink(std::move(owner)), port_(port), OpenResult(port.OpenResult),
+      LoseAtWrittenByte(port.LoseAtWrittenByte), LoseAtReadByte(port.LoseAtReadByte), WriteByteMs(port.WriteByteMs),
+      Written(port.Written)
+{
+}
+
+TOpenResult OpenFails(TReasonKind kind, long systemError, const QString& group)
+{
+    TReason reason{kind};
+    reason.SystemError = systemError;
+    reason.Group = group;
+    return Failure(reason);
+}
+
+void TFakePort::Answer(const TBytes& bytes, std::uint64_t delayMs, double perByteMs)
 {
     answers_.push_back({bytes, delayMs, perByteMs});
 }
 
-TOpenResult TFakeLink::Open(const TLineSettings& /*settings*/)
+TOpenResult TFakePort::Open(const TLineSettings& /*settings*/)
 {
     if (open_)
-        return {TOpenOutcome::Busy};
+        return OpenFails(TReasonKind::PortBusy);
     open_ = static_cast<bool>(OpenResult);
     if (open_)
         line_.Reopen();
     return OpenResult;
 }
 
-void TFakeLink::Close()
+void TFakePort::Close()
 {
     open_ = false;
     line_.Close();
 }
 
-void TFakeLink::Lose()
+void TFakePort::Lose()
 {
     Close();
     answers_.clear();
 }
 
-void TFakeLink::Write(const std::uint8_t* bytes, std::uint16_t n)
+void TFakePort::Write(const std::uint8_t* bytes, std::uint16_t n)
 {
     if (!open_)
         return;
@@ -64,18 +84,18 @@ void TFakeLink::Write(const std::uint8_t* bytes, std::uint16_t n)
         line_.DeliverPaced(line_.Elapsed() + answer.DelayMs, answer.Bytes, answer.PerByteMs);
 }
 
-void TFakeLink::DiscardWaiting()
+void TFakePort::DiscardWaiting()
 {
     if (open_)
         line_.DropArrived();
 }
 
-std::uint16_t TFakeLink::BytesWaiting()
+std::uint16_t TFakePort::BytesWaiting()
 {
     return open_ ? line_.BytesWaiting() : 0;
 }
 
-std::uint16_t TFakeLink::Read(std::uint8_t* dest, std::uint16_t n)
+std::uint16_t TFakePort::Read(std::uint8_t* dest, std::uint16_t n)
 {
     if (!open_)
         return 0;

@@ -1,7 +1,7 @@
 // Port names: which name a serial device server's port, and what of a remote
 // name is refused, as one table.
 
-#include "link/PortName.h"
+#include "link/ports/PortName.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 struct TNameCase {
     const char* text;
-    TPortKind kind;
+    const char* scheme;   // null: a local port
     const char* host;   // null: refused
     std::uint16_t port;
     const char* peer;
@@ -20,26 +20,31 @@ class PortNames : public ::testing::TestWithParam<TNameCase> {};
 
 TEST_P(PortNames, AreTakenOrRefused)
 {
-    const TPortName name = ParsePortName(QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(name.Kind, GetParam().kind);
-    if (GetParam().kind == TPortKind::Local) {
-        EXPECT_TRUE(name.IsValid());
+    const QString text = QString::fromUtf8(GetParam().text);
+    const TPortKind& kind = PortKindOf(text);
+    const auto name = ParsePortName(text);
+    if (GetParam().scheme == nullptr) {
+        EXPECT_EQ(&kind, &LocalPortKind());
+        ASSERT_TRUE(name);
+        EXPECT_FALSE(name->IsRemote());
         return;
     }
+    EXPECT_EQ(&kind, PortKindOfScheme(GetParam().scheme));
     if (GetParam().host == nullptr) {
-        EXPECT_FALSE(name.IsValid());
-        EXPECT_TRUE(name.Host.isEmpty());
+        ASSERT_FALSE(name);
+        EXPECT_EQ(name.Reason().Kind, TReasonKind::BadPortName);
         return;
     }
-    EXPECT_TRUE(name.IsValid()) << qPrintable(name.Error);
-    EXPECT_EQ(name.Host, QString::fromLatin1(GetParam().host));
-    EXPECT_EQ(name.Port, GetParam().port);
-    EXPECT_EQ(PeerText(name), QString::fromLatin1(GetParam().peer));
+    ASSERT_TRUE(name) << qPrintable(name.Reason().Setting);
+    EXPECT_EQ(name->Kind, &kind);
+    EXPECT_EQ(name->Host, QString::fromLatin1(GetParam().host));
+    EXPECT_EQ(name->Port, GetParam().port);
+    EXPECT_EQ(PeerText(*name), QString::fromLatin1(GetParam().peer));
 }
 
-constexpr TPortKind Rfc = TPortKind::Rfc2217;
-constexpr TPortKind Raw = TPortKind::Socket;
-constexpr TPortKind Local = TPortKind::Local;
+constexpr const char* Rfc = "rfc2217";
+constexpr const char* Raw = "socket";
+constexpr const char* Local = nullptr;
 
 INSTANTIATE_TEST_SUITE_P(Table, PortNames, ::testing::Values(
     TNameCase{"rfc2217://192.168.1.20:4001", Rfc, "192.168.1.20", 4001, "192.168.1.20:4001"},
@@ -68,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(Table, PortNames, ::testing::Values(
     TNameCase{"rfc2217://-host:80", Rfc, nullptr, 0, ""},
     TNameCase{"rfc2217://host..example:80", Rfc, nullptr, 0, ""},
     TNameCase{"rfc2217://256.1.1.1:80", Rfc, nullptr, 0, ""},
+    // A number above 255 in each place of the address.
+    TNameCase{"rfc2217://1.256.1.1:80", Rfc, nullptr, 0, ""},
+    TNameCase{"rfc2217://1.1.256.1:80", Rfc, nullptr, 0, ""},
+    TNameCase{"rfc2217://192.168.1.300:4000", Rfc, nullptr, 0, ""},
+    TNameCase{"socket://10.0.0.999:4000", Raw, nullptr, 0, ""},
     TNameCase{"rfc2217://1.2.3:80", Rfc, nullptr, 0, ""},
     TNameCase{"rfc2217://::1:80", Rfc, nullptr, 0, ""},
     TNameCase{"rfc2217://[::1:80", Rfc, nullptr, 0, ""},
@@ -77,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Table, PortNames, ::testing::Values(
 
 TEST(PortNames, ARefusedNameSaysWhy)
 {
-    EXPECT_EQ(ParsePortName(QStringLiteral("rfc2217://host:99999")).Error,
+    EXPECT_EQ(ParsePortName(QStringLiteral("rfc2217://host:99999")).Reason().Setting,
               QStringLiteral("the port after the host must be a number from 1 to 65535, not '99999'"));
-    EXPECT_EQ(ParsePortName(QStringLiteral("socket://fe80::1:80")).Error,
+    EXPECT_EQ(ParsePortName(QStringLiteral("socket://fe80::1:80")).Reason().Setting,
               QStringLiteral("an IPv6 address goes in brackets: [fe80::1]"));
 }
 

@@ -57,13 +57,13 @@ TBytes Prefix(const TBytes& bytes, std::size_t n) { return TBytes(bytes.begin(),
 TReason ConnectReason(TFakeLink& l) { return ReasonOf(Connect(l, TLineSettings{}, Ignore)); }
 TReason GetReason(TFakeLink& l)
 {
-    l.Open(TLineSettings{});
+    (void)l.Open(TLineSettings{});
     const TGetParamsResult params = GetParamsStep(l, Ignore);
     return params.Ok() ? ReasonOf(GetInfoStep(l)) : params.Reason();
 }
 TReason SetReason(TFakeLink& l)
 {
-    l.Open(TLineSettings{});
+    (void)l.Open(TLineSettings{});
     return ReasonOf(SetParamsStep(l, TParamRecord{}, Ignore));
 }
 
@@ -77,21 +77,21 @@ struct TReasonCase {
 void PrintTo(const TReasonCase& c, std::ostream* os) { *os << c.name; }
 
 const TReasonCase ReasonCases[] = {
-    {"NoSuchPort", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoSuchPort}; }, ConnectReason,
+    {"NoSuchPort", [](TFakeLink& l) { l.OpenResult = OpenFails(TReasonKind::NoSuchPort); }, ConnectReason,
      Reason(TReasonKind::NoSuchPort), "the port does not exist"},
     {"NoPermissionJoinDialout",
-     [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoPermission, 0, QStringLiteral("dialout")}; }, ConnectReason,
+     [](TFakeLink& l) { l.OpenResult = OpenFails(TReasonKind::NoPermission, 0, QStringLiteral("dialout")); }, ConnectReason,
      [] { TReason r = Reason(TReasonKind::NoPermission); r.Group = QStringLiteral("dialout"); return r; }(),
      "no permission to use the port: join the group dialout (sudo usermod -aG dialout $USER), then log out and in again"},
     // A superuser, a user already in the port's group, a port of no group to join.
-    {"NoPermissionNoGroupHelps", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::NoPermission}; }, ConnectReason,
+    {"NoPermissionNoGroupHelps", [](TFakeLink& l) { l.OpenResult = OpenFails(TReasonKind::NoPermission); }, ConnectReason,
      Reason(TReasonKind::NoPermission), "no permission to use the port"},
-    {"Busy", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::Busy}; }, ConnectReason,
+    {"Busy", [](TFakeLink& l) { l.OpenResult = OpenFails(TReasonKind::PortBusy); }, ConnectReason,
      Reason(TReasonKind::PortBusy), "another program holds the port"},
-    {"SettingRefused", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::SettingRefused, 22}; }, ConnectReason,
+    {"SettingRefused", [](TFakeLink& l) { l.OpenResult = OpenFails(TReasonKind::SettingRefused, 22); }, ConnectReason,
      [] { TReason r = Reason(TReasonKind::SettingRefused); r.SystemError = 22; return r; }(),
      "the port refused the line settings (system error 22)"},
-    {"OpenFailed", [](TFakeLink& l) { l.OpenResult = {TOpenOutcome::Other}; }, ConnectReason,
+    {"OpenFailed", [](TFakeLink& l) { l.OpenResult = OpenFails(TReasonKind::OpenFailed); }, ConnectReason,
      Reason(TReasonKind::OpenFailed), "the port could not be opened with these settings"},
     {"NoSwitchAnswer", [](TFakeLink&) {}, ConnectReason, Silence(TReasonKind::NoSwitchAnswer, 2),
      "no answer to the switch command within 2 s: check the cable, the line speed and the switch command"},
@@ -169,11 +169,11 @@ TEST_P(WaitEndInTheTrace, SaysWhatEndedIt)
     TFakeLink link;
     QStringList lines;
     TTraceLog trace(link.NowMs(), QTime(14, 2, 33), [&lines](const QStringList& event) { lines += event; });
-    link.Tap = &trace;
-    link.Open(TLineSettings{});
+    link.SetTap(&trace);
+    (void)link.Open(TLineSettings{});
     GetParam().script(link);
     const std::uint32_t started = link.NowMs();
-    WaitReply(link.RxBuffer, link, link, CmdGetParams, 3);
+    WaitReply(link.Buffer(), link, link, CmdGetParams, 3);
     trace.Flush();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().endsWith(QLatin1String(GetParam().ending))) << qPrintable(lines.join('\n'));
@@ -209,7 +209,7 @@ TEST_P(CancelOnFakeLink, GetEndsAtOnceAndGivesNoRecord)
 {
     const TCancelCase& c = GetParam();
     TFakeLink link;
-    link.Open(TLineSettings{});
+    (void)link.Open(TLineSettings{});
     if (c.recordArrives)
         link.Answer(RecordFrame(), 5, SlowByteMs);
     link.Line().At(c.cancelAtMs, [&link] { link.RequestStop(); });
@@ -231,14 +231,14 @@ TEST_P(CancelOnFakeLink, ConnectClosesThePort)
     EXPECT_EQ(OutcomeOf(result), TConnectOutcome::NoReply);
     EXPECT_TRUE(result.Reason() == Reason(TReasonKind::Cancelled));
     EXPECT_FALSE(link.IsOpen());
-    EXPECT_EQ(link.PortOpen, 0);
+    EXPECT_FALSE(link.UnitInConfigMode());
 }
 
 TEST_P(CancelOnFakeLink, SetEndsWithItsTimeOutText)
 {
     const TCancelCase& c = GetParam();
     TFakeLink link;
-    link.Open(TLineSettings{});
+    (void)link.Open(TLineSettings{});
     if (c.recordArrives)
         link.Answer(Frame(CmdSetParams, Zeros(kParamRecordSize)), 5, SlowByteMs);
     link.Line().At(c.cancelAtMs, [&link] { link.RequestStop(); });
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CancelOnFakeLink, testing::ValuesIn(CancelCases)
 TEST(CancelOnFakeLink, DuringTheDeviceInformationTheRecordStaysShownAndTheNextExchangeRunsWhole)
 {
     TFakeLink link;
-    link.Open(TLineSettings{});
+    (void)link.Open(TLineSettings{});
     link.Answer(RecordFrame());
     ASSERT_TRUE(GetParamsStep(link, Ignore).Ok());
     link.Answer(Frame(CmdGetInfo, Zeros(kDeviceInfoSize)), 5, SlowByteMs);

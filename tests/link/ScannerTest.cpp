@@ -255,6 +255,9 @@ TEST_P(WaitReplyUnderLoad, HeadsFasterThanScannedCannotHoldTheWait)
     EXPECT_FALSE(WaitReply(rx, line, line, CmdGetParams, 3));
     EXPECT_LE(line.Elapsed(), bound.HardEndMs() + c.readCostMs);
     EXPECT_FALSE(line.AllRead()) << "the heads went on past the wait";
+    // What is left is a frame that stopped short, never "1024 of 1024".
+    const TArrivingFrame left = ArrivingFrame(rx);
+    EXPECT_TRUE(left.Length == 0 || left.Got < left.Length) << left.Got << " of " << left.Length;
 }
 
 // A stop request ends the wait at once while heads stream in.
@@ -498,5 +501,57 @@ TEST_F(WaitReplyTest, NestedExchangeTakesTheBufferAndTheOuterWaitGoesOn)
     EXPECT_EQ(Bytes(Wait(CmdGetInfo, 3)), F7);
     EXPECT_EQ(inner, F3);
 }
+
+// ---- The process stopped during a wait (SIGSTOP, Ctrl-Z, a paused machine):
+// the bytes that came meanwhile are examined before the time-out is judged,
+// and the time it was stopped is no silence on the line.
+
+struct TStallCase {
+    const char* name;
+    std::uint64_t stallAtMs;
+    std::uint32_t stallForMs;
+    std::vector<std::pair<std::uint64_t, std::size_t>> parts;   // at, bytes of the reply up to here
+    std::uint32_t baud;
+    bool taken;
+};
+void PrintTo(const TStallCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<TStallCase> StallCases = {
+    {"WholeReplyCameWhileStoppedPastTheHardEnd", 500, 5000, {{1000, 696}}, 115200, true},
+    {"HalfBeforeHalfWhileStopped", 500, 5000, {{400, 300}, {1000, 696}}, 115200, true},
+    {"StoppedMidFrameRestComesAfterwards", 500, 5000, {{400, 300}, {5700, 696}}, 115200, true},
+    {"StoppedBeforeTheLimitRestAfterTheHardEnd", 2900, 4000, {{2800, 100}, {7000, 696}}, 115200, true},
+    {"StoppedAtASlowSpeed", 1000, 8000, {{900, 50}, {9200, 696}}, 9600, true},
+    {"NothingCameWhileStopped", 500, 5000, {}, 115200, false},
+    {"PartWhoseRestNeverComes", 500, 5000, {{400, 300}}, 115200, false},
+};
+
+class WaitReplyStalled : public testing::TestWithParam<TStallCase> {};
+
+TEST_P(WaitReplyStalled, TakesWhatArrivedAndCountsNoStallAsSilence)
+{
+    const TStallCase& c = GetParam();
+    TScriptedLine line(0xFFFFF000u, FrameGapLimitForBaud(c.baud));
+    line.Baud = c.baud;
+    const TBytes reply = Frame(CmdGetParams, Body(690));
+    std::size_t sent = 0;
+    for (const auto& [at, upTo] : c.parts) {
+        line.Deliver(at, Slice(reply, sent, upTo - sent));
+        sent = upTo;
+    }
+    line.StallAt(c.stallAtMs, c.stallForMs);
+    TRxBuffer rx;
+    const TReplyFrame frame = WaitReply(rx, line, line, CmdGetParams, 3);
+    EXPECT_EQ(Bytes(frame), c.taken ? reply : TBytes());
+    if (!c.taken) {
+        // Ended once the limit and the gap have passed in running time.
+        EXPECT_LE(line.Elapsed(), c.stallAtMs + c.stallForMs + 3000u + FrameGapLimitForBaud(c.baud) + 1);
+        const TArrivingFrame left = ArrivingFrame(rx);
+        EXPECT_TRUE(left.Length == 0 || left.Got < left.Length) << left.Got << " of " << left.Length;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitReplyStalled, testing::ValuesIn(StallCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

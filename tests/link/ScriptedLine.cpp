@@ -35,6 +35,12 @@ void TScriptedLine::At(std::uint64_t atMs, std::function<void()> handler)
     handlers_.emplace(atMs, std::move(handler));
 }
 
+void TScriptedLine::StallAt(std::uint64_t atMs, std::uint32_t forMs)
+{
+    stallAt_ = atMs;
+    stallFor_ = forMs;
+}
+
 void TScriptedLine::AdvanceTo(std::uint64_t atMs)
 {
     now_ = std::max(now_, atMs);
@@ -99,6 +105,10 @@ void TScriptedLine::Sleep(std::uint32_t ms, bool runHandlers)
         until = std::min(until, times_[arrived]);
     if (runHandlers && !handlers_.empty())
         until = std::min(until, std::max(now_, handlers_.begin()->first));
+    if (stallFor_ > 0 && stallAt_ <= until) {
+        until = std::max(until, std::max(now_, stallAt_) + stallFor_);
+        stallFor_ = 0;
+    }
     now_ = until;
     while (runHandlers && !handlers_.empty() && handlers_.begin()->first <= now_) {
         auto handler = std::move(handlers_.begin()->second);

@@ -30,6 +30,10 @@ public:
     void Reopen() { closed_ = false; }
     // Drops every byte that has arrived and is not yet read.
     void DropArrived();
+    // The process is stopped at atMs for forMs (SIGSTOP, a paused machine):
+    // the sleep under way then ends no sooner than forMs later, with every
+    // byte that came meanwhile waiting.
+    void StallAt(std::uint64_t atMs, std::uint32_t forMs);
     // Moves the clock on, as time passing between calls.
     void AdvanceTo(std::uint64_t atMs);
     // Moves the clock on, running the handlers due on the way (a write that
@@ -73,6 +77,8 @@ private:
     std::size_t readPos_ = 0;
     std::multimap<std::uint64_t, std::function<void()>> handlers_;
     bool closed_ = false;
+    std::uint64_t stallAt_ = 0;
+    std::uint32_t stallFor_ = 0;
     int sleeps_ = 0;
     int queries_ = 0;
     int calls_ = 0;

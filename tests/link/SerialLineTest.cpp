@@ -1,5 +1,5 @@
 #include "link/Exchanges.h"
-#include "link/SerialLink.h"
+#include "link/Link.h"
 #include "platform/System.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ TEST(BaudRates, ListAndIndexAgree)
 // give nothing, writes go nowhere.
 TEST(ClosedPort, TakesWritesAndGivesNothing)
 {
-    TSerialLink link;
+    TLink link;
     link.Close();
     const std::uint8_t frame[] = {0xAA, 0x03, 0x06, 0x00, 0xB3, 0xBB};
     link.Write(frame, sizeof frame);
@@ -66,14 +66,14 @@ TEST(OpenPortRefusals, NoBaudRateOrMissingPortLeavesNothingOpen)
     noBaud.PortText = QStringLiteral("/dev/kestro-no-such-port");
     TLineSettings missing = noBaud;
     missing.Baud = BaudRates()[0];
-    TSerialLink link;
+    TLink link;
     for (const TLineSettings& line : {noBaud, missing}) {
         QString status;
         EXPECT_FALSE(OpenPort(link, line, [&status](const QString& text) { status = text; }));
         EXPECT_EQ(status, StatusOpenFailed);
     }
-    EXPECT_EQ(link.Open(noBaud).Outcome, TOpenOutcome::Other);
-    EXPECT_EQ(link.Open(missing).Outcome, TOpenOutcome::NoSuchPort);
+    EXPECT_EQ(ReasonOf(link.Open(noBaud)).Kind, TReasonKind::OpenFailed);
+    EXPECT_EQ(ReasonOf(link.Open(missing)).Kind, TReasonKind::NoSuchPort);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "link/WireFrame.h"
 #include "params/FactoryDefaults.h"
 #include "params/ParamFile.h"
+#include "params/UnitHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +92,8 @@ struct TSetBench {
 
     TSetBench()
     {
-        link.Open(TLineSettings{});
-        link.PortOpen = 1;
+        (void)link.Open(TLineSettings{});
+        link.SetUnitInConfigMode(true);
         knowledge.Connected(Port, QStringLiteral("V2.6.3"));
         files.BackupFolder = dir.filePath(QStringLiteral("backups"));
         files.LogPath = dir.filePath(QStringLiteral("kestro-log.csv"));
@@ -148,7 +149,7 @@ struct TSetBench {
         if (lines.size() < 2)
             return QStringLiteral("(no line)");
         const int at = lines.first().split(QLatin1Char(',')).indexOf(QLatin1String(column));
-        return lines.last().split(QLatin1Char(',')).value(at);
+        return CsvFields(lines.last()).value_or(QStringList()).value(at);
     }
 };
 
@@ -187,7 +188,8 @@ const TOutcomeCase OutcomeCases[] = {
      TSetOutcome::Accepted, StatusSetSuccess, "", "accepted"},
     {"AcceptedAndNotReadBack", true, "", false, true, false,
      [](TFakeLink& l) { Answers(l, Verdict(1), Silence); },
-     TSetOutcome::Accepted, StatusSetSuccess, "the record could not be read back (no reply within 3 s)", "accepted"},
+     TSetOutcome::Accepted, StatusSetSuccess, "the record could not be read back (no reply within 3 s)",
+     "accepted, not read back"},
     {"Refused", true, "", false, true, false,
      [](TFakeLink& l) { Answers(l, Verdict(0), RecordReply(Held())); },
      TSetOutcome::Refused, StatusSetRefused, "the unit refused the record", "refused"},
@@ -255,6 +257,9 @@ TEST_P(SetOutcomes, AtEachStep)
     const QString reason = ReasonText(report.Reason);
     EXPECT_EQ((c.blockBackups ? reason.left(static_cast<int>(std::strlen(c.reason))) : reason).toStdString(), c.reason);
     EXPECT_EQ(LogResult(report), QString::fromLatin1(c.logResult));
+    // The log and the reports keep the status text, and say when it stands without a verdict.
+    const std::string noVerdict = std::string(c.name) == "NoVerdictButStored" ? " (no verdict came; read back as sent)" : "";
+    EXPECT_EQ(RecordedVerdict(report).toStdString(), std::string(c.status) + noVerdict);
     EXPECT_EQ(bench.asked, QByteArray(c.valuesFrom).isEmpty() || c.valuesFrom == UnitSerial ? 0 : 1);
 
     const bool sent = c.outcome != TSetOutcome::NotSent;
@@ -265,7 +270,7 @@ TEST_P(SetOutcomes, AtEachStep)
     // Whatever became of it, one line in the log, its result column as above.
     EXPECT_EQ(bench.LogLines().size(), 2);
     EXPECT_EQ(bench.LastLogField("result"), QString::fromLatin1(c.logResult));
-    EXPECT_EQ(bench.LastLogField("outcome"), QString::fromLatin1(c.status));
+    EXPECT_EQ(bench.LastLogField("outcome").toStdString(), std::string(c.status) + noVerdict);
     EXPECT_EQ(bench.LastLogField("serial"), UnitSerial);
     // A backup of what the unit held before anything went out.
     EXPECT_EQ(report.BackupPath.isEmpty(), !sent);
@@ -346,7 +351,7 @@ TEST(SetPortLost, AtEveryByteWritten)
         if (expected == TSetOutcome::Accepted) {
             ASSERT_EQ(ReasonText(report.Reason).toStdString(), "the record could not be read back (the port disappeared)") << at;
         }
-        ASSERT_EQ(bench.LastLogField("result"), OutcomeName(expected)) << at;
+        ASSERT_EQ(bench.LastLogField("result"), LogResult(report)) << at;
     }
 }
 
@@ -358,7 +363,7 @@ TEST(SetPortLost, AtEveryByteRead)
         bench.link.LoseAtReadByte = at;
         const TSetReport report = bench.Run();
         ASSERT_EQ(OutcomeName(report.Outcome), OutcomeName(ExpectedAfterLosingRead(at))) << "lost at read byte " << at;
-        ASSERT_EQ(bench.LastLogField("result"), OutcomeName(report.Outcome)) << at;
+        ASSERT_EQ(bench.LastLogField("result"), LogResult(report)) << at;
     }
 }
 
@@ -421,7 +426,7 @@ TEST_P(SetCancel, WorksUntilTheFirstByteAndThenWaitsForTheVerdict)
     if (!sent) {
         EXPECT_FALSE(Contains(bench.link.Written, Hex("AA 04 B8 02")));
     }
-    EXPECT_EQ(bench.LastLogField("result"), OutcomeName(c.outcome));
+    EXPECT_EQ(bench.LastLogField("result"), LogResult(report));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SetCancel, testing::ValuesIn(CancelCases),

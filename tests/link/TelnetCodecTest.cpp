@@ -5,7 +5,7 @@
 #include "ScriptedLine.h"
 
 #include "link/RxBuffer.h"
-#include "link/TelnetCodec.h"
+#include "link/ports/TelnetCodec.h"
 #include "link/WireFrame.h"
 
 #include <gtest/gtest.h>

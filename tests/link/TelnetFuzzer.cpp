@@ -6,7 +6,7 @@
 // record frame behind the server's bytes must come out whole, 0xFF bytes and
 // all, at the end of the data the scanner reads.
 
-#include "link/TelnetCodec.h"
+#include "link/ports/TelnetCodec.h"
 #include "link/WireFrame.h"
 
 #include <algorithm>

@@ -30,8 +30,8 @@ struct TTracedLink {
         TLineSettings line;
         line.PortText = QStringLiteral("com1");
         line.Baud = 115200;
-        link.Open(line);
-        link.Tap = &trace;
+        (void)link.Open(line);
+        link.SetTap(&trace);
     }
 };
 
@@ -264,13 +264,13 @@ INSTANTIATE_TEST_SUITE_P(Lengths, TraceNoiseStream,
 TEST(TraceNoise, ATapTakenAwayInsideAWaitHearsNothingMore)
 {
     TFakeLink link;
-    link.Open(TLineSettings{});
+    (void)link.Open(TLineSettings{});
     QStringList lines;
     auto trace = std::make_unique<TTraceLog>(0, QTime(0, 0), [&lines](const QStringList& event) { lines += event; });
-    link.Tap = trace.get();
+    link.SetTap(trace.get());
     link.Answer(InfoFrame(), 100, 10);
     link.Line().At(50, [&] {
-        link.Tap = nullptr;
+        link.SetTap(nullptr);
         trace.reset();
     });
     (void)GetInfoStep(link);
@@ -344,6 +344,23 @@ TEST(TraceRecord, SecretsStayMaskedInARecordFrameDroppedForItsChecksum)
     EXPECT_TRUE(Shows(t.lines, "xx  ** ** ** 11 BB           5 bytes dropped: silence inside a frame"));
     EXPECT_FALSE(Shows(t.lines, "68 75 6E 74"));
     EXPECT_FALSE(Shows(t.lines, "31 32 33 34"));
+}
+
+// A unit that sends fewer bytes than a record (a short or older record)
+// still has its secrets where a record has them.
+TEST(TraceRecord, SecretsStayMaskedInAShorterRecordWhateverItsLength)
+{
+    for (const std::size_t length : {145u, 150u, 300u, 600u, 689u}) {
+        SCOPED_TRACE(length);
+        TTracedLink t;
+        const TBytes record = RecordBytes(RecordWithSecrets());
+        t.link.Answer(Frame(CmdGetParams, TBytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(length))));
+        (void)GetParamsStep(t.link, Ignore);
+        EXPECT_TRUE(Shows(t.lines, "checksum ok)  parameters")) << t.lines.join('\n').toStdString();
+        EXPECT_FALSE(Shows(t.lines, "68 75 6E 74"));   // "hunt"
+        EXPECT_FALSE(Shows(t.lines, "75 6E 74 65"));   // "unte"
+        EXPECT_FALSE(Shows(t.lines, "31 32 33 34"));   // "1234"
+    }
 }
 
 TEST(TraceRecord, SecretsStayMaskedInARecordFrameCutShort)

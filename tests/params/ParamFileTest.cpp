@@ -53,6 +53,15 @@ TEST_F(ParamFileTest, WritingToANewNameGivesExactlyTheRecordsBytes)
     EXPECT_EQ(RecordToBytes(back.Value()), RecordToBytes(record));
 }
 
+// A record holds the PPP password and the SIM PIN: a new file is its owner's alone.
+TEST_F(ParamFileTest, ANewFileIsReadableByItsOwnerOnly)
+{
+    const QString path = PathOf("secret.par");
+    ASSERT_TRUE(WriteParamFile(path, FactoryDefaultRecord()));
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST_F(ParamFileTest, WritingOverALongerFileLeavesExactly690Bytes)
 {
     const QString path = PathOf("long.par");

@@ -96,6 +96,39 @@ TEST_F(PlatformFiles, ANewFileGetsTheModeTheUmaskGives)
     EXPECT_EQ(Entries(), QStringList {"new.par"});
 }
 
+// A replaced file keeps its mode whatever the mode asked for a new one; a
+// new file gets the mode asked for, less the umask.
+TEST_F(PlatformFiles, AReplacedFileKeepsItsModeAndANewOneGetsTheModeAsked)
+{
+    struct TModeCase {
+        const char* name;
+        int existing;      // -1: no file there
+        int newFileMode;
+        mode_t mask;
+        mode_t expected;
+    };
+    const TModeCase cases[] = {
+        {"new.par", -1, 0666, 022, 0644},
+        {"secret.par", -1, 0600, 0, 0600},
+        {"kept.par", 0640, 0600, 022, 0640},
+        {"open.par", 0604, 0666, 077, 0604},
+        {"owner.par", 0600, 0666, 0, 0600},
+    };
+    for (const TModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.existing >= 0) {
+            Put(c.name, Bytes(690, 'o'));
+            ASSERT_EQ(chmod(Name(c.name).constData(), static_cast<mode_t>(c.existing)), 0);
+        }
+        const mode_t mask = umask(c.mask);
+        const TSystemResult written = ReplaceFileWhole(Path(c.name), Bytes(690, 'n'), c.newFileMode);
+        umask(mask);
+        ASSERT_TRUE(written.Ok()) << written.Text.toStdString();
+        EXPECT_EQ(ReadAll(Path(c.name)), Bytes(690, 'n'));
+        EXPECT_EQ(ModeOf(Path(c.name)), c.expected);
+    }
+}
+
 // Whatever stands there that is no regular file stays as it was, and no
 // temporary file is left.
 TEST_F(PlatformFiles, OnlyARegularFileIsReplaced)

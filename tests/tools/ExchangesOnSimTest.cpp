@@ -6,7 +6,7 @@
 
 #include "link/ByteSource.h"
 #include "link/Exchanges.h"
-#include "link/SerialLink.h"
+#include "link/Link.h"
 #include "link/WireFrame.h"
 #include "params/FactoryDefaults.h"
 
@@ -40,7 +40,7 @@ class ExchangesOnSim : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        link_.PortOpen = 0;
+        link_.SetUnitInConfigMode(false);
         link_.Close();
     }
 
@@ -84,7 +84,7 @@ protected:
     }
 
     std::unique_ptr<TSimProcess> sim_;
-    TSerialLink link_;
+    TLink link_;
     QStringList statuses_;
 };
 
@@ -94,7 +94,7 @@ TEST_F(ExchangesOnSim, ConnectShowsTheFirmwareVersion)
     const TConnectResult result = ConnectTo();
     EXPECT_EQ(OutcomeOf(result), TConnectOutcome::Connected);
     EXPECT_EQ(result->Version, QStringLiteral("V2.6.3"));
-    EXPECT_EQ(link_.PortOpen, 1);
+    EXPECT_TRUE(link_.UnitInConfigMode());
     EXPECT_EQ(statuses_, (QStringList {StatusSerialOpened, StatusConnecting}));
 }
 
@@ -221,8 +221,8 @@ TEST(TwoLinksOnSim, RunTheirExchangesIndependently)
     TSimProcess firstUnit({"--sn", "FIRST"});
     TSimProcess secondUnit({"--sn", "SECOND"});
     ASSERT_TRUE(firstUnit.Started() && secondUnit.Started());
-    TSerialLink first;
-    TSerialLink second;
+    TLink first;
+    TLink second;
     const auto line = [](const TSimProcess& unit) {
         TLineSettings settings;
         settings.PortText = unit.PortPath();
@@ -251,8 +251,8 @@ TEST(TwoLinksOnSim, RunTheirExchangesIndependently)
     EXPECT_EQ(Bytes(secondParams.Value()), Bytes(FactoryUnitRecord()));
 
     CloseSerial(first);
-    EXPECT_EQ(first.PortOpen, 0);
-    EXPECT_EQ(second.PortOpen, 1);
+    EXPECT_FALSE(first.UnitInConfigMode());
+    EXPECT_TRUE(second.UnitInConfigMode());
     EXPECT_TRUE(GetParamsStep(second, ignore).Ok());
     CloseSerial(second);
 }
@@ -271,7 +271,7 @@ class ReplyWaitOnSim : public ExchangesOnSim, public ::testing::WithParamInterfa
 TEST_P(ReplyWaitOnSim, FindsTheReplyOnlyWhenItIsWhole)
 {
     OpenToConfigMode(GetParam().options);
-    link_.RxBuffer.Reset();
+    link_.Buffer().Reset();
     SendGetParams(link_);
     QElapsedTimer timer;
     timer.start();
@@ -319,7 +319,7 @@ TEST_F(ExchangesOnSim, SlowSetAt1200BaudGetsItsVerdictFromAUnitReadingAtLineSpee
 TEST_F(ExchangesOnSim, PortVanishingUnderAWaitEndsItByTimeOut)
 {
     OpenToConfigMode({"--unplug-on", "3"});
-    link_.RxBuffer.Reset();
+    link_.Buffer().Reset();
     SendGetParams(link_);
     QElapsedTimer timer;
     timer.start();
@@ -339,7 +339,7 @@ TEST_F(ExchangesOnSim, PortVanishingUnderAWaitEndsItByTimeOut)
 TEST_F(ExchangesOnSim, PortVanishingInTheMiddleOfAReply)
 {
     OpenToConfigMode({}, 2400);
-    link_.RxBuffer.Reset();
+    link_.Buffer().Reset();
     SendGetParams(link_);
     QTimer::singleShot(300, [this] { sim_->Signal(SIGUSR1); });
     QElapsedTimer timer;

@@ -8,7 +8,7 @@
 #include "SimProcess.h"
 
 #include "link/FailureReason.h"
-#include "link/SerialLink.h"
+#include "link/Link.h"
 
 #include <QFile>
 #include <QSerialPort>
@@ -82,7 +82,7 @@ private:
 QString OpenReason(const QString& port, bool asNobody)
 {
     const auto open = [&port] {
-        TSerialLink link;
+        TLink link;
         TLineSettings line;
         line.PortText = port;
         line.Baud = 115200;

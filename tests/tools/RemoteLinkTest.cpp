@@ -7,9 +7,9 @@
 #include "SimProcess.h"
 
 #include "link/Exchanges.h"
-#include "link/LinkFactory.h"
-#include "link/PortName.h"
-#include "link/TelnetCodec.h"
+#include "link/Link.h"
+#include "link/ports/PortName.h"
+#include "link/ports/TelnetCodec.h"
 #include "link/TraceLog.h"
 #include "link/WireFrame.h"
 #include "params/FactoryDefaults.h"
@@ -26,6 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -76,7 +77,7 @@ bool WaitForText(const QString& path, const QByteArray& text)
     return false;
 }
 
-class RemoteOnSer2net : public ::testing::TestWithParam<TPortKind> {
+class RemoteOnSer2net : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
@@ -85,7 +86,7 @@ protected:
         ASSERT_TRUE(sim_->Started());
         server_ = std::make_unique<TSer2netProcess>(QStringList{sim_->PortPath()});
         ASSERT_TRUE(server_->Started()) << qPrintable(server_->Error());
-        link_ = MakeLink(Name());
+        link_ = std::make_unique<TLink>();
     }
     void TearDown() override
     {
@@ -96,7 +97,7 @@ protected:
 
     QString Name() const
     {
-        return GetParam() == TPortKind::Rfc2217 ? server_->Rfc2217Name() : server_->SocketName();
+        return std::string(GetParam()) == "rfc2217" ? server_->Rfc2217Name() : server_->SocketName();
     }
     TConnectResult ConnectAt(std::uint32_t baud = 115200, TStopBits stop = TStopBits::One)
     {
@@ -109,9 +110,9 @@ protected:
     std::unique_ptr<TLink> link_;
 };
 
-std::string KindName(const ::testing::TestParamInfo<TPortKind>& info)
+std::string KindName(const ::testing::TestParamInfo<const char*>& info)
 {
-    return info.param == TPortKind::Rfc2217 ? "rfc2217" : "socket";
+    return info.param;
 }
 
 TEST_P(RemoteOnSer2net, ConnectGetSetAndCloseAsOnALocalPort)
@@ -144,7 +145,7 @@ TEST_P(RemoteOnSer2net, TheServerGoingAwayIsALostPortNamingTheConnection)
 {
     ASSERT_EQ(OutcomeOf(ConnectAt()), TConnectOutcome::Connected);
     bool told = false;
-    link_->OnPortLost = [&told] { told = true; };
+    link_->SetOnPortLost([&told] { told = true; });
     server_->Stop();
     const TGetParamsResult got = GetParamsStep(*link_, Ignore);
     ASSERT_FALSE(got);
@@ -154,7 +155,7 @@ TEST_P(RemoteOnSer2net, TheServerGoingAwayIsALostPortNamingTheConnection)
     EXPECT_FALSE(link_->IsOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, RemoteOnSer2net, ::testing::Values(TPortKind::Rfc2217, TPortKind::Socket), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, RemoteOnSer2net, ::testing::Values("rfc2217", "socket"), KindName);
 
 class Rfc2217OnSer2net : public RemoteOnSer2net {};
 
@@ -171,10 +172,10 @@ TEST_P(Rfc2217OnSer2net, TheTraceShowsTheNegotiationOnItsOwnLines)
 {
     QStringList lines;
     TTraceLog trace(link_->NowMs(), QTime(12, 0), [&lines](const QStringList& l) { lines << l; });
-    link_->Tap = &trace;
+    link_->SetTap(&trace);
     ASSERT_EQ(OutcomeOf(ConnectAt(19200)), TConnectOutcome::Connected);
     trace.Flush();
-    link_->Tap = nullptr;
+    link_->SetTap(nullptr);
     EXPECT_EQ(lines.filter(QStringLiteral("=>  telnet SET-BAUDRATE 19200")).size(), 1);
     EXPECT_EQ(lines.filter(QStringLiteral("<=  telnet SET-BAUDRATE 19200")).size(), 1);
     // No telnet byte among the frame bytes: what was written and taken are
@@ -186,14 +187,14 @@ TEST_P(Rfc2217OnSer2net, TheTraceShowsTheNegotiationOnItsOwnLines)
 
 TEST_P(Rfc2217OnSer2net, ARawPortNeverAnswersTheLineSettings)
 {
-    auto link = MakeLink(server_->Rfc2217Name());
+    auto link = std::make_unique<TLink>();
     const QString raw = server_->SocketName().replace(QStringLiteral("socket://"), QStringLiteral("rfc2217://"));
     const TReason reason = OpenReason(*link, Line(raw));
     EXPECT_EQ(reason.Kind, TReasonKind::NoLineSettingAnswer);
     EXPECT_FALSE(link->IsOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Rfc2217OnSer2net, ::testing::Values(TPortKind::Rfc2217), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, Rfc2217OnSer2net, ::testing::Values("rfc2217"), KindName);
 
 // A server on the loopback that plays a script: what it sends on the
 // connection, and what it answers to the bytes it receives.
@@ -216,6 +217,8 @@ public:
         });
     }
     bool Listening() const { return server_.isListening(); }
+    // Every byte received from the link so far, as it came over the wire.
+    const QByteArray& Received() const { return received_; }
     QString Name() const
     {
         const QHostAddress address = server_.serverAddress();
@@ -281,7 +284,7 @@ class ServerFaults : public ::testing::TestWithParam<TServerFault> {};
 TEST_P(ServerFaults, FailTheOpenWithTheirReason)
 {
     TScriptedServer server(GetParam().greeting, GetParam().answer ? GetParam().answer() : nullptr);
-    auto link = MakeLink(server.Name());
+    auto link = std::make_unique<TLink>();
     const TReason reason = OpenReason(*link, Line(server.Name(), 9600));
     EXPECT_EQ(reason.Kind, GetParam().expected);
     QString text = QString::fromLatin1(GetParam().text);
@@ -329,11 +332,47 @@ TEST(ScriptedUnit, AResetInTheMiddleOfAFrameIsALostConnection)
             client.abort();
         }
     });
-    auto link = MakeLink(server.Name());
+    auto link = std::make_unique<TLink>();
     ASSERT_EQ(OutcomeOf(Connect(*link, Line(server.Name(), 9600), Ignore)), TConnectOutcome::Connected);
     const TGetParamsResult got = GetParamsStep(*link, Ignore);
     ASSERT_FALSE(got);
     EXPECT_EQ(got.Reason().Kind, TReasonKind::ConnectionClosed);
+}
+
+QByteArray Escaped(const QByteArray& bytes)
+{
+    const std::vector<std::uint8_t> escaped
+        = TTelnetCodec::Escape(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+    return QByteArray(reinterpret_cast<const char*>(escaped.data()), static_cast<qsizetype>(escaped.size()));
+}
+
+// Every 0xFF of a frame goes doubled over an RFC 2217 link, and one that
+// comes doubled is taken single: a record of nothing but 0xFF both ways.
+TEST(ScriptedUnit, EveryFFByteGoesDoubledAndComesBackSingle)
+{
+    TParamRecord record{};
+    std::memset(BlockBytes(record), 0xFF, kParamRecordSize);
+    const QByteArray recordBytes = RecordToBytes(record);
+    const QByteArray setFrame = BuildWireFrame(CmdSetParams, recordBytes);
+    TScriptedServer server(Agreeing, [answerSettings = AnswerSettings(9600, 0), recordBytes, setFrame](
+                                         QTcpSocket& client, const QByteArray& received) mutable {
+        answerSettings(client, received);
+        if (received.endsWith("++++++"))
+            client.write(BuildWireFrame(CmdConnect, QByteArray("V1\0", 3)));
+        else if (received.endsWith(BuildWireFrame(CmdGetParams)))
+            client.write(Escaped(BuildWireFrame(CmdGetParams, recordBytes)));
+        else if (received.endsWith(Escaped(setFrame)))
+            client.write(Escaped(BuildWireFrame(CmdSetParams, QByteArray(1, '\x01'))));
+    });
+    auto link = std::make_unique<TLink>();
+    ASSERT_EQ(OutcomeOf(Connect(*link, Line(server.Name(), 9600), Ignore)), TConnectOutcome::Connected);
+    const TGetParamsResult got = GetParamsStep(*link, Ignore);
+    ASSERT_TRUE(got) << qPrintable(Why(got));
+    EXPECT_EQ(RecordToBytes(*got), recordBytes);
+    const TSetResult set = SetParamsStep(*link, record, Ignore);
+    EXPECT_TRUE(set) << qPrintable(Why(set));
+    EXPECT_TRUE(server.Received().contains(Escaped(setFrame)));
+    EXPECT_FALSE(server.Received().contains(setFrame)) << "an 0xFF went single";
 }
 
 TEST(ScriptedUnit, AnIpv6AddressInBracketsIsReached)
@@ -341,7 +380,7 @@ TEST(ScriptedUnit, AnIpv6AddressInBracketsIsReached)
     TScriptedServer server(Agreeing, AnswerSettings(9600, 0), QHostAddress(QHostAddress::LocalHostIPv6));
     if (!server.Listening())
         GTEST_SKIP() << "no IPv6 loopback here";
-    auto link = MakeLink(server.Name());
+    auto link = std::make_unique<TLink>();
     EXPECT_TRUE(link->Open(Line(server.Name(), 9600))) << qPrintable(server.Name());
     EXPECT_EQ(link->LineBaud(), 9600u);
 }
@@ -391,7 +430,7 @@ class ConnectFaults : public ::testing::TestWithParam<TConnectFault> {};
 TEST_P(ConnectFaults, GiveTheirReasonWithinTheConnectLimit)
 {
     const QString port = GetParam().port();
-    auto link = MakeLink(port);
+    auto link = std::make_unique<TLink>();
     const TReason reason = OpenReason(*link, Line(port));
     EXPECT_NE(std::find(GetParam().expected.begin(), GetParam().expected.end(), reason.Kind), GetParam().expected.end())
         << qPrintable(ReasonText(reason));

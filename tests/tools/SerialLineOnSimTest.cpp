@@ -4,7 +4,7 @@
 #include "SimProcess.h"
 
 #include "link/Exchanges.h"
-#include "link/SerialLink.h"
+#include "link/Link.h"
 #include "link/WireFrame.h"
 #include "params/FactoryDefaults.h"
 
@@ -44,7 +44,7 @@ protected:
 
     QString rxLog_ = TempFilePath("rx.bin");
     TSimProcess sim_ {{"--mute", "--rx-log", rxLog_}};
-    TSerialLink link_;
+    TLink link_;
     QString status_;
     TOpenResult opened_;
 };
@@ -71,7 +71,7 @@ TEST_P(LineSettingsOnSim, AppliesTheChosenSettings)
     ASSERT_TRUE(Open(Line(c.baud, c.stopBits, c.parity)));
     EXPECT_EQ(status_, StatusSerialOpened);
     termios tio {};
-    ASSERT_EQ(tcgetattr(link_.Port().handle(), &tio), 0);
+    ASSERT_EQ(tcgetattr(static_cast<int>(link_.NativeHandle()), &tio), 0);
     EXPECT_EQ(cfgetospeed(&tio), c.expectedSpeed);
     EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.expectTwoStopBits);
@@ -90,9 +90,10 @@ TEST_F(SerialLineOnSim, SettingsThePortRefusesShowTheErrorNumberAndLeaveItClosed
     EXPECT_FALSE(Open(Line(9600, TStopBits::Two, TParity::Even)));
     EXPECT_FALSE(status_.isEmpty());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(status_).hasMatch()) << qPrintable(status_);
-    EXPECT_EQ(opened_.Outcome, TOpenOutcome::SettingRefused);
-    EXPECT_EQ(QString::number(opened_.SystemError), status_);
-    EXPECT_FALSE(link_.Port().isOpen());
+    ASSERT_FALSE(opened_);
+    EXPECT_EQ(opened_.Reason().Kind, TReasonKind::SettingRefused);
+    EXPECT_EQ(QString::number(opened_.Reason().SystemError), status_);
+    EXPECT_FALSE(link_.IsOpen());
     EXPECT_TRUE(Open(Line()));
 }
 
@@ -105,7 +106,7 @@ TEST_F(SerialLineOnSim, OpenFailures)
     for (const TLineSettings& line : {noBaud, missing}) {
         EXPECT_FALSE(Open(line)) << qPrintable(line.PortText);
         EXPECT_EQ(status_, StatusOpenFailed);
-        EXPECT_FALSE(link_.Port().isOpen());
+        EXPECT_FALSE(link_.IsOpen());
     }
 }
 
@@ -114,8 +115,8 @@ TEST_F(SerialLineOnSim, OpenWhileOpenKeepsThePort)
     ASSERT_TRUE(Open(Line()));
     EXPECT_FALSE(Open(Line()));
     EXPECT_EQ(status_, StatusOpenFailed);
-    EXPECT_EQ(opened_.Outcome, TOpenOutcome::Busy);
-    EXPECT_TRUE(link_.Port().isOpen());
+    EXPECT_EQ(ReasonOf(opened_).Kind, TReasonKind::PortBusy);
+    EXPECT_TRUE(link_.IsOpen());
 }
 
 TEST_F(SerialLineOnSim, ReopensAfterClose)
@@ -123,7 +124,7 @@ TEST_F(SerialLineOnSim, ReopensAfterClose)
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(Open(Line())) << round;
         link_.Close();
-        EXPECT_FALSE(link_.Port().isOpen());
+        EXPECT_FALSE(link_.IsOpen());
     }
 }
 
@@ -140,8 +141,8 @@ TEST_F(SerialLineOnSim, PortHeldByAnotherProgramIsNotOpened)
     ASSERT_TRUE(other.open(QIODevice::ReadWrite));
     EXPECT_FALSE(Open(Line()));
     EXPECT_EQ(status_, StatusOpenFailed);
-    EXPECT_NE(opened_.Outcome, TOpenOutcome::Opened);
-    EXPECT_FALSE(link_.Port().isOpen());
+    EXPECT_FALSE(opened_);
+    EXPECT_FALSE(link_.IsOpen());
 }
 
 struct TWireCase {

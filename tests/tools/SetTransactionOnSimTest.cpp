@@ -5,7 +5,7 @@
 #include "SimProcess.h"
 
 #include "link/Exchanges.h"
-#include "link/SerialLink.h"
+#include "link/Link.h"
 #include "link/SetTransaction.h"
 #include "params/FactoryDefaults.h"
 #include "params/ParamFile.h"
@@ -60,14 +60,14 @@ TEST_P(SetTransactionOnSim, Outcome)
     const TSimSetCase& c = GetParam();
     TSimProcess sim(QStringList{"--config-mode"} + c.simOptions);
     ASSERT_TRUE(sim.Started()) << qPrintable(SimExecutablePath());
-    TSerialLink link;
+    TLink link;
     TLineSettings line;
     line.PortText = sim.PortPath();
     line.Baud = 115200;
     line.StopBits = TStopBits::One;
     line.Parity = TParity::None;
     ASSERT_TRUE(link.Open(line));
-    link.PortOpen = 1;
+    link.SetUnitInConfigMode(true);
 
     QTemporaryDir dir;
     TUnitKnowledge knowledge;

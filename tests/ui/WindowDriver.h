@@ -11,7 +11,7 @@
 #include "ui/TForm1.h"
 #include "ui/controls/TMemo.h"
 
-#include "link/SerialLink.h"
+#include "link/Link.h"
 #include "params/ParamRecord.h"
 
 // The controls a test finds, and Qt Test, whole: tests use them through the driver.
@@ -81,7 +81,7 @@ public:
     TWindowDriver& operator=(const TWindowDriver&) = delete;
 
     TForm1& Window() const { return *window_; }
-    TSerialLink& Link() { return link_; }
+    TLink& Link() { return link_; }
 
     // The window is destroyed, without being closed first; until NewWindow
     // there is none.
@@ -153,7 +153,7 @@ public:
 private:
     void MakeWindow(TLinkOwner owner);
 
-    TSerialLink link_;
+    TLink link_;
     QElapsedTimer clock_;
     std::vector<TShownStatus> statuses_;
     std::unique_ptr<TForm1> window_;

@@ -1,8 +1,9 @@
 #include "CliCommandLine.h"
 
 #include "CliError.h"
+#include "RunChecks.h"
 
-#include "link/PortName.h"
+#include "link/ports/PortName.h"
 #include "link/WireFrame.h"
 #include "params/ParamBackup.h"
 #include "params/SetLog.h"
@@ -64,14 +65,16 @@ const std::vector<TCommandEntry>& Commands()
          "from file and Set: with protocol QWIX the centres go as UDP and\n"
          "max_packet_len as at most 992), waits for the unit's verdict, reads the\n"
          "record back (not with --no-verify; also when no verdict came) and prints the\n"
-         "outcome: verified, accepted (not read back), refused, differs (every field\n"
-         "that differs as 'verify: name: sent -> unit'), unknown (the frame left and\n"
-         "no verdict came) or not sent. Adds a line to the set log (--log, default\n"
+         "outcome: verified, accepted (with --no-verify), accepted, not read back (the\n"
+         "read-back failed: the unit may not hold the record), refused, differs (every\n"
+         "field that differs as 'verify: name: sent -> unit'), unknown (the frame left\n"
+         "and no verdict came) or not sent. Adds a line to the set log (--log, default\n"
          "kestro-log.csv) and closes. With several --port options the units get the\n"
          "file at the same time and a one-line summary per port ends the output.\n"
          "With --expect-sn SN a unit with another serial number gets nothing (its\n"
          "reason names both; --force sets it anyway).\n"
-         "Exit status 0 for verified and accepted, 1 for the others.\n"},
+         "Exit status 0 for verified, and for accepted with --no-verify; 1 for the\n"
+         "others, accepted, not read back among them.\n"},
         {"restore", "BACKUP.par [--no-verify] [--force] [--report FILE]", 1, 1,
          FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles, true, false,
          "set a backup back onto the unit it was taken from",
@@ -98,14 +101,33 @@ const std::vector<TCommandEntry>& Commands()
          "most --jobs at a time, as set does: connect, back up the unit's record, set,\n"
          "read back, close. With --report each unit's entry is also added to\n"
          "REPORT.progress as it ends (one JSON object a line), until the whole report\n"
-         "replaces it. A first Ctrl-C, SIGTERM or SIGQUIT ends the exchanges under way\n"
+         "replaces it; before a set frame leaves, the unit's line there says 'sent,\n"
+         "verdict pending', so a run killed outright leaves a line for every unit it\n"
+         "may have changed. An existing REPORT.progress is never replaced: the run is\n"
+         "refused. A first Ctrl-C, SIGTERM, SIGHUP or SIGQUIT ends the exchanges under way\n"
          "(a set frame on its way still gets its verdict), closes the units, starts no\n"
          "other, and still writes the log lines and the report; a second one closes\n"
          "the units at once. --dry-run checks all of it, opens no port and prints\n"
          "what each unit would get that BASE does not hold ('PORT: name: BASE's value\n"
-         "-> the unit's'); exit status 0, or 2 for what a real run would refuse.\n"
+         "-> the unit's') and names each port that does not exist; exit status 0, 1\n"
+         "when a port does not exist, 2 for what a real run would refuse.\n"
          "--retry-failed REPORT works only on the units that failed in that earlier\n"
-         "report (its entries with outcome 'failed').\n"},
+         "report (its entries with outcome 'failed'); REPORT may also be the\n"
+         "REPORT.progress of a run that did not end: then its failed and pending units\n"
+         "and those it does not name are run. A unit the earlier run may have left in\n"
+         "configuration mode (its switch command went out and no close request is\n"
+         "known to have reached it) gets the close request before its switch command.\n"},
+        {"close", "[--report FILE]", 0, 0, FlagReport, true, true,
+         "send the close request alone, to bring a unit back from configuration mode",
+         "Opens the port, sends the close request (AA 02 06 00 B2 BB) without the switch\n"
+         "command, closes the port and prints what it sent. A unit left in configuration\n"
+         "mode (its connect answer came too late or was lost, or a run was killed while\n"
+         "it was connected) goes back to transmit mode by it; some units answer no switch\n"
+         "command while in configuration mode, and only this brings them back. The unit\n"
+         "sends no reply to it, so nothing tells which mode it was in. A unit in\n"
+         "transmit mode passes the six bytes on to its centres as data: send it only to\n"
+         "a unit that may be in configuration mode. With several --port options each\n"
+         "port gets it and a one-line summary per port ends the output.\n"},
         {"show", "FILE [--json] [--show-secrets]", 1, 1, FlagJson | FlagShowSecrets, false, false,
          "print a parameter file, one 'name = value' line per field",
          "Prints every field of the record in record order, as the window shows it:\n"
@@ -210,8 +232,8 @@ int JobsOf(const QString& value)
 {
     bool ok = false;
     const int jobs = value.toInt(&ok);
-    if (!ok || jobs < 1)
-        UsageError(QStringLiteral("--jobs takes a number of units from 1 up, not '%1'").arg(value));
+    if (!ok || jobs < 1 || jobs > kMostJobs)
+        UsageError(QStringLiteral("--jobs takes a number of units from 1 to %1, not '%2'").arg(kMostJobs).arg(value));
     return jobs;
 }
 
@@ -230,8 +252,8 @@ const std::vector<TValueOption>& ValueOptions()
                  UsageError(QStringLiteral("--port needs a port name"));
              if (a.ports.contains(v))
                  UsageError(QStringLiteral("port %1 is given twice").arg(v));
-             if (const TPortName name = ParsePortName(v); !name.IsValid())
-                 UsageError(QStringLiteral("--port %1: %2").arg(v, name.Error));
+             if (const auto name = ParsePortName(v); !name)
+                 UsageError(QStringLiteral("--port %1: %2").arg(v, name.Reason().Setting));
              a.ports << v;
          }},
         {"--baud", TFlag{}, [](TCliArgs& a, const QString& v) { a.line.Baud = BaudOf(v); }},
@@ -422,6 +444,9 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
     args.backupDir = QString::fromLatin1(kBackupFolderName);
     args.logFile = QString::fromLatin1(kSetLogFileName);
     const TScanned scanned = Scan(arguments, args);
+    // "get --version" shows the version as "--version" does; a stray word does not.
+    if (args.version && !scanned.positional.isEmpty() && !FindCommand(scanned.positional.front()))
+        UsageError(QStringLiteral("--version takes no operand, not '%1'").arg(scanned.positional.front()));
     if (args.version)
         return args;
     if (scanned.positional.isEmpty()) {
@@ -445,18 +470,14 @@ TCliArgs ParseCommandLine(const QStringList& arguments)
     return args;
 }
 
-// "  --baud N              115200 (default), 57600, ... 600 or 300", the
-// line speeds wrapped under their description column.
-QString BaudOptionHelp()
+// "  --baud N              115200 (default), ...": an option and its
+// description, wrapped under the description column.
+QString OptionHelp(const QString& option, const QString& description)
 {
-    QStringList speeds;
-    for (const std::uint32_t baud : BaudRates())
-        speeds << QString::number(baud) + (baud == DefaultLineSettings().Baud ? QStringLiteral(" (default)") : QString());
-    const QString last = speeds.takeLast();
-    const QStringList words = (speeds.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last).split(QLatin1Char(' '));
     constexpr int kColumn = 24;
     constexpr int kWidth = 88;
-    QString text = QStringLiteral("  --baud N").leftJustified(kColumn);
+    const QStringList words = description.split(QLatin1Char(' '));
+    QString text = (QStringLiteral("  ") + option).leftJustified(kColumn - 1) + QLatin1Char(' ');
     int lineStart = 0;
     for (int i = 0; i < words.size(); ++i) {
         const bool fresh = text.size() == lineStart + kColumn;
@@ -470,6 +491,30 @@ QString BaudOptionHelp()
         text += words[i];
     }
     return text + QLatin1Char('\n');
+}
+
+// The line speeds, fastest first.
+QString BaudOptionHelp()
+{
+    QStringList speeds;
+    for (const std::uint32_t baud : BaudRates())
+        speeds << QString::number(baud) + (baud == DefaultLineSettings().Baud ? QStringLiteral(" (default)") : QString());
+    const QString last = speeds.takeLast();
+    return OptionHelp(QStringLiteral("--baud N"), speeds.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last);
+}
+
+// The port names, a kind of port each.
+QString PortOptionHelp()
+{
+    QString kinds;
+    for (const TPortKind& kind : PortKinds())
+        if (kind.IsRemote())
+            kinds += QStringLiteral("%1HOST:PORT %2, ").arg(kind.Prefix(), QLatin1String(kind.Description));
+    return OptionHelp(QStringLiteral("--port NAME"),
+                      QStringLiteral("port to use: com1..com4 name the first four serial ports, %1anything else is "
+                                     "the port's own name or path (default com1); give it several times to run info "
+                                     "or set on several units at the same time")
+                          .arg(kinds));
 }
 
 QString ProgramHelp()
@@ -490,20 +535,15 @@ QString ProgramHelp()
             text += QStringLiteral("  %1%2\n").arg(left.leftJustified(28), QLatin1String(entry.summary));
     }
     text += QStringLiteral(
-        "\nLine options for info, get, set, restore and provision, as the window's serial panel (no settings file is read):\n"
-        "  --port NAME           port to use: com1..com4 name the first four serial ports,\n"
-        "                        rfc2217://HOST:PORT a serial device server's port whose line\n"
-        "                        settings are set from here (RFC 2217), socket://HOST:PORT a\n"
-        "                        raw TCP port (--baud is taken as its line speed), anything\n"
-        "                        else is the port's own name or path (default com1);\n"
-        "                        give it several times to run info or set on several units\n"
-        "                        at the same time\n"
+        "\nLine options for info, get, set, restore, provision and close, as the window's serial panel (no settings file is read):\n"
+        "%1"
         "  --retries N           connect again, up to N more times, to a unit that did not\n"
         "                        answer the switch command (default 0)\n"
-        "  --jobs N              work on at most N units at the same time (default: all,\n"
-        "                        at most 64, and fewer when the open-file limit, ulimit -n,\n"
-        "                        allows fewer: about 8 open files a unit)\n"
-        "%1"
+        "  --jobs N              work on at most N units at the same time, 1 to %3 (a signal\n"
+        "                        closes at most that many at once); default: all, at most\n"
+        "                        64, and fewer when the open-file limit, ulimit -n, allows\n"
+        "                        fewer: about 8 open files a unit\n"
+        "%2"
         "  --stopbits 1|2        stop bits (default 1)\n"
         "  --parity none|odd|even  parity (default none)\n"
         "  --switch TEXT         switch command, at most 6 characters (default ++++++)\n"
@@ -518,7 +558,7 @@ QString ProgramHelp()
         "  --force               set, provision: send a record with values the window cannot\n"
         "                        hold, as it stands in the file; restore: set a backup onto a\n"
         "                        unit whose serial number its name does not give\n"
-        "  --report FILE         info, get, set, provision, restore: write a JSON report, one object\n"
+        "  --report FILE         info, get, set, provision, restore, close: write a JSON report, one object\n"
         "                        per unit (- for standard output; the lines then go to\n"
         "                        standard error)\n"
         "  --backup-dir DIR      set, provision, restore: where each unit's record is kept before the\n"
@@ -528,7 +568,10 @@ QString ProgramHelp()
         "  --units FILE          provision: the units, one CSV line each\n"
         "  --expect-sn SN        set: the serial number of the unit on the port; another\n"
         "                        unit gets nothing (--force sets it anyway)\n"
-        "  --retry-failed REPORT provision: only the units that failed in that earlier report\n"
+        "  --retry-failed REPORT\n"
+        "                        provision: only the units that failed in that earlier\n"
+        "                        report or REPORT.progress; a unit it may have left in\n"
+        "                        configuration mode gets the close request first\n"
         "  --dry-run             provision: check everything and print what each unit would\n"
         "                        get; no port is opened, nothing is written\n"
         "  --json                show: print one JSON object\n"
@@ -537,12 +580,13 @@ QString ProgramHelp()
         "  -h, --help            show this text; 'kestro-cli help COMMAND' or\n"
         "                        'kestro-cli COMMAND --help' shows a command's\n"
         "  --version             show the version\n\n"
-        "Exit status: 0 success; 1 a port cannot be opened, a unit does not answer, a set is\n"
-        "refused, differs, unknown or not sent, diff finds a difference, the output cannot be\n"
-        "written; 2 bad usage or bad\n"
-        "input (unreadable, short or unfit file, refused value, a target that is no regular\n"
-        "file). Errors are one line on standard error.\n")
-                .arg(BaudOptionHelp());
+        "Exit status: 0 success (a set verified, or accepted with --no-verify); 1 a port cannot\n"
+        "be opened, a unit does not answer, a set is refused, differs, unknown, not sent or\n"
+        "accepted and not read back, diff finds a difference, the output cannot be written;\n"
+        "2 bad usage or bad input (unreadable, short or unfit file, refused value, a target\n"
+        "that is no regular file). Errors are one line on standard error.\n")
+                .arg(PortOptionHelp(), BaudOptionHelp())
+                .arg(kMostJobs);
     return text;
 }
 

@@ -3,8 +3,10 @@
 #include "CliError.h"
 
 #include "link/Link.h"
+#include "params/WriteThrough.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -55,16 +57,22 @@ TCliTrace::TCliTrace(const TTraceTarget& target, TLink& link)
 {
     if (target.path.isEmpty())
         return;
-    const bool opened = target.path == QLatin1String("-")
+    const bool toStandardError = target.path == QLatin1String("-");
+    const bool fresh = !toStandardError && !QFileInfo::exists(target.path);
+    const bool opened = toStandardError
         ? file_.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered)
         : (file_.setFileName(target.path), file_.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // A trace shows a unit's whole record (with --show-secrets its secrets
+    // too): a new one is for its owner's eyes only.
+    if (opened && fresh)
+        file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!opened)
         Fail(ExitBadInput, QStringLiteral("cannot write the trace to %1: %2")
                                .arg(QDir::toNativeSeparators(target.path), file_.errorString()));
     trace_ = std::make_unique<TTraceLog>(link.NowMs(), QTime::currentTime(),
                                          [this](const QStringList& lines) { Write(lines); });
     trace_->ShowSecrets = target.showSecrets;
-    link_.Tap = trace_.get();
+    link_.SetTap(trace_.get());
 }
 
 TCliTrace::~TCliTrace()
@@ -72,7 +80,7 @@ TCliTrace::~TCliTrace()
     if (!trace_)
         return;
     trace_->Flush();
-    link_.Tap = nullptr;
+    link_.SetTap(nullptr);
 }
 
 void TCliTrace::Write(const QStringList& lines)
@@ -86,8 +94,9 @@ void TCliTrace::Write(const QStringList& lines)
     // are not tried, so the trace has no hole in the middle.
     if (failure_ && !failure_->isEmpty())
         return;
-    if ((file_.write(text) != text.size() || !file_.flush()) && failure_)
+    const auto failed = WriteThrough(file_, text);
+    if (failed && failure_)
         *failure_ = QStringLiteral("the trace %1 cannot be written (%2); it ends early")
                         .arg(QDir::toNativeSeparators(file_.fileName().isEmpty() ? QStringLiteral("-") : file_.fileName()),
-                             file_.errorString());
+                             *failed);
 }

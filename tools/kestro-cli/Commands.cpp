@@ -12,10 +12,14 @@
 #include "UnitSession.h"
 #include "UnitsFile.h"
 
+#include "link/PortName.h"
+#include "link/SerialLine.h"
+#include "link/WireFrame.h"
 #include "params/BuildRules.h"
 #include "params/ParamBackup.h"
 #include "params/RecordCheck.h"
 #include "params/SetLog.h"
+#include "platform/System.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +31,7 @@ namespace {
 int Info(const TCliArgs& args)
 {
     return RunOnEachPort(args, args.ports, {}, [&](TUnitWork& unit) {
-        TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace, args.retries);
+        TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace, args.retries, &unit.contact);
         unit.report.firmware = session.Version();
         const TDeviceInfo info = session.GetInfo();
         unit.report.serial = ShownValue(info, Field("sn"));
@@ -57,7 +61,7 @@ int Get(const TCliArgs& args)
     return RunOnEachPort(args, args.ports, {}, [&](TUnitWork& unit) {
         TParamRecord record{};
         {
-            TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace, args.retries);
+            TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace, args.retries, &unit.contact);
             unit.report.firmware = session.Version();
             record = session.GetRecord();
             unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
@@ -123,7 +127,16 @@ QString FailureText(const TUnitWork& unit, const TSetReport& report, TValuesFrom
             .arg(count)
             .arg(count == 1 ? "" : "s");
     }
+    if (report.Reason.Kind == TSetReasonKind::NotReadBack)
+        return QStringLiteral("%1: %2").arg(LogResult(report), ReasonText(report.Reason.Link));
     const QString reason = ReasonText(report.Reason);
+    // The status text says "timeout" also where the link went while the
+    // verdict was awaited: the reason alone tells what happened.
+    const TReasonKind linkKind = report.Reason.Link.Kind;
+    if (report.Verdict == TSetVerdict::NoReply && report.Outcome == TSetOutcome::Unknown
+        && (linkKind == TReasonKind::PortDisappeared || linkKind == TReasonKind::ConnectionClosed
+            || linkKind == TReasonKind::NetworkError))
+        return QStringLiteral("no verdict: %1").arg(reason);
     if (report.Reason.Kind == TSetReasonKind::Cancelled && TInterruptGuard::Asked())
         return QStringLiteral("interrupted; nothing was sent; the close request was sent");
     if (report.Reason.Kind == TSetReasonKind::GuardDeclined && from == TValuesFrom::ExpectedUnit)
@@ -137,12 +150,13 @@ QString FailureText(const TUnitWork& unit, const TSetReport& report, TValuesFrom
 // Connects and runs the Set transaction: what the unit holds read and kept in
 // a new backup file before anything is sent, the unit guard (values from
 // another unit go only with --force), the record, the verdict, the read-back
-// (not with --no-verify), the log line; closes. Verified and accepted are
-// successes, everything else fails the unit.
+// (not with --no-verify), the log line; closes. Verified is a
+// success, and accepted when no read-back was asked for; everything else
+// (accepted, not read back among it) fails the unit.
 QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& record, const QString& valuesFrom = {},
                 TValuesFrom from = TValuesFrom::AnotherUnit)
 {
-    TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace, args.retries);
+    TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace, args.retries, &unit.contact);
     unit.report.firmware = session.Version();
     TSetRequest request;
     request.Record = record;
@@ -154,15 +168,29 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& recor
     files.Program = QString::fromLatin1(kSetLogCommandLine);
     TSetHooks hooks;
     hooks.AskGuard = [&args](const TGuardQuestion&) { return args.force; };
+    // Written ahead: a run killed while the verdict is awaited leaves this
+    // unit's line in REPORT.progress, naming its backup.
+    hooks.FrameLeaving = [&unit](const TSetReport& sofar) {
+        TUnitReport& entry = unit.report;
+        entry.serial = TerminalSafe(sofar.UnitSerial);
+        entry.backup = sofar.BackupPath;
+        entry.result = QString::fromLatin1(kVerdictPending);
+        entry.pending = entry.mayBeInConfigMode = true;
+        unit.recordSoFar();
+        entry.pending = entry.mayBeInConfigMode = false;
+    };
     const TSetReport report = session.Set(request, files, hooks);
 
     unit.report.serial = TerminalSafe(report.UnitSerial);
     unit.report.backup = report.BackupPath;
-    unit.report.verdict = report.Status;
+    unit.report.verdict = RecordedVerdict(report);
     unit.report.result = LogResult(report);
     if (!report.LogNote.isEmpty())
         PrintWarning(report.LogNote);
-    const bool success = report.Outcome == TSetOutcome::Verified || report.Outcome == TSetOutcome::Accepted;
+    // With the read-back asked for, only what was read back as sent is a
+    // success: a unit that went silent after its verdict may not hold it.
+    const bool success = report.Outcome == TSetOutcome::Verified
+        || (report.Outcome == TSetOutcome::Accepted && !args.verify);
     // What the unit said comes first, then what the read-back found.
     if (success || report.Verdict == TSetVerdict::Accepted) {
         const QString reason = success ? ReasonText(report.Reason) : QString();
@@ -251,14 +279,34 @@ std::vector<TUnitPlan> PlanUnits(const TCliArgs& args, const TParamRecord& base,
     return plans;
 }
 
+// Whether a local port's device is there now (a path, or a port the system
+// lists); a remote port is only known once connected to.
+bool PortIsThere(const QString& port)
+{
+    if (PortKindOf(port).IsRemote())
+        return true;
+    const QString device = PortDeviceName(port);
+    if (QFileInfo::exists(PortDevicePath(device)))
+        return true;
+    const auto listed = SystemSerialPorts();
+    return std::any_of(listed.begin(), listed.end(), [&](const auto& entry) { return PortDeviceName(entry.first) == device; });
+}
+
 // --dry-run: what each unit would get, after every check a real run makes
-// before its first port.
+// before its first port, and whether each port is there (exit status 1 when
+// one is not: a real run would fail that unit).
 int ShowPlans(const TCliArgs& args, const QStringList& ports, const std::vector<TUnitPlan>& plans, const TRunInputs& inputs)
 {
     CheckRunBeforeAnyUnit(args, ports, TraceTargetsFor(args, ports), inputs);
     QStringList lines;
+    int missing = 0;
     for (std::size_t i = 0; i < plans.size(); ++i) {
-        const QString prefix = TerminalSafe(ports.at(static_cast<int>(i))) + QStringLiteral(": ");
+        const QString& port = ports.at(static_cast<int>(i));
+        const QString prefix = TerminalSafe(port) + QStringLiteral(": ");
+        if (!PortIsThere(port)) {
+            lines << prefix + QStringLiteral("the port does not exist (%1)").arg(TerminalSafe(PortDevicePath(PortDeviceName(port))));
+            ++missing;
+        }
         if (plans[i].changes.isEmpty())
             lines << prefix + QStringLiteral("BASE as it is");
         for (const QString& change : plans[i].changes)
@@ -267,32 +315,49 @@ int ShowPlans(const TCliArgs& args, const QStringList& ports, const std::vector<
     lines << QStringLiteral("dry run: %1 unit%2 checked; no port was opened, nothing was sent or written")
                  .arg(plans.size()).arg(plans.size() == 1 ? "" : "s");
     PrintText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (missing > 0)
+        Fail(ExitFailed, QStringLiteral("dry run: %1 of %2 ports do not exist").arg(missing).arg(plans.size()));
     return ExitOk;
 }
 
-// --retry-failed: which of the units file's rows failed in the earlier
-// report; every row without it.
-std::vector<std::size_t> RowsToRun(const TCliArgs& args, const TUnitsFile& units)
-{
+// The rows to run: every row, or with --retry-failed those of the units
+// the earlier report or progress file names as failed or pending (and with
+// a progress file those it does not name: they never ended), with the ports
+// that get the close request before their switch command.
+struct TRowsToRun {
     std::vector<std::size_t> rows;
-    QStringList failed;
-    if (!args.retryFailed.isEmpty()) {
-        QFile file(args.retryFailed);
-        if (!file.open(QIODevice::ReadOnly))
-            Fail(ExitBadInput, QStringLiteral("%1: cannot be read (%2)").arg(args.retryFailed, file.errorString()));
-        const auto ports = FailedPortsOf(file.readAll());
-        if (!ports)
-            Fail(ExitBadInput, QStringLiteral("%1: %2").arg(args.retryFailed, ports.Reason()));
-        failed = ports.Value();
-        for (const QString& port : failed)
-            if (std::none_of(units.rows.begin(), units.rows.end(), [&](const TUnitRow& row) { return row.port == port; }))
-                Fail(ExitBadInput, QStringLiteral("%1 names port %2, which %3 does not; nothing was sent")
-                                       .arg(args.retryFailed, port, args.unitsFile));
+    QStringList closeFirst;
+};
+
+TRowsToRun RowsToRun(const TCliArgs& args, const TUnitsFile& units)
+{
+    TRowsToRun run;
+    if (args.retryFailed.isEmpty()) {
+        for (std::size_t i = 0; i < units.rows.size(); ++i)
+            run.rows.push_back(i);
+        return run;
     }
-    for (std::size_t i = 0; i < units.rows.size(); ++i)
-        if (args.retryFailed.isEmpty() || failed.contains(units.rows[i].port))
-            rows.push_back(i);
-    return rows;
+    QFile file(args.retryFailed);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(ExitBadInput, QStringLiteral("%1: cannot be read (%2)").arg(args.retryFailed, file.errorString()));
+    const auto earlier = UnitsToRetry(file.readAll());
+    if (!earlier)
+        Fail(ExitBadInput, QStringLiteral("%1: %2").arg(args.retryFailed, earlier.Reason()));
+    QStringList named;
+    for (const TUnitToRetry& unit : earlier->units) {
+        if (std::none_of(units.rows.begin(), units.rows.end(), [&](const TUnitRow& row) { return row.port == unit.port; }))
+            Fail(ExitBadInput, QStringLiteral("%1 names port %2, which %3 does not; nothing was sent")
+                                   .arg(args.retryFailed, unit.port, args.unitsFile));
+        named << unit.port;
+        if (unit.closeFirst)
+            run.closeFirst << unit.port;
+    }
+    for (std::size_t i = 0; i < units.rows.size(); ++i) {
+        const QString& port = units.rows[i].port;
+        if (named.contains(port) || (earlier->unnamedToo && !earlier->named.contains(port)))
+            run.rows.push_back(i);
+    }
+    return run;
 }
 
 int Provision(const TCliArgs& args)
@@ -301,7 +366,8 @@ int Provision(const TCliArgs& args)
     const TParamRecord base = ReadRecordFile(file);
     const TUnitsFile units = ReadUnitsFile(args.unitsFile);
     const std::vector<TUnitPlan> plans = PlanUnits(args, base, units);
-    const std::vector<std::size_t> rows = RowsToRun(args, units);
+    const TRowsToRun toRun = RowsToRun(args, units);
+    const std::vector<std::size_t>& rows = toRun.rows;
     if (rows.empty()) {
         PrintLine(QStringLiteral("%1: no unit failed; nothing to do").arg(TerminalSafe(args.retryFailed)));
         return ExitOk;
@@ -320,6 +386,19 @@ int Provision(const TCliArgs& args)
     return RunOnEachPort(args, ports, inputs, [&](TUnitWork& unit) {
         return SetUnit(args, unit, chosen.at(unit.index).record, units.rows.at(rows.at(unit.index)).expectedSerial,
                        TValuesFrom::ExpectedUnit);
+    }, toRun.closeFirst);
+}
+
+// The close request alone, for a unit left in configuration mode: no switch
+// command, no reply awaited.
+int Close(const TCliArgs& args)
+{
+    return RunOnEachPort(args, args.ports, {}, [&](TUnitWork& unit) {
+        SendCloseRequestAlone(unit.port, args.line, unit.trace);
+        const QString sent = QStringLiteral("close request sent (%1)")
+                                 .arg(QString::fromLatin1(BuildWireFrame(CmdClose).toHex(' ').toUpper()));
+        PrintLine(unit.prefix + sent);
+        return sent;
     });
 }
 
@@ -374,7 +453,7 @@ int Edit(const TCliArgs& args)
 int RunCommand(const TCliArgs& args)
 {
     static const std::vector<std::pair<const char*, int (*)(const TCliArgs&)>> commands = {
-        {"info", Info}, {"get", Get},   {"set", Set},   {"restore", Restore}, {"provision", Provision},
+        {"info", Info}, {"get", Get},   {"set", Set},   {"restore", Restore}, {"provision", Provision}, {"close", Close},
         {"show", Show}, {"diff", Diff}, {"edit", Edit},
     };
     for (const auto& [name, run] : commands)

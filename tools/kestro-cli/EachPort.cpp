@@ -6,6 +6,7 @@
 #include "RecordText.h"
 
 #include "params/Result.h"
+#include "params/WriteThrough.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -47,7 +48,9 @@ public:
         if (reportFile.isEmpty() || IsStandardStream(reportFile))
             return;
         file_.setFileName(ProgressFileOf(reportFile));
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // An earlier run's progress may be the only record of units it
+        // left changed: never replaced (the run checks named it already).
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             Fail(ExitBadInput, QStringLiteral("%1: cannot be written (%2); nothing was sent")
                                    .arg(file_.fileName(), file_.errorString()));
     }
@@ -57,8 +60,9 @@ public:
         if (!file_.isOpen() || !failure_.isEmpty())
             return;
         const QByteArray line = UnitReportLine(unit);
-        if (file_.write(line) != line.size() || !file_.flush())
-            failure_ = QStringLiteral("%1: cannot be written (%2)").arg(file_.fileName(), file_.errorString());
+        // Flushed at once: a run killed outright leaves what it wrote.
+        if (const auto failed = WriteThrough(file_, line))
+            failure_ = QStringLiteral("%1: cannot be written (%2)").arg(file_.fileName(), *failed);
     }
     // Once the whole report stands, the progress is in it.
     void Remove()
@@ -87,7 +91,9 @@ void RunUnit(const TUnitJob& job, TUnitWork& unit, bool several, TProgressFile& 
             Fail(ExitFailed, QStringLiteral("%1: %2").arg(unit.port, QString::fromLocal8Bit(error.what())));
         }
         unit.report.ok = true;
+        unit.report.mayBeInConfigMode = unit.contact.mayBeInConfigMode;
     } catch (const TCliError& error) {
+        unit.report.mayBeInConfigMode = unit.contact.mayBeInConfigMode;
         FailUnit(unit, error);
         // Seen as it happens, not only at the end of a long row of units;
         // a failing output fails the run at the summary.
@@ -178,7 +184,8 @@ void PrintSummary(const std::vector<TUnitWork>& units)
 
 } // namespace
 
-int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TRunInputs& inputs, const TUnitJob& job)
+int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TRunInputs& inputs, const TUnitJob& job,
+                  const QStringList& closeFirst)
 {
     const std::vector<TTraceTarget> traces = TraceTargetsFor(args, ports);
     const int threads = CheckRunBeforeAnyUnit(args, ports, traces, inputs);
@@ -186,12 +193,22 @@ int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TRunInpu
     if (IsStandardStream(args.reportFile))
         LinesToStandardError();
     const bool several = ports.size() > 1;
-    std::vector<TUnitWork> units;
-    for (int i = 0; i < ports.size(); ++i)
-        units.push_back({static_cast<std::size_t>(i), ports[i], several ? TerminalSafe(ports[i]) + QStringLiteral(": ") : QString(), threads == 1,
-                         traces[static_cast<std::size_t>(i)], {}, {}, std::nullopt});
-
     TProgressFile progress(args.reportFile);
+    std::vector<TUnitWork> units(static_cast<std::size_t>(ports.size()));
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        TUnitWork& unit = units[i];
+        unit.index = i;
+        unit.port = ports[static_cast<int>(i)];
+        unit.prefix = several ? TerminalSafe(unit.port) + QStringLiteral(": ") : QString();
+        unit.showProgress = threads == 1;
+        unit.trace = traces[i];
+        unit.contact.closeFirst = closeFirst.contains(unit.port);
+        unit.recordSoFar = [&progress, &unit] {
+            unit.report.end = QDateTime::currentDateTime();
+            progress.Add(unit.report);
+        };
+    }
+
     TInterruptGuard::AskFirst();
     RunInThreads(
         units.size(), threads, [&](std::size_t i) { RunUnit(job, units[i], several, progress); },

@@ -11,6 +11,7 @@
 #include "CliTrace.h"
 #include "RunChecks.h"
 #include "UnitReport.h"
+#include "UnitSession.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,14 +21,18 @@
 
 // What the run knows of one unit while it works on it.
 struct TUnitWork {
-    std::size_t index;    // its place among the run's ports
+    std::size_t index = 0;     // its place among the run's ports
     QString port;
     QString prefix;       // before each output line: nothing with one unit, "PORT: " with several
-    bool showProgress;    // only one unit is worked on at a time
+    bool showProgress = false;  // only one unit is worked on at a time
     TTraceTarget trace;   // where its session's traffic is traced
     TUnitReport report;
     QString summary;                 // its line of the summary
     std::optional<TCliError> error;  // why it failed
+    TUnitContact contact;            // its session's, for the report
+    // Adds the report as it stands to REPORT.progress (with --report): a set
+    // frame is about to leave.
+    std::function<void()> recordSoFar;
 };
 
 // The work on one unit. It prints its lines with the unit's prefix, fills in
@@ -43,4 +48,7 @@ using TUnitJob = std::function<QString(TUnitWork& unit)>;
 // be written fails the run (status 1) once the summary is out. A signal ends
 // the units under way as a cancel does and starts no other; every unit is
 // in the report all the same.
-int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TRunInputs& inputs, const TUnitJob& job);
+// The units on the ports of closeFirst get the close request before their
+// switch command (TUnitContact).
+int RunOnEachPort(const TCliArgs& args, const QStringList& ports, const TRunInputs& inputs, const TUnitJob& job,
+                  const QStringList& closeFirst = {});

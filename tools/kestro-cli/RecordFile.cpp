@@ -63,9 +63,9 @@ QByteArray ReadFileTail(const QString& path)
     return tail;
 }
 
-void WriteFileOrFail(const QString& path, const QByteArray& bytes)
+void WriteFileOrFail(const QString& path, const QByteArray& bytes, int newFileMode)
 {
-    const TSystemResult written = ReplaceFileWhole(path, bytes);
+    const TSystemResult written = ReplaceFileWhole(path, bytes, newFileMode);
     if (!written.Ok())
         Fail(ExitBadInput,
              QStringLiteral("%1: cannot be written (%2); the file is as it was").arg(path, written.Text));
@@ -73,7 +73,8 @@ void WriteFileOrFail(const QString& path, const QByteArray& bytes)
 
 void WriteRecordFile(const QString& path, const TParamRecord& record, const QByteArray& tail)
 {
-    WriteFileOrFail(path, RecordToBytes(record) + tail);
+    // The record holds the PPP password and the SIM PIN.
+    WriteFileOrFail(path, RecordToBytes(record) + tail, 0600);
 }
 
 void CheckWritable(const QString& path)

@@ -4,7 +4,7 @@
 #include "Output.h"
 #include "RecordFile.h"
 
-#include "link/PortName.h"
+#include "link/ports/PortName.h"
 #include "link/SerialLine.h"
 #include "params/Result.h"
 #include "platform/System.h"
@@ -99,9 +99,8 @@ TCheck OutputsApart(const std::vector<TNamedFile>& outputs, const std::vector<TN
 // of a remote one.
 QString UnitKey(const QString& port)
 {
-    const TPortName name = ParsePortName(port);
-    if (name.IsRemote())
-        return QStringLiteral("remote %1").arg(PeerText(name).toLower());
+    if (const auto name = ParsePortName(port); name && name->IsRemote())
+        return QStringLiteral("remote %1").arg(PeerText(*name).toLower());
     const QString device = PortDevicePath(PortDeviceName(port));
     TFileIdentity identity;
     if (!FileIdentityAt(device, &identity))
@@ -182,5 +181,15 @@ int CheckRunBeforeAnyUnit(const TCliArgs& args, const QStringList& ports, const 
     for (const TCheck& check : checks)
         if (!check)
             Fail(ExitBadInput, check.Reason());
+    // What an earlier run with this report left: maybe the only record of
+    // units it changed before it was killed.
+    if (!args.reportFile.isEmpty() && !IsStandardStream(args.reportFile)) {
+        const QString progress = ProgressFileOf(args.reportFile);
+        if (QFileInfo(progress).exists() || QFileInfo(progress).isSymLink())
+            Fail(ExitBadInput, QStringLiteral("%1 exists: the record of an earlier run with this report that did not "
+                                              "end; retry its units with --retry-failed %1, or move it away; nothing "
+                                              "was sent")
+                                   .arg(progress));
+    }
     return jobs;
 }

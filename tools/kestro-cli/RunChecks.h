@@ -19,6 +19,10 @@
 
 // The most units worked on at once when --jobs is not given.
 inline constexpr int kMostJobsByDefault = 64;
+// The most --jobs takes: the interrupt guard has room for 256 things to do
+// on a signal, and a unit at work may hold two (its port, a file being
+// written), with room to spare for the run's own files.
+inline constexpr int kMostJobs = 120;
 
 // What the run's outputs and ports are checked against.
 struct TRunInputs {

@@ -4,8 +4,9 @@
 #include "InterruptGuard.h"
 #include "ProgressLine.h"
 
-#include "link/LinkFactory.h"
+#include "link/Link.h"
 #include "link/WireFrame.h"
+#include "platform/System.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -21,9 +22,13 @@ QString OpenFailureText(const TOpenResult& open, const QString& portText)
     const QFileInfo device(PortDeviceName(portText));
     if (device.exists() && (device.isFile() || device.isDir()))
         return QStringLiteral("%1 (not a serial port)").arg(StatusText(open));
-    const QString reason = ReasonText(ReasonOf(open));
-    if (open.Outcome == TOpenOutcome::SettingRefused)
+    QString reason = ReasonText(ReasonOf(open));
+    if (!open && open.Reason().Kind == TReasonKind::SettingRefused)
         return reason;
+    // "lnk2" is /dev/lnk2: the name looked for is said.
+    const QString looked = PortDevicePath(PortDeviceName(portText));
+    if (!open && open.Reason().Kind == TReasonKind::NoSuchPort && looked != portText)
+        reason += QStringLiteral(": %1").arg(looked);
     return QStringLiteral("%1 (%2)").arg(StatusText(open), reason);
 }
 
@@ -35,15 +40,27 @@ const char* const kInterrupted = "interrupted; the close request was sent";
 
 } // namespace
 
+void SendCloseRequestAlone(const QString& portText, const TLineSettings& line, const TTraceTarget& trace)
+{
+    TLink link;
+    const TCliTrace traced(trace, link);
+    TLineSettings settings = line;
+    settings.PortText = portText;
+    const TOpenResult open = OpenPort(link, settings, IgnoreStatus);
+    if (!open)
+        Fail(ExitFailed, QStringLiteral("%1: %2").arg(portText, OpenFailureText(open, portText)));
+    CloseSerial(link);
+}
+
 TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress,
-                           const TTraceTarget& trace, int retries)
-    : portText_(portText), line_(line), showProgress_(showProgress), linkOwner_(MakeLink(portText)),
-      link_(*linkOwner_), trace_(trace, link_)
+                           const TTraceTarget& trace, int retries, TUnitContact* contact)
+    : portText_(portText), line_(line), showProgress_(showProgress), trace_(trace, link_),
+      contact_(contact ? *contact : ownContact_)
 {
     line_.PortText = portText;
     // A pulled adapter ends the exchange under way at once, as in the
     // window, not when its wait runs out.
-    link_.OnPortLost = [this] { link_.RequestStop(); };
+    link_.SetOnPortLost([this] { link_.RequestStop(); });
     WatchForInterrupt();
     for (int attempt = 0;; ++attempt) {
         if (TInterruptGuard::Asked())
@@ -55,6 +72,9 @@ TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, b
         // request: a second one at once (the guard), the first by ending the
         // exchange.
         interruptGuard_ = TInterruptGuard::ForPort(link_.NativeHandle(), portText_);
+        if (contact_.closeFirst && attempt == 0)
+            SendCloseRequest(link_);
+        contact_.mayBeInConfigMode = true;
         const TConnectResult result = ConnectOnOpenPort(link_, line_.SwitchText, IgnoreStatus);
         if (result) {
             connected_ = true;
@@ -62,11 +82,13 @@ TUnitSession::TUnitSession(const QString& portText, const TLineSettings& line, b
             knowledge_.Connected(portText_, version_);
             return;
         }
-        // The port is closed again.
+        // The port is closed again; a late answer and an interrupt had the
+        // close request sent, a unit that never answered got nothing.
         interruptGuard_.reset();
+        const TReasonKind why = result.Reason().Kind;
+        contact_.mayBeInConfigMode = !closeSentOnInterrupt_ && why != TReasonKind::LateSwitchAnswer;
         if (closeSentOnInterrupt_)
             FailHere(QLatin1String(kInterrupted));
-        const TReasonKind why = result.Reason().Kind;
         const bool unanswered = why == TReasonKind::NoSwitchAnswer || why == TReasonKind::LateSwitchAnswer;
         if (!unanswered || attempt >= retries)
             FailHere(QStringLiteral("%1 (%2)").arg(StatusText(OutcomeOf(result)), ReasonText(result.Reason()))
@@ -79,9 +101,11 @@ TUnitSession::~TUnitSession()
     // Close serial, with the guard gone after the close request and before
     // the port closes: its handle may be another port's a moment later.
     interruptWatch_.reset();
+    // Written on a link that is still there, it reaches the unit.
+    contact_.mayBeInConfigMode = !link_.IsOpen();
     SendCloseRequest(link_);
     interruptGuard_.reset();
-    link_.PortOpen = 0;
+    link_.SetUnitInConfigMode(false);
     link_.Close();
 }
 

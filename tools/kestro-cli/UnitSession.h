@@ -20,6 +20,25 @@ class QTimer;
 class TSignalGuard;
 class TProgressLine;
 
+// What a session is told of the unit's configuration mode, and what it
+// leaves of it.
+struct TUnitContact {
+    // Send the close request before the switch command: an earlier run may
+    // have left the unit in configuration mode, where some units do not
+    // answer the switch command.
+    bool closeFirst = false;
+    // Set by the session: the switch command went out and no close request
+    // is known to have reached the unit (no connect answer, or the link went
+    // before the close request).
+    bool mayBeInConfigMode = false;
+};
+
+// Close serial on its own, the switch command left out: opens the port,
+// sends the close request (AA 02 06 00 B2 BB), closes the port. A port that
+// cannot be opened throws TCliError (ExitFailed). The unit sends no reply
+// to it; one in transmit mode passes it on as data.
+void SendCloseRequestAlone(const QString& portText, const TLineSettings& line, const TTraceTarget& trace = {});
+
 class TUnitSession {
 public:
     // Opens the port and connects. A port that cannot be opened or a unit
@@ -30,8 +49,10 @@ public:
     // With a trace target, the session's traffic is traced from the start.
     // A unit that does not answer the switch command (or answers it late) is
     // tried again, up to retries more times.
+    // With a contact, the close request goes first where it asks, and it
+    // learns whether the unit may be left in configuration mode.
     TUnitSession(const QString& portText, const TLineSettings& line, bool showProgress,
-                 const TTraceTarget& trace = {}, int retries = 0);
+                 const TTraceTarget& trace = {}, int retries = 0, TUnitContact* contact = nullptr);
     TUnitSession(const TUnitSession&) = delete;
     TUnitSession& operator=(const TUnitSession&) = delete;
     ~TUnitSession();
@@ -49,6 +70,8 @@ public:
     // the unit holds read first and backed up, the unit guard, the record as
     // it is, the verdict, the read-back, the log line.
     TSetReport Set(const TSetRequest& request, const TSetFiles& files, const TSetHooks& hooks);
+    // The serial number read in this connection; empty when none was.
+    QString Serial() const { return knowledge_.Serial(); }
 
 private:
     [[noreturn]] void FailHere(const QString& message) const;
@@ -61,13 +84,14 @@ private:
     QString portText_;
     TLineSettings line_;
     bool showProgress_;
-    std::unique_ptr<TLink> linkOwner_;
-    TLink& link_;
+    TLink link_;
     TCliTrace trace_;
     QString version_;
     TUnitKnowledge knowledge_;
     std::unique_ptr<TSignalGuard> interruptGuard_;
     std::unique_ptr<QTimer> interruptWatch_;
+    TUnitContact ownContact_;
+    TUnitContact& contact_;
     bool connected_ = false;
     bool closeSentOnInterrupt_ = false;
 };

@@ -2,9 +2,13 @@
 
 #include "CliError.h"
 
-#include "link/PortName.h"
+#include "link/ports/PortName.h"
 
 #include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,7 +26,7 @@ bool IsBlank(QChar c)
 // line breaks. A line break is CRLF, LF or a lone CR (old Mac files). Blanks
 // outside quotes are dropped from either end of a cell. Lines whose cells
 // are all empty (blank lines, ",,,") are skipped.
-std::vector<TCsvLine> ParseCsv(const QString& text, const QString& path)
+std::vector<TCsvLine> ParseCsv(const QString& text, const QString& path, QChar separator)
 {
     std::vector<TCsvLine> lines;
     TCsvLine current;
@@ -69,7 +73,7 @@ std::vector<TCsvLine> ParseCsv(const QString& text, const QString& path)
             quoted = true;
             wasQuoted = true;
             blanks.clear();
-        } else if (c == QLatin1Char(',')) {
+        } else if (c == separator) {
             endCell();
         } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
             continue;
@@ -91,6 +95,34 @@ std::vector<TCsvLine> ParseCsv(const QString& text, const QString& path)
     return lines;
 }
 
+// The text of a UTF-8 file; one that is not (a spreadsheet's "CSV" in a
+// Latin-1 or Windows code page) is named as such with the first line that
+// is not, as a guess at what it holds would change the values.
+QString Utf8Text(const QByteArray& bytes, const QString& path)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    QString text;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString line = decoder(lines[i]);
+        if (decoder.hasError())
+            Fail(ExitBadInput, QStringLiteral("%1 line %2: the file is not UTF-8 text (save it as \"CSV UTF-8\"); "
+                                              "nothing was sent")
+                                   .arg(path)
+                                   .arg(i + 1));
+        text += (i > 0 ? QStringLiteral("\n") : QString()) + line;
+    }
+    return text;
+}
+
+// A spreadsheet set to a language that writes decimal commas separates its
+// cells with semicolons: a header line with semicolons and no comma.
+QChar SeparatorOf(const QString& text)
+{
+    const QString header = text.section(QLatin1Char('\n'), 0, 0);
+    return header.contains(QLatin1Char(';')) && !header.contains(QLatin1Char(',')) ? QLatin1Char(';') : QLatin1Char(',');
+}
+
 } // namespace
 
 QString RowPlace(const QString& path, const TUnitRow& row)
@@ -105,15 +137,21 @@ TUnitsFile ReadUnitsFile(const QString& path)
         Fail(ExitBadInput, QStringLiteral("%1: no such file").arg(path));
     if (!file.open(QIODevice::ReadOnly))
         Fail(ExitBadInput, QStringLiteral("%1: cannot be read").arg(path));
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = Utf8Text(file.readAll(), path);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const std::vector<TCsvLine> lines = ParseCsv(text, path);
+    const std::vector<TCsvLine> lines = ParseCsv(text, path, SeparatorOf(text));
     if (lines.empty())
         Fail(ExitBadInput, QStringLiteral("%1: no header line").arg(path));
 
     TUnitsFile units;
-    units.columns = lines.front().cells;
+    // Names in any letter case ("Port", "SN"); the empty columns a
+    // spreadsheet leaves at the end of the header name nothing.
+    for (const QString& name : lines.front().cells)
+        units.columns << name.toLower();
+    const auto columnsGiven = units.columns.size();
+    while (!units.columns.isEmpty() && units.columns.back().isEmpty())
+        units.columns.removeLast();
     const QStringList& header = units.columns;
     const int portColumn = static_cast<int>(header.indexOf(QStringLiteral("port")));
     if (portColumn < 0)
@@ -124,11 +162,19 @@ TUnitsFile ReadUnitsFile(const QString& path)
 
     std::vector<TUnitRow>& rows = units.rows;
     QStringList ports;
+    QHash<QString, int> serialLines;   // each expected serial number's row
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const QStringList& cells = lines[i].cells;
+        QStringList cells = lines[i].cells;
         TUnitRow row;
         row.line = lines[i].line;
         const QString where = RowPlace(path, row);
+        // Under the header's empty columns only empty cells.
+        if (cells.size() == columnsGiven && columnsGiven > header.size()) {
+            const QStringList beyond = cells.mid(header.size());
+            if (std::any_of(beyond.begin(), beyond.end(), [](const QString& cell) { return !cell.isEmpty(); }))
+                Fail(ExitBadInput, QStringLiteral("%1 has a value in a column the header does not name").arg(where));
+            cells = cells.mid(0, header.size());
+        }
         // More cells than the header is most often an unquoted comma in a
         // value, which would shift every value after it.
         if (cells.size() != header.size())
@@ -136,8 +182,8 @@ TUnitsFile ReadUnitsFile(const QString& path)
         row.port = cells.at(portColumn);
         if (row.port.isEmpty())
             Fail(ExitBadInput, QStringLiteral("%1 has no port").arg(where));
-        if (const TPortName name = ParsePortName(row.port); !name.IsValid())
-            Fail(ExitBadInput, QStringLiteral("%1: port %2: %3").arg(where, row.port, name.Error));
+        if (const auto name = ParsePortName(row.port); !name)
+            Fail(ExitBadInput, QStringLiteral("%1: port %2: %3").arg(where, row.port, name.Reason().Setting));
         if (ports.contains(row.port))
             Fail(ExitBadInput, QStringLiteral("%1: port %2 is given twice").arg(where, row.port));
         ports << row.port;
@@ -148,6 +194,15 @@ TUnitsFile ReadUnitsFile(const QString& path)
                 row.expectedSerial = cells.at(column);
             else
                 row.assignments << header.at(column) + QLatin1Char('=') + cells.at(column);
+        }
+        // Two rows expecting one unit: one of them names the wrong port.
+        if (!row.expectedSerial.isEmpty()) {
+            if (serialLines.contains(row.expectedSerial))
+                Fail(ExitBadInput, QStringLiteral("%1 and line %2 both expect sn %3; nothing was sent")
+                                       .arg(where)
+                                       .arg(serialLines.value(row.expectedSerial))
+                                       .arg(row.expectedSerial));
+            serialLines.insert(row.expectedSerial, row.line);
         }
         rows.push_back(row);
     }

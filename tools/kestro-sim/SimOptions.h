@@ -45,6 +45,9 @@ struct TSimOptions {
     bool storeOther = false;
     bool noVerdict = false;
     int unplugOnCommand = 0;
+    int lateConnectMs = 0;          // the connect reply only, on top of --late
+    bool deafInConfigMode = false;  // the switch command is not answered in configuration mode
+    bool silentAfterSet = false;    // after a set's verdict nothing is answered any more
     int recordBytes = 690;   // body length of the get-parameters reply
 };
 

@@ -163,6 +163,10 @@ TSimUnit::TStep TSimUnit::TrySwitchCommand(std::int64_t nowNs)
         unplugRequested_ = true;
         return TStep::Consumed;
     }
+    if (configMode_ && options_.deafInConfigMode) {
+        Report("switch command received in configuration mode: ignored (--deaf-in-config-mode)");
+        return TStep::Consumed;
+    }
     // Also answered in configuration mode, so a tool that lost the connection
     // without closing it can connect again.
     configMode_ = true;
@@ -266,11 +270,15 @@ void TSimUnit::OnSetParams(const std::uint8_t* body, std::size_t bodyLength, std
         return;
     }
     Reply(CmdSetParams, &verdict, 1, nowNs);
+    if (options_.silentAfterSet) {
+        Report("set-parameters request: answering nothing more (--silent-after-set)");
+        silenced_ = true;
+    }
 }
 
 void TSimUnit::Reply(std::uint8_t command, const std::uint8_t* body, std::size_t bodyLength, std::int64_t requestEndNs)
 {
-    if (options_.mute)
+    if (options_.mute || silenced_)
         return;
     const QByteArray built = BuildWireFrame(
         command, QByteArray(reinterpret_cast<const char*>(body), static_cast<qsizetype>(bodyLength)));
@@ -282,7 +290,8 @@ void TSimUnit::Reply(std::uint8_t command, const std::uint8_t* body, std::size_t
     if (options_.stopMidReply)
         frame.resize(frame.size() / 2);
 
-    const std::int64_t start = requestEndNs + static_cast<std::int64_t>(options_.lateMs) * 1000000;
+    const int lateMs = options_.lateMs + (command == CmdConnect ? options_.lateConnectMs : 0);
+    const std::int64_t start = requestEndNs + static_cast<std::int64_t>(lateMs) * 1000000;
     if (options_.noise)
         Send(kNoise, start);
 

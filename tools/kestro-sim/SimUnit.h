@@ -61,6 +61,7 @@ private:
     std::int64_t lastByteNs_ = 0;
     bool configMode_ = false;
     bool unplugRequested_ = false;
+    bool silenced_ = false;   // --silent-after-set, once a verdict went out
     std::FILE* timingLog_ = nullptr;
     // The trace of --trace: the unit's view, "<-" what it takes, "->" what it sends.
     std::FILE* traceFile_ = nullptr;

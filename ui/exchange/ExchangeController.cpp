@@ -36,15 +36,15 @@ TExchangeController::TExchangeController(TLink& link, const TExchangeButtons& bu
                                          TExchangeStatus* status, QObject* parent)
     : QObject(parent), link_(link), buttons_(buttons), view_(std::move(view)), status_(status)
 {
-    link_.OnPortLost = [this] { PortLost(); };
+    link_.SetOnPortLost([this] { PortLost(); });
 }
 
 TExchangeController::~TExchangeController()
 {
     // The link may outlive the window: it is left closed and disconnected.
-    link_.OnPortLost = nullptr;
+    link_.SetOnPortLost(nullptr);
     ClosePortOnExit();
-    link_.PortOpen = 0;
+    link_.SetUnitInConfigMode(false);
 }
 
 template <class TBody>
@@ -162,31 +162,31 @@ TCloseRequest TExchangeController::CloseRequested()
 
 void TExchangeController::SetStartValues()
 {
-    link_.RxBuffer.Reset();
-    link_.PortOpen = 0;
-    link_.RxBuffer.MaxFrameLen = DefaultMaxFrameLen;
+    link_.Buffer().Reset();
+    link_.SetUnitInConfigMode(false);
+    link_.Buffer().MaxFrameLen = DefaultMaxFrameLen;
 }
 
 void TExchangeController::ClosePortOnExit()
 {
-    // During an exchange the port is open even before PortOpen says so
-    // (Connect's wait); it is closed under the waiting exchange, which ends
+    // During an exchange the port is open before the unit is known to be in
+    // configuration mode (Connect's wait); it is closed under the waiting exchange, which ends
     // at once as by its time-out and sends nothing more.
     if (running_ > 0)
         link_.RequestStop();
-    if (link_.PortOpen == 1 || running_ > 0)
+    if (link_.UnitInConfigMode() || running_ > 0)
         link_.Close();
 }
 
 void TExchangeController::PortLost()
 {
-    const bool connected = link_.PortOpen == 1;
+    const bool connected = link_.UnitInConfigMode();
     if (!connected && running_ == 0)
         return;
     // Nothing can be sent any more: back to the disconnected state, as after
     // Close serial. An exchange under way ends at once with its failure text.
     link_.RequestStop();
-    link_.PortOpen = 0;
+    link_.SetUnitInConfigMode(false);
     link_.Close();
     if (running_ > 0)
         lostWhileConnected_ = connected;

@@ -41,7 +41,7 @@ TExchangeLock::~TExchangeLock()
 {
     if (hourglass_)
         QApplication::restoreOverrideCursor();
-    ShowConnectionState(buttons_, link_.PortOpen == 1);
+    ShowConnectionState(buttons_, link_.UnitInConfigMode());
     --running_;
 }
 

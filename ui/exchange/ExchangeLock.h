@@ -26,7 +26,7 @@ struct TExchangeButtons {
     QWidget* Window = nullptr;       // whose fields take no input during the exchange
 };
 
-// Enables the buttons as the connection state says (the link's PortOpen).
+// Enables the buttons as the connection state says (whether the unit is in configuration mode).
 void ShowConnectionState(const TExchangeButtons& buttons, bool connected);
 
 class TExchangeLock {

@@ -143,7 +143,7 @@ void TExchangeStatus::LinkOpened(const TLineSettings& settings)
 
 void TExchangeStatus::ShowConnection()
 {
-    const bool connected = link_.PortOpen == 1 && !TStatusLine::WholeText(linkName_).isEmpty();
+    const bool connected = link_.UnitInConfigMode() && !TStatusLine::WholeText(linkName_).isEmpty();
     linkName_->setVisible(connected);
     for (QWidget* input : panel_)
         input->setEnabled(!connected);

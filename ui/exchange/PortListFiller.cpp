@@ -1,6 +1,6 @@
 #include "ui/exchange/PortListFiller.h"
 
-#include "link/PortName.h"
+#include "link/ports/PortName.h"
 #include "link/SerialLine.h"
 
 #include <QComboBox>
@@ -48,19 +48,14 @@ void TPortListFiller::Fill()
         list_->addItem(name);
         list_->setItemData(list_->count() - 1, description, Qt::ToolTipRole);
     }
-    const TPortName remote = ParsePortName(typed);
-    if (remote.IsRemote() && remote.IsValid()) {
+    if (const auto remote = ParsePortName(typed); remote && remote->IsRemote()) {
         remote_.removeAll(typed);
         remote_.prepend(typed);
     }
     for (const QString& name : remote_) {
         list_->addItem(name);
         list_->setItemData(list_->count() - 1,
-                           ParsePortName(name).Kind == TPortKind::Rfc2217
-                               ? QCoreApplication::translate(
-                                   "TPortListFiller", "a serial device server's port; line settings set from here (RFC 2217)")
-                               : QCoreApplication::translate("TPortListFiller", "a serial device server's raw port; the "
-                                                                                "speed chosen here is taken as its line's"),
+                           QCoreApplication::translate("TPortListFiller", PortKindOf(name).Description),
                            Qt::ToolTipRole);
     }
     list_->setCurrentIndex(list_->findText(typed));

@@ -105,13 +105,13 @@ TTracePane::TTracePane(TLink& link, const TErrorBox& errorBox, QWidget* parent)
 
     trace_ = std::make_unique<TTraceLog>(link.NowMs(), QTime::currentTime(),
                                          [this](const QStringList& lines) { AddEvent(lines); });
-    link_.Tap = trace_.get();
+    link_.SetTap(trace_.get());
 }
 
 TTracePane::~TTracePane()
 {
-    if (link_.Tap == trace_.get())
-        link_.Tap = nullptr;
+    if (link_.Tap() == trace_.get())
+        link_.SetTap(nullptr);
 }
 
 void TTracePane::AddEvent(const QStringList& lines)

@@ -1,6 +1,6 @@
 #pragma once
 
-// A link to a unit behind a serial device server, over TCP: rfc2217://
+// The port of a unit behind a serial device server, over TCP: rfc2217://
 // (telnet with the Com Port Control Option; the line settings are set from
 // here and must be confirmed) or socket:// (raw bytes; the server's line
 // settings stay, and the panel's line speed is taken as the remote line's).
@@ -12,26 +12,29 @@
 // is a lost port, named as such. The link only connects where it is told
 // and never listens.
 
-#include "link/EventWait.h"
+#include "link/ports/EventWait.h"
 #include "link/Link.h"
-#include "link/PortName.h"
-#include "link/TelnetCodec.h"
+#include "link/ports/PortName.h"
+#include "link/ports/TelnetCodec.h"
 
 #include <QTcpSocket>
 
 #include <memory>
 #include <vector>
 
-class TTcpLink : public TLink {
+class TTcpPort : public TPort {
 public:
     // Received data bytes held for the scanner at most; beyond that the
     // connection is not read (the server's sending waits).
     static constexpr std::size_t MaxWaiting = 64 * 1024;
 
-    TTcpLink();
-    ~TTcpLink() override;
-    TTcpLink(const TTcpLink&) = delete;
-    TTcpLink& operator=(const TTcpLink&) = delete;
+    // Over telnet with the Com Port Control Option, or raw bytes.
+    enum class TProtocol { Rfc2217, Raw };
+
+    explicit TTcpPort(TProtocol protocol);
+    ~TTcpPort() override;
+    TTcpPort(const TTcpPort&) = delete;
+    TTcpPort& operator=(const TTcpPort&) = delete;
 
     // Connects to the server that settings.PortText names; over RFC 2217
     // also negotiates BINARY and the Com Port Control Option and sets the
@@ -68,7 +71,7 @@ private:
     // What the server confirmed against what was asked: empty when all
     // agree, else the setting it did not take, in words.
     QString SettingNotTaken(const TLineSettings& settings, const std::vector<std::uint8_t>& asked) const;
-    TOpenResult Failure(TReasonKind kind, const QString& setting = {});
+    TOpenResult Refused(TReasonKind kind, const QString& setting = {});
     TReason Named(TReasonKind kind) const;
     // Moves what the connection brought into the waiting bytes (through the
     // telnet layer over RFC 2217) while there is room.
@@ -80,6 +83,7 @@ private:
     QTcpSocket socket_;
     TEventWait events_{socket_};
     TSystemClock clock_;
+    TProtocol protocol_;
     TPortName name_;
     std::unique_ptr<TTelnetCodec> telnet_;   // over RFC 2217 only
     std::vector<std::uint8_t> waiting_;

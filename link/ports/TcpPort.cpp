@@ -1,4 +1,4 @@
-#include "link/TcpLink.h"
+#include "link/ports/TcpPort.h"
 
 #include "link/LinkTap.h"
 #include "params/ReasonContext.h"
@@ -14,8 +14,6 @@ namespace {
 
 namespace ComPort = Telnet::ComPort;
 
-constexpr int WriteTimeoutPerByteMs = 100;
-constexpr int WriteTimeoutConstantMs = 100;
 // The longest a wait of the link sleeps at a time while it has work to do.
 constexpr std::uint32_t SleepMaxMs = 20;
 constexpr std::uint8_t DataBits = 8;
@@ -87,7 +85,7 @@ std::uint32_t MsLeft(const QDeadlineTimer& deadline)
 
 } // namespace
 
-TTcpLink::TTcpLink()
+TTcpPort::TTcpPort(TProtocol protocol) : protocol_(protocol)
 {
     socket_.setReadBufferSize(static_cast<qint64>(MaxWaiting));
     const auto lost = [this] {
@@ -98,92 +96,90 @@ TTcpLink::TTcpLink()
     QObject::connect(&socket_, &QTcpSocket::errorOccurred, &socket_, lost);
 }
 
-TTcpLink::~TTcpLink()
+TTcpPort::~TTcpPort()
 {
     Close();
 }
 
-void TTcpLink::Lost()
+void TTcpPort::Lost()
 {
     lost_ = true;
     // Told from the event loop: the one told may close the link. A link
     // closed (and perhaps opened again) in between has nothing to tell.
     QTimer::singleShot(0, &socket_, [this] {
-        if (lost_ && OnPortLost)
-            OnPortLost();
+        if (lost_)
+            TellLost();
     });
 }
 
-TReason TTcpLink::Named(TReasonKind kind) const
+TReason TTcpPort::Named(TReasonKind kind) const
 {
     TReason reason;
     reason.Kind = kind;
-    reason.Peer = name_.IsValid() ? PeerText(name_) : QString();
+    reason.Peer = name_.Host.isEmpty() ? QString() : PeerText(name_);
     return reason;
 }
 
-TOpenResult TTcpLink::Failure(TReasonKind kind, const QString& setting)
+TOpenResult TTcpPort::Refused(TReasonKind kind, const QString& setting)
 {
     socket_.abort();
     telnet_.reset();
-    TOpenResult result;
-    result.Outcome = TOpenOutcome::RemoteFailed;
-    result.RemoteKind = kind;
-    result.Peer = Named(kind).Peer;
-    result.Setting = setting;
-    return result;
+    TReason reason = Named(kind);
+    reason.Setting = setting;
+    return Failure(reason);
 }
 
-TOpenResult TTcpLink::Open(const TLineSettings& settings)
+TOpenResult TTcpPort::Open(const TLineSettings& settings)
 {
     if (IsOpen())
-        return {TOpenOutcome::Busy};
-    name_ = ParsePortName(settings.PortText);
+        return Failure(TReason{TReasonKind::PortBusy});
+    const auto name = ParsePortName(settings.PortText);
+    if (!name)
+        return Failure(name.Reason());
+    name_ = *name;
     if (!name_.IsRemote())
-        return {TOpenOutcome::NoSuchPort};
-    if (!name_.IsValid())
-        return Failure(TReasonKind::BadPortName, name_.Error);
+        return Failure(TReason{TReasonKind::NoSuchPort});
     if (!KnownBaudRate(settings.Baud))
-        return {TOpenOutcome::Other};
+        return Failure(TReason{TReasonKind::OpenFailed});
     waiting_.clear();
     readPos_ = 0;
     lost_ = false;
-    if (TOpenResult connected = Connect(); connected.Outcome != TOpenOutcome::Opened)
+    if (TOpenResult connected = Connect(); !connected)
         return connected;
-    if (name_.Kind == TPortKind::Rfc2217) {
-        if (TOpenResult negotiated = Negotiate(settings); negotiated.Outcome != TOpenOutcome::Opened)
+    if (protocol_ == TProtocol::Rfc2217) {
+        if (TOpenResult negotiated = Negotiate(settings); !negotiated)
             return negotiated;
     }
     waiting_.clear();
     readPos_ = 0;
     baud_ = settings.Baud;
     open_ = true;
-    return {TOpenOutcome::Opened};
+    return {};
 }
 
-TOpenResult TTcpLink::Connect()
+TOpenResult TTcpPort::Connect()
 {
     QDeadlineTimer deadline(RemoteWaitSeconds * 1000);
     socket_.connectToHost(name_.Host, name_.Port);
     while (socket_.state() != QAbstractSocket::ConnectedState) {
         if (socket_.state() == QAbstractSocket::UnconnectedState) {
             const QString words = socket_.errorString();
-            return Failure(ConnectFailure(socket_.error()), words);
+            return Refused(ConnectFailure(socket_.error()), words);
         }
         if (StopRequested())
-            return Failure(TReasonKind::Cancelled);
+            return Refused(TReasonKind::Cancelled);
         if (deadline.hasExpired())
-            return Failure(TReasonKind::NoConnection);
+            return Refused(TReasonKind::NoConnection);
         if (HasEventDispatcher())
             events_.Sleep(std::min(MsLeft(deadline), SleepMaxMs));
         else
             socket_.waitForConnected(static_cast<int>(MsLeft(deadline)));
     }
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    return {TOpenOutcome::Opened};
+    return {};
 }
 
-TOpenResult TTcpLink::Negotiate(const TLineSettings& settings)
+TOpenResult TTcpPort::Negotiate(const TLineSettings& settings)
 {
     telnet_ = std::make_unique<TTelnetCodec>();
     telnet_->Start();
@@ -193,13 +189,13 @@ TOpenResult TTcpLink::Negotiate(const TLineSettings& settings)
     for (;;) {
         Pump();
         if (telnet_->ProtocolErrors() > 0)
-            return Failure(TReasonKind::NotTelnet);
+            return Refused(TReasonKind::NotTelnet);
         if (telnet_->ComPortRefused())
-            return Failure(TReasonKind::NoComPortOption);
+            return Refused(TReasonKind::NoComPortOption);
         if (telnet_->BinaryRefused())
-            return Failure(TReasonKind::BinaryRefused);
+            return Refused(TReasonKind::BinaryRefused);
         if (socket_.state() != QAbstractSocket::ConnectedState)
-            return Failure(TReasonKind::ConnectionClosed);
+            return Refused(TReasonKind::ConnectionClosed);
         if (asked.empty() && telnet_->ComPortAgreed())
             asked = SendLineSettings(settings);
         const bool answered = !asked.empty() && std::all_of(asked.begin(), asked.end(), [this](std::uint8_t c) {
@@ -208,20 +204,20 @@ TOpenResult TTcpLink::Negotiate(const TLineSettings& settings)
         if (answered && telnet_->BinaryBothWays()) {
             const QString notTaken = SettingNotTaken(settings, asked);
             if (!notTaken.isEmpty())
-                return Failure(TReasonKind::SettingNotTaken, notTaken);
-            return {TOpenOutcome::Opened};
+                return Refused(TReasonKind::SettingNotTaken, notTaken);
+            return {};
         }
         if (StopRequested())
-            return Failure(TReasonKind::Cancelled);
+            return Refused(TReasonKind::Cancelled);
         if (deadline.hasExpired())
-            return Failure(telnet_->InSubnegotiation() || telnet_->AbandonedSubnegotiations() > 0
+            return Refused(telnet_->InSubnegotiation() || telnet_->AbandonedSubnegotiations() > 0
                                ? TReasonKind::UnendedSubnegotiation
                                : TReasonKind::NoLineSettingAnswer);
         events_.Sleep(std::min(MsLeft(deadline), SleepMaxMs));
     }
 }
 
-std::vector<std::uint8_t> TTcpLink::SendLineSettings(const TLineSettings& settings)
+std::vector<std::uint8_t> TTcpPort::SendLineSettings(const TLineSettings& settings)
 {
     std::vector<std::uint8_t> asked = {ComPort::SetBaudRate, ComPort::SetDataSize, ComPort::SetStopSize};
     telnet_->ForgetComPortAnswers();
@@ -239,7 +235,7 @@ std::vector<std::uint8_t> TTcpLink::SendLineSettings(const TLineSettings& settin
     return asked;
 }
 
-QString TTcpLink::SettingNotTaken(const TLineSettings& settings, const std::vector<std::uint8_t>& asked) const
+QString TTcpPort::SettingNotTaken(const TLineSettings& settings, const std::vector<std::uint8_t>& asked) const
 {
     const auto answer = [this](std::uint8_t command) { return *telnet_->ComPortAnswer(command); };
     if (answer(ComPort::SetBaudRate) != BaudValue(settings.Baud))
@@ -254,7 +250,7 @@ QString TTcpLink::SettingNotTaken(const TLineSettings& settings, const std::vect
     return QString();
 }
 
-void TTcpLink::Close()
+void TTcpPort::Close()
 {
     // Closed on purpose: the disconnection that follows is no lost link.
     open_ = false;
@@ -273,7 +269,7 @@ void TTcpLink::Close()
     baud_ = 0;
 }
 
-bool TTcpLink::IsOpen()
+bool TTcpPort::IsOpen()
 {
     if (lost_ && open_) {
         socket_.abort();
@@ -282,37 +278,31 @@ bool TTcpLink::IsOpen()
     return open_;
 }
 
-void TTcpLink::Write(const std::uint8_t* bytes, std::uint16_t n)
+void TTcpPort::Write(const std::uint8_t* bytes, std::uint16_t n)
 {
     if (!IsOpen() || n == 0)
         return;
     // The write returns at once; the request counts as sent once its bytes
     // have left and its line time at the remote speed has passed, as on a
-    // local port. Meanwhile the thread handles its events.
-    QDeadlineTimer deadline(WriteTimeoutPerByteMs * n + WriteTimeoutConstantMs);
-    const std::uint32_t started = NowMs();
-    const std::uint32_t lineMs = LineTimeMs(n, LineBaud());
+    // local port.
     if (telnet_) {
         const std::vector<std::uint8_t> escaped = TTelnetCodec::Escape(bytes, n);
         socket_.write(reinterpret_cast<const char*>(escaped.data()), static_cast<qint64>(escaped.size()));
     } else {
         socket_.write(reinterpret_cast<const char*>(bytes), n);
     }
-    for (;;) {
-        socket_.flush();
-        const std::uint32_t elapsed = NowMs() - started;
-        const auto queued = static_cast<std::uint32_t>(std::min<qint64>(socket_.bytesToWrite(), n));
-        const std::uint32_t onLine = lineMs == 0 ? n : std::min<std::uint32_t>(n, std::uint64_t{n} * elapsed / lineMs);
-        writing_ = {std::min(onLine, n - queued), n};
-        if ((queued == 0 && elapsed >= lineMs) || !IsOpen() || StopRequested() || deadline.hasExpired())
-            break;
-        const std::uint32_t lineLeft = elapsed < lineMs ? lineMs - elapsed : 1;
-        if (HasEventDispatcher())
-            events_.Sleep(std::min(lineLeft, SleepMaxMs));
-        else
-            socket_.waitForBytesWritten(static_cast<int>(std::min(lineLeft, SleepMaxMs)));
-    }
-    writing_ = {};
+    FollowWrite(
+        n,
+        [this, n] {
+            socket_.flush();
+            return static_cast<std::uint32_t>(std::min<qint64>(socket_.bytesToWrite(), n));
+        },
+        [this](std::uint32_t ms) {
+            if (HasEventDispatcher())
+                events_.Sleep(ms);
+            else
+                socket_.waitForBytesWritten(static_cast<int>(ms));
+        });
     // What could not leave in time must not go out later, in the middle of
     // another request; sent bytes cannot be called back, so the connection
     // is given up as lost.
@@ -322,7 +312,7 @@ void TTcpLink::Write(const std::uint8_t* bytes, std::uint16_t n)
     }
 }
 
-void TTcpLink::Pump()
+void TTcpPort::Pump()
 {
     if (socket_.state() != QAbstractSocket::ConnectedState && socket_.bytesAvailable() == 0)
         return;
@@ -355,17 +345,17 @@ void TTcpLink::Pump()
     }
 }
 
-void TTcpLink::FlushTelnet()
+void TTcpPort::FlushTelnet()
 {
     const std::vector<std::uint8_t> bytes = telnet_->TakeToSend();
     if (!bytes.empty())
         socket_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     for (const TTelnetEvent& event : telnet_->TakeEvents())
-        if (Tap)
-            Tap->Negotiated(NowMs(), event.Sent, event.Text);
+        if (TLinkTap* tap = Tap())
+            tap->Negotiated(NowMs(), event.Sent, event.Text);
 }
 
-std::uint16_t TTcpLink::BytesWaiting()
+std::uint16_t TTcpPort::BytesWaiting()
 {
     if (!IsOpen())
         return 0;
@@ -373,7 +363,7 @@ std::uint16_t TTcpLink::BytesWaiting()
     return static_cast<std::uint16_t>(std::min<std::size_t>(waiting_.size() - readPos_, 0xFFFF));
 }
 
-std::uint16_t TTcpLink::Read(std::uint8_t* dest, std::uint16_t n)
+std::uint16_t TTcpPort::Read(std::uint8_t* dest, std::uint16_t n)
 {
     if (!IsOpen())
         return 0;
@@ -387,7 +377,7 @@ std::uint16_t TTcpLink::Read(std::uint8_t* dest, std::uint16_t n)
     return static_cast<std::uint16_t>(count);
 }
 
-void TTcpLink::DiscardWaiting()
+void TTcpPort::DiscardWaiting()
 {
     if (!IsOpen())
         return;
@@ -402,12 +392,12 @@ void TTcpLink::DiscardWaiting()
     abandonedBefore_ = telnet_->AbandonedSubnegotiations();
 }
 
-TReason TTcpLink::LostReason() const
+TReason TTcpPort::LostReason() const
 {
     return Named(TReasonKind::ConnectionClosed);
 }
 
-TReason TTcpLink::ProtocolFault() const
+TReason TTcpPort::ProtocolFault() const
 {
     if (!telnet_)
         return {};
@@ -418,12 +408,15 @@ TReason TTcpLink::ProtocolFault() const
     return {};
 }
 
-qintptr TTcpLink::NativeHandle()
+qintptr TTcpPort::NativeHandle()
 {
     return open_ ? socket_.socketDescriptor() : -1;
 }
 
-std::uint32_t TTcpLink::FrameGapLimitMs()
+std::uint32_t TTcpPort::FrameGapLimitMs()
 {
     return FrameGapLimitForBaud(LineBaud());
 }
+
+std::unique_ptr<TPort> MakeRfc2217Port() { return std::make_unique<TTcpPort>(TTcpPort::TProtocol::Rfc2217); }
+std::unique_ptr<TPort> MakeSocketPort() { return std::make_unique<TTcpPort>(TTcpPort::TProtocol::Raw); }

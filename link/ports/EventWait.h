@@ -1,6 +1,6 @@
 #pragma once
 
-// How a link's waits pass the time: asleep in the thread's event dispatcher
+// How a port's waits pass the time: asleep in the thread's event dispatcher
 // until the port or connection has news, an event arrives or the time is
 // up, never polling without pause. A program without an event dispatcher
 // (no QCoreApplication) sleeps on the device itself instead.
@@ -8,6 +8,7 @@
 #include <QEventLoop>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -15,7 +16,11 @@ class QTimer;
 
 class TEventWait {
 public:
+    // Sleeps on the device's ready-read without an event dispatcher.
     explicit TEventWait(QIODevice& device);
+    // Without an event dispatcher, sleeps with that call: until the port
+    // has news or ms have passed.
+    explicit TEventWait(std::function<void(std::uint32_t ms)> sleepOnPort);
     ~TEventWait();
     TEventWait(const TEventWait&) = delete;
     TEventWait& operator=(const TEventWait&) = delete;
@@ -29,7 +34,7 @@ public:
     void HandleEvents(std::uint32_t ms);
 
 private:
-    QIODevice& device_;
+    std::function<void(std::uint32_t ms)> sleepOnPort_;
     // Ends a sleep in the event dispatcher; made at the first sleep. A wait
     // nested in another's handler reuses it: the outer wait's dispatcher call
     // has returned by the time it matters.

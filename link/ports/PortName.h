@@ -12,31 +12,29 @@
 // text is a local port, opened as it stands. A remote name is checked like
 // any other input: nothing before the scheme, no user, path or options.
 
+#include "link/FailureReason.h"
+#include "link/ports/PortKinds.h"
+#include "params/Result.h"
+
 #include <QString>
 
 #include <cstdint>
 
-enum class TPortKind {
-    Local,
-    Rfc2217,
-    Socket,
-};
-
 struct TPortName {
-    TPortKind Kind = TPortKind::Local;
+    const TPortKind* Kind = &LocalPortKind();
     // Remote names only: the host as written (an IPv6 address without its
     // brackets) and the TCP port.
     QString Host;
     std::uint16_t Port = 0;
-    // Remote names only: why the name cannot be used; empty when it can.
-    QString Error;
 
-    bool IsRemote() const { return Kind != TPortKind::Local; }
-    bool IsValid() const { return Error.isEmpty(); }
+    bool IsRemote() const { return Kind->IsRemote(); }
 };
 
-// Tells what the text names; remote names are checked here.
-TPortName ParsePortName(const QString& text);
+// What the text names; a remote name that cannot be used gives the reason
+// BadPortName, with what is wrong in its Setting.
+TResult<TPortName, TReason> ParsePortName(const QString& text);
+// The kind of port the text names, by its scheme, whether it is usable or not.
+const TPortKind& PortKindOf(const QString& text);
 
 // "HOST:PORT" as a reason names it ("[::1]:2000" for an IPv6 address).
 QString PeerText(const TPortName& name);

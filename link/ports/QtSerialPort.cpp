@@ -1,4 +1,4 @@
-#include "link/SerialLink.h"
+#include "link/ports/QtSerialPort.h"
 
 #include "platform/System.h"
 
@@ -12,11 +12,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int WriteTimeoutPerByteMs = 100;
-constexpr int WriteTimeoutConstantMs = 100;
-// The longest the window's thread sleeps at a time while a request drains.
-constexpr std::uint32_t WriteSleepMaxMs = 20;
 
 // Applies the chosen line settings to the open port; nothing when all took
 // effect, otherwise the system's error number of the setting that failed
@@ -47,39 +42,39 @@ std::optional<long> ApplyLineSettings(QSerialPort& port, const TLineSettings& se
     return LastSystemError();
 }
 
-TOpenOutcome OutcomeOf(TPortAccess access)
+TReasonKind ReasonOf(TPortAccess access)
 {
     switch (access) {
     case TPortAccess::Usable:
     case TPortAccess::Unknown:
         break;
     case TPortAccess::NoSuchPort:
-        return TOpenOutcome::NoSuchPort;
+        return TReasonKind::NoSuchPort;
     case TPortAccess::NoPermission:
-        return TOpenOutcome::NoPermission;
+        return TReasonKind::NoPermission;
     case TPortAccess::Busy:
-        return TOpenOutcome::Busy;
+        return TReasonKind::PortBusy;
     }
-    return TOpenOutcome::Other;
+    return TReasonKind::OpenFailed;
 }
 
 // Qt reports a port that another program holds (its lock file, its
 // exclusive use) as a permission error, like a port the user may not use:
 // the system is asked which it is.
-TOpenResult OpenFailure(QSerialPort::SerialPortError error, const QString& device)
+TReason OpenFailure(QSerialPort::SerialPortError error, const QString& device)
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        return {TOpenOutcome::NoSuchPort};
+        return TReason{TReasonKind::NoSuchPort};
     case QSerialPort::PermissionError:
     case QSerialPort::OpenError: {
-        TOpenResult result{OutcomeOf(PortOpenFailure(device))};
-        if (result.Outcome == TOpenOutcome::NoPermission)
-            result.GroupToJoin = PortGroupToJoin(device);
-        return result;
+        TReason reason{ReasonOf(PortOpenFailure(device))};
+        if (reason.Kind == TReasonKind::NoPermission)
+            reason.Group = PortGroupToJoin(device);
+        return reason;
     }
     default:
-        return {TOpenOutcome::Other};
+        return TReason{TReasonKind::OpenFailed};
     }
 }
 
@@ -91,35 +86,32 @@ bool KnownBaudRate(std::uint32_t baud)
 
 } // namespace
 
-TSerialLink::TSerialLink()
+TQtSerialPort::TQtSerialPort()
 {
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError e) {
         if (lost_ || (e != QSerialPort::ResourceError && e != QSerialPort::ReadError))
             return;
         lost_ = true;
         // Told from the event loop: the one told may close the port.
-        QTimer::singleShot(0, &port_, [this] {
-            if (OnPortLost)
-                OnPortLost();
-        });
+        QTimer::singleShot(0, &port_, [this] { TellLost(); });
     });
 }
 
-TSerialLink::~TSerialLink() = default;
+TQtSerialPort::~TQtSerialPort() = default;
 
-bool TSerialLink::IsOpen()
+bool TQtSerialPort::IsOpen()
 {
     if (lost_ && port_.isOpen())
         port_.close();
     return port_.isOpen();
 }
 
-TOpenResult TSerialLink::Open(const TLineSettings& settings)
+TOpenResult TQtSerialPort::Open(const TLineSettings& settings)
 {
     if (IsOpen())
-        return {TOpenOutcome::Busy};
+        return Failure(TReason{TReasonKind::PortBusy});
     if (!KnownBaudRate(settings.Baud))
-        return {TOpenOutcome::Other};
+        return Failure(TReason{TReasonKind::OpenFailed});
     // Qt applies the stored settings while opening; plain ones that any port
     // takes keep a refused setting from looking like a port that cannot open.
     port_.setPortName(PortDeviceName(settings.PortText));
@@ -132,66 +124,54 @@ TOpenResult TSerialLink::Open(const TLineSettings& settings)
     // A superuser passes another program's exclusive use of the port; two
     // programs would then take each other's bytes.
     if (PortHeldElsewhere(device) == TPortAccess::Busy)
-        return {TOpenOutcome::Busy};
+        return Failure(TReason{TReasonKind::PortBusy});
     if (!port_.open(QIODevice::ReadWrite)) {
-        const TOpenResult failure = OpenFailure(port_.error(), device);
+        const TReason failure = OpenFailure(port_.error(), device);
         port_.clearError();
-        return failure;
+        return Failure(failure);
     }
     if (const std::optional<long> error = ApplyLineSettings(port_, settings)) {
         port_.close();
-        return {TOpenOutcome::SettingRefused, *error};
+        TReason refused{TReasonKind::SettingRefused};
+        refused.SystemError = *error;
+        return Failure(refused);
     }
     port_.clear(QSerialPort::AllDirections);
     port_.clearError();
-    return {TOpenOutcome::Opened};
+    return {};
 }
 
-void TSerialLink::Close()
+void TQtSerialPort::Close()
 {
     if (port_.isOpen())
         port_.close();
 }
 
-void TSerialLink::Write(const std::uint8_t* bytes, std::uint16_t n)
+void TQtSerialPort::Write(const std::uint8_t* bytes, std::uint16_t n)
 {
     if (!IsOpen() || n == 0)
         return;
-    // A request counts as sent once its bytes have left the port: the reply
-    // wait must not run while a long request is still on a slow line (the set
-    // frame takes 5.8 s at 1200 baud). Left means the port's queues are empty
-    // and the request's line time has passed: an adapter's own buffer, and a
-    // pseudo-terminal, show no queue. Meanwhile the window handles its
-    // events, in short sleeps; the write gives up after 100 ms a byte plus 100 ms.
-    QDeadlineTimer deadline(WriteTimeoutPerByteMs * n + WriteTimeoutConstantMs);
-    const std::uint32_t started = NowMs();
-    const std::uint32_t lineMs = LineTimeMs(n, LineBaud());
     port_.write(reinterpret_cast<const char*>(bytes), n);
-    for (;;) {
-        port_.flush();
-        const std::uint32_t elapsed = NowMs() - started;
-        const std::uint32_t queued = static_cast<std::uint32_t>(port_.bytesToWrite()) + DriverOutputQueue();
-        const std::uint32_t onLine = lineMs == 0 ? n : std::min<std::uint32_t>(n, std::uint64_t{n} * elapsed / lineMs);
-        writing_ = {std::min(onLine, n > queued ? n - queued : 0u), n};
-        if ((queued == 0 && elapsed >= lineMs) || !IsOpen() || StopRequested() || deadline.hasExpired())
-            break;
-        const std::uint32_t lineLeft = elapsed < lineMs ? lineMs - elapsed : 1;
-        events_.Sleep(std::min(lineLeft, WriteSleepMaxMs));
-    }
-    writing_ = {};
+    const std::uint32_t left = FollowWrite(
+        n,
+        [this] {
+            port_.flush();
+            return static_cast<std::uint32_t>(port_.bytesToWrite()) + DriverOutputQueue();
+        },
+        [this](std::uint32_t ms) { events_.Sleep(ms); });
     // A write that gave up is over: its rest must not go out later, in the
     // middle of another request.
-    if (port_.isOpen() && (port_.bytesToWrite() > 0 || DriverOutputQueue() > 0))
+    if (port_.isOpen() && left > 0)
         port_.clear(QSerialPort::Output);
     port_.clearError();
 }
 
-std::uint32_t TSerialLink::DriverOutputQueue()
+std::uint32_t TQtSerialPort::DriverOutputQueue()
 {
     return port_.isOpen() ? ::DriverOutputQueue(PortHandleValue(port_.handle())) : 0;
 }
 
-std::uint16_t TSerialLink::BytesWaiting()
+std::uint16_t TQtSerialPort::BytesWaiting()
 {
     if (!IsOpen())
         return 0;
@@ -203,7 +183,7 @@ std::uint16_t TSerialLink::BytesWaiting()
     return static_cast<std::uint16_t>(std::min<qint64>(port_.bytesAvailable(), 0xFFFF));
 }
 
-std::uint16_t TSerialLink::Read(std::uint8_t* dest, std::uint16_t n)
+std::uint16_t TQtSerialPort::Read(std::uint8_t* dest, std::uint16_t n)
 {
     if (!IsOpen())
         return 0;
@@ -211,7 +191,7 @@ std::uint16_t TSerialLink::Read(std::uint8_t* dest, std::uint16_t n)
     return static_cast<std::uint16_t>(std::max<qint64>(count, 0));
 }
 
-void TSerialLink::DiscardWaiting()
+void TQtSerialPort::DiscardWaiting()
 {
     if (!IsOpen())
         return;
@@ -219,20 +199,31 @@ void TSerialLink::DiscardWaiting()
     port_.clear(QSerialPort::Input);
 }
 
-void TSerialLink::WaitForBytes(std::uint32_t ms) { events_.WaitForBytes(ms); }
+void TQtSerialPort::WaitForBytes(std::uint32_t ms) { events_.WaitForBytes(ms); }
 
-void TSerialLink::HandleEvents(std::uint32_t ms) { events_.HandleEvents(ms); }
+void TQtSerialPort::HandleEvents(std::uint32_t ms) { events_.HandleEvents(ms); }
 
-std::uint32_t TSerialLink::FrameGapLimitMs()
+std::uint32_t TQtSerialPort::FrameGapLimitMs()
 {
     return FrameGapLimitForBaud(static_cast<std::uint32_t>(port_.baudRate()));
 }
 
-std::uint32_t TSerialLink::NowMs() { return clock_.NowMs(); }
+std::uint32_t TQtSerialPort::NowMs() { return clock_.NowMs(); }
 
-qintptr TSerialLink::NativeHandle() { return port_.isOpen() ? PortHandleValue(port_.handle()) : -1; }
+qintptr TQtSerialPort::NativeHandle() { return port_.isOpen() ? PortHandleValue(port_.handle()) : -1; }
 
-std::uint32_t TSerialLink::LineBaud()
+std::uint32_t TQtSerialPort::LineBaud()
 {
     return port_.isOpen() ? static_cast<std::uint32_t>(port_.baudRate()) : 0;
 }
+
+QList<QPair<QString, QString>> SystemSerialPorts()
+{
+    QList<QPair<QString, QString>> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        ports.append({PortListName(info.portName(), info.systemLocation()), info.description()});
+    }
+    return ports;
+}
+
+std::unique_ptr<TPort> MakeSerialPort() { return std::make_unique<TQtSerialPort>(); }

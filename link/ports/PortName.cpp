@@ -1,4 +1,4 @@
-#include "link/PortName.h"
+#include "link/ports/PortName.h"
 
 #include "params/ReasonContext.h"
 
@@ -6,15 +6,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-struct TScheme {
-    const char* prefix;
-    TPortKind kind;
-};
-constexpr TScheme Schemes[] = {
-    {"rfc2217://", TPortKind::Rfc2217},
-    {"socket://", TPortKind::Socket},
-};
 
 constexpr int MaxHostNameLength = 253;
 
@@ -93,22 +84,27 @@ QString ParseHostAndPort(const QString& rest, TPortName& name)
 
 } // namespace
 
-TPortName ParsePortName(const QString& text)
+const TPortKind& PortKindOf(const QString& text)
+{
+    for (const TPortKind& kind : PortKinds())
+        if (kind.IsRemote() && text.startsWith(kind.Prefix(), Qt::CaseInsensitive))
+            return kind;
+    return LocalPortKind();
+}
+
+TResult<TPortName, TReason> ParsePortName(const QString& text)
 {
     TPortName name;
-    for (const TScheme& scheme : Schemes) {
-        const QLatin1String prefix(scheme.prefix);
-        if (!text.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        name.Kind = scheme.kind;
-        name.Error = ParseHostAndPort(text.mid(prefix.size()), name);
-        if (!name.Error.isEmpty()) {
-            name.Host.clear();
-            name.Port = 0;
-        }
+    name.Kind = &PortKindOf(text);
+    if (!name.IsRemote())
         return name;
-    }
-    return name;
+    const QString error = ParseHostAndPort(text.mid(name.Kind->Prefix().size()), name);
+    if (error.isEmpty())
+        return name;
+    TReason reason;
+    reason.Kind = TReasonKind::BadPortName;
+    reason.Setting = error;
+    return Failure(reason);
 }
 
 QString PeerText(const TPortName& name)

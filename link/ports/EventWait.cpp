@@ -1,11 +1,23 @@
-#include "link/EventWait.h"
+#include "link/ports/EventWait.h"
 
 #include <QAbstractEventDispatcher>
 #include <QIODevice>
 #include <QThread>
 #include <QTimer>
 
-TEventWait::TEventWait(QIODevice& device) : device_(device) {}
+TEventWait::TEventWait(QIODevice& device)
+    : sleepOnPort_([&device](std::uint32_t ms) {
+          // A vanished device makes this return at once, once: the next use
+          // of it closes it, and later sleeps are plain ones.
+          if (device.isOpen())
+              device.waitForReadyRead(static_cast<int>(ms));
+          else
+              QThread::msleep(ms);
+      })
+{
+}
+
+TEventWait::TEventWait(std::function<void(std::uint32_t ms)> sleepOnPort) : sleepOnPort_(std::move(sleepOnPort)) {}
 
 TEventWait::~TEventWait() = default;
 
@@ -15,12 +27,7 @@ void TEventWait::Sleep(std::uint32_t ms, QEventLoop::ProcessEventsFlags flags)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher == nullptr) {
-        // A vanished device makes this return at once, once: the next use of
-        // it closes it, and later sleeps are plain ones.
-        if (device_.isOpen())
-            device_.waitForReadyRead(static_cast<int>(ms));
-        else
-            QThread::msleep(ms);
+        sleepOnPort_(ms);
         return;
     }
     if (!wakeUp_) {

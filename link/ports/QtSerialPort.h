@@ -3,17 +3,17 @@
 // A link over a serial port on Qt SerialPort. Its waits sleep in the thread's
 // event dispatcher (TEventWait).
 
-#include "link/EventWait.h"
+#include "link/ports/EventWait.h"
 #include "link/Link.h"
 
 #include <QSerialPort>
 
-class TSerialLink : public TLink {
+class TQtSerialPort : public TPort {
 public:
-    TSerialLink();
-    ~TSerialLink() override;
-    TSerialLink(const TSerialLink&) = delete;
-    TSerialLink& operator=(const TSerialLink&) = delete;
+    TQtSerialPort();
+    ~TQtSerialPort() override;
+    TQtSerialPort(const TQtSerialPort&) = delete;
+    TQtSerialPort& operator=(const TQtSerialPort&) = delete;
 
     TOpenResult Open(const TLineSettings& settings) override;
     void Close() override;
@@ -31,9 +31,6 @@ public:
     std::uint32_t NowMs() override;
     std::uint32_t LineBaud() override;
     qintptr NativeHandle() override;
-
-    // The port itself, for its system handle and state.
-    QSerialPort& Port() { return port_; }
 
 private:
     // Bytes the system's driver holds for sending (0 where it cannot tell).
