@@ -12,7 +12,7 @@
 #include "UnitSession.h"
 #include "UnitsFile.h"
 
-#include "link/PortName.h"
+#include "link/ports/PortName.h"
 #include "link/SerialLine.h"
 #include "link/WireFrame.h"
 #include "params/BuildRules.h"
