@@ -55,7 +55,8 @@ struct TConnected {
 using TConnectResult = TResult<TConnected, TReason>;
 TConnectOutcome OutcomeOf(const TConnectResult& result);
 
-// Opens the link's port and shows what that gave ("Serial has opened",
+// Opens the link's port (a stop asked for before it is forgotten: it ended
+// an earlier exchange) and shows what that gave ("Serial has opened",
 // "Open serial failed" or the system's error number of a refused setting).
 TOpenResult OpenPort(TLink& link, const TLineSettings& settings, const TStatusSink& showStatus);
 

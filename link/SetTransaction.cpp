@@ -24,7 +24,7 @@ QStringList HeldOtherwise(const TParamRecord& sent, const TParamRecord& held)
 {
     QStringList lines;
     for (const TFieldInfo* field : DifferingFields(sent, held))
-        lines << QStringLiteral("%1 %2 (sent %3)")
+        lines << SetReason::tr("%1 %2 (sent %3)")
                      .arg(QLatin1String(field->name), ShownValue(held, *field, false), ShownValue(sent, *field, false));
     return lines;
 }
@@ -312,7 +312,7 @@ QString ReasonText(const TSetReason& reason)
     case TSetReasonKind::MayHaveStored:
         if (reason.Link.Kind == TReasonKind::None)
             return mayHaveStored;
-        return ReasonText(reason.Link) + QStringLiteral("; ") + mayHaveStored;
+        return SetReason::tr("%1; %2").arg(ReasonText(reason.Link), mayHaveStored);
     }
     return QString();
 }

@@ -1,7 +1,5 @@
 #include "params/FieldChecks.h"
 
-#include <cstring>
-
 namespace {
 
 const QString kZeroAddressText = QStringLiteral("0.0.0.0");
@@ -17,9 +15,9 @@ bool IsSecondaryDnsAccepted(const QString& secondaryText, const QString& primary
     return secondaryText == kZeroAddressText;
 }
 
-bool InRefusedRange(const TExitCheck& check, std::int32_t value)
+bool InRefusedRange(const TExitRule& rule, std::int32_t value)
 {
-    for (const TRefusedRange& range : check.refused) {
+    for (const TRefusedRange& range : RefusedRanges(rule)) {
         if (value >= range.low && value <= range.high)
             return true;
     }
@@ -67,43 +65,22 @@ bool FitsField(std::int64_t value, int width)
     return value >= 0 && value < (std::int64_t{1} << (8 * width));
 }
 
-const std::vector<TExitCheck>& ExitChecks()
+TCheckResult CheckFieldText(const TFieldInfo& field, const QString& text, const QString& primaryDnsText)
 {
-    static const std::vector<TExitCheck> checks = [] {
-        std::vector<TExitCheck> list;
-        for (const TFieldInfo& field : field_list::kFields) {
-            if (!field.check)
-                continue;
-            const TExitRule& rule = *field.check;
-            list.push_back({field.name, rule.kind, {rule.refused, rule.refused + rule.refusedCount}, rule.length});
-        }
-        return list;
-    }();
-    return checks;
-}
-
-const TExitCheck* FindExitCheck(const char* field)
-{
-    for (const TExitCheck& check : ExitChecks()) {
-        if (std::strcmp(check.field, field) == 0)
-            return &check;
-    }
-    return nullptr;
-}
-
-TCheckResult CheckFieldText(const TExitCheck& check, const QString& text, const QString& primaryDnsText)
-{
+    if (!field.check)
+        return {};
+    const TExitRule& rule = *field.check;
     bool accepted = false;
-    switch (check.kind) {
+    switch (rule.kind) {
     case TCheckKind::Number: {
         const std::optional<std::int32_t> value = StrToIntStrict(text);
         if (!value)
-            return TCheckResult::NotANumber;
-        accepted = !InRefusedRange(check, *value);
+            return Failure(TCheckRefusal::NotANumber);
+        accepted = !InRefusedRange(rule, *value);
         break;
     }
     case TCheckKind::ExactLength:
-        accepted = text.size() == check.length;
+        accepted = text.size() == rule.length;
         break;
     case TCheckKind::Address:
         accepted = IsAddress(text);
@@ -112,11 +89,7 @@ TCheckResult CheckFieldText(const TExitCheck& check, const QString& text, const 
         accepted = IsSecondaryDnsAccepted(text, primaryDnsText);
         break;
     }
-    return accepted ? TCheckResult::Pass : TCheckResult::Refused;
-}
-
-TCheckResult CheckFieldText(const char* field, const QString& text, const QString& primaryDnsText)
-{
-    const TExitCheck* check = FindExitCheck(field);
-    return check ? CheckFieldText(*check, text, primaryDnsText) : TCheckResult::Pass;
+    if (!accepted)
+        return Failure(TCheckRefusal::Refused);
+    return {};
 }

@@ -2,17 +2,16 @@
 
 // The checks a parameter field's text must pass when the technician leaves
 // the field, kept as data (the field list's exit checks) so the window, the
-// binding and the command-line tool all apply the same ones. Keyed by the
-// record field's name.
+// binding and the command-line tool all apply the same ones.
 
 #include "params/FieldList.h"
 #include "params/InetAddr.h"
+#include "params/Result.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 // Whole text a signed 32-bit decimal integer: leading blanks and one sign
 // allowed, nothing after the digits, overflow fails, empty fails.
@@ -26,26 +25,28 @@ bool IsAddress(const QString& text);
 // without change. Widths 1 to 4.
 bool FitsField(std::int64_t value, int width);
 
-struct TExitCheck {
-    const char* field;  // record field name, e.g. "center1_port"
-    TCheckKind kind;
-    std::vector<TRefusedRange> refused;  // Number
-    int length;                          // ExactLength
-};
-
-enum class TCheckResult {
-    Pass,
+// Why a field's text does not pass the check made when the technician
+// leaves the field.
+enum class TCheckRefusal {
     Refused,     // "Invalid values, pls retry"
     NotANumber,  // a number field whose text is no integer: the conversion box
 };
 
-// Every exit check, one per checked field, in record order.
-const std::vector<TExitCheck>& ExitChecks();
-// The check of a record field, or nullptr when the field has none.
-const TExitCheck* FindExitCheck(const char* field);
+using TCheckResult = TResult<void, TCheckRefusal>;
 
-TCheckResult CheckFieldText(const TExitCheck& check, const QString& text,
+// The field's exit check (its row's check); a field without one passes.
+// primaryDnsText is read only by the secondary DNS's check.
+TCheckResult CheckFieldText(const TFieldInfo& field, const QString& text,
                             const QString& primaryDnsText = QString());
-// A field without a check passes. primaryDnsText is read only for "dns2".
-TCheckResult CheckFieldText(const char* field, const QString& text,
-                            const QString& primaryDnsText = QString());
+
+// The ranges a Number check refuses, as a range of the rule's own entries.
+struct TRefusedRanges {
+    const TRefusedRange* first;
+    const TRefusedRange* last;
+    const TRefusedRange* begin() const { return first; }
+    const TRefusedRange* end() const { return last; }
+};
+inline TRefusedRanges RefusedRanges(const TExitRule& rule)
+{
+    return {rule.refused, rule.refused + rule.refusedCount};
+}

@@ -11,10 +11,12 @@
 // Adding a field of an existing kind takes its row below (its offset right
 // after the field before it, its places last in each order it joins) and its
 // control, under the row's object name, in the window's form (ui/TForm1.ui),
-// with a label holding the row's caption left of it in the same row; nothing
-// else in the program. The window finds each
+// with a label holding the row's caption left of it in the same row (a list
+// gets its items from the row); nothing else in the program. The window finds each
 // field's control once, by that name, and binds, tracks, marks, compares,
 // checks, filters and defaults it as its row says.
+
+#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
@@ -147,15 +149,25 @@ inline constexpr TExitRule kSecondaryDns{TCheckKind::SecondaryDns, {}, 0, 0};   
 // The line speeds, fastest first: the unit's serial data port (baud_rate)
 // and the PC's serial line (the serial panel, the command line's --baud)
 // take the same ones. The one table of them.
+// kestro.ini keeps the serial panel's speed as a position in this list.
 inline constexpr const char* kBaudItems[] = {"115200", "57600", "38400", "19200", "9600",
                                              "4800",   "2400",  "1200",  "600",   "300"};
+// The items of the window's lists, which are filled from here. Words the
+// window translates are marked for its form's catalogue; numbers, names and
+// "AT" stay as they are.
 inline constexpr const char* kDataBitItems[] = {"8"};
 inline constexpr const char* kStopBitItems[] = {"1", "2"};
-inline constexpr const char* kParityItems[] = {"NONE", "ODD", "EVEN"};
-inline constexpr const char* kDebugItems[] = {"NONE", "STATUS", "DEBUG", "AT"};
+inline constexpr const char* kParityItems[] = {QT_TRANSLATE_NOOP("TForm1Design", "NONE"),
+                                               QT_TRANSLATE_NOOP("TForm1Design", "ODD"),
+                                               QT_TRANSLATE_NOOP("TForm1Design", "EVEN")};
+inline constexpr const char* kDebugItems[] = {QT_TRANSLATE_NOOP("TForm1Design", "NONE"),
+                                              QT_TRANSLATE_NOOP("TForm1Design", "STATUS"),
+                                              QT_TRANSLATE_NOOP("TForm1Design", "DEBUG"), "AT"};
 inline constexpr const char* kConnectItems[] = {"TCP", "UDP"};
-inline constexpr const char* kProtocolItems[] = {"NONE", "QWIX", "ZK-LYN"};
-inline constexpr const char* kWorkModeItems[] = {"ONLINE", "WAKEUP", "ONLY SMS"};
+inline constexpr const char* kProtocolItems[] = {QT_TRANSLATE_NOOP("TForm1Design", "NONE"), "QWIX", "ZK-LYN"};
+inline constexpr const char* kWorkModeItems[] = {QT_TRANSLATE_NOOP("TForm1Design", "ONLINE"),
+                                                 QT_TRANSLATE_NOOP("TForm1Design", "WAKEUP"),
+                                                 QT_TRANSLATE_NOOP("TForm1Design", "ONLY SMS")};
 
 }  // namespace field_facts
 

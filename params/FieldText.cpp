@@ -66,14 +66,11 @@ TFailure<TFieldRefusal> NotANumber(const TFieldInfo& field, const QString& text)
 TSetResult CheckExit(const TParamRecord& record, const TFieldInfo& field, const QString& text)
 {
     const QString primary = AddressToText(GetAddress(record, Field("dns1")));
-    switch (CheckFieldText(field.name, text, primary)) {
-    case TCheckResult::Pass:
+    const TCheckResult checked = CheckFieldText(field, text, primary);
+    if (checked)
         return {};
-    case TCheckResult::NotANumber:
+    if (checked.Reason() == TCheckRefusal::NotANumber)
         return NotANumber(field, text);
-    case TCheckResult::Refused:
-        break;
-    }
     return Refuse(TRefusalKind::OutOfRange, field,
                   QStringLiteral("%1: '%2' is refused by the field's check").arg(Name(field), text));
 }

@@ -96,7 +96,7 @@ TBackupResult WriteBackup(const QString& folder, const QString& serial, const QS
         if (made.Ok())
             return path;
         if (FileKindAt(path) == TFileKind::Missing)
-            return Failure(TBackupReason{TBackupFailure::NotWritten, path, made.Text});
+            return Failure(TBackupReason{TBackupFailure::NotWritten, path, made.Reason().Text});
     }
     return Failure(TBackupReason{TBackupFailure::NoFreeName, folder, QString()});
 }

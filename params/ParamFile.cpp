@@ -35,6 +35,6 @@ TResult<void, TFileReason> WriteParamFile(const QString& path, const TParamRecor
     // The record holds the PPP password and the SIM PIN.
     const TSystemResult written = ReplaceFileWhole(path, RecordToBytes(record), 0600);
     if (!written.Ok())
-        return FileFailure(TFileFailure::NotWritten, path, written.Text);
+        return FileFailure(TFileFailure::NotWritten, path, written.Reason().Text);
     return {};
 }

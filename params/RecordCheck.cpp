@@ -29,7 +29,7 @@ bool TextFits(const TFieldInfo& field, const QString& text)
 
 bool NumberFits(const TFieldInfo& field, std::uint32_t value)
 {
-    return CheckFieldText(field.name, QString::number(value)) == TCheckResult::Pass;
+    return CheckFieldText(field, QString::number(value)).Ok();
 }
 
 // True when the window can hold the field's value; a field no control shows

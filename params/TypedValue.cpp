@@ -81,6 +81,14 @@ std::int64_t FieldMax(const TFieldInfo& field)
     return (std::int64_t{1} << (8 * field.width)) - 1;
 }
 
+// The field's exit check refuses the text; a text that is no number is not
+// refused here (the callers name it as such).
+bool RefusedOnExit(const TFieldInfo& field, const QString& text, const QString& primaryDnsText = QString())
+{
+    const TCheckResult checked = CheckFieldText(field, text, primaryDnsText);
+    return !checked && checked.Reason() == TCheckRefusal::Refused;
+}
+
 TResult<void, TFieldRefusal> CheckNumber(const TFieldInfo& field, const QString& text)
 {
     const std::optional<std::int32_t> value = StrToIntStrict(text);
@@ -90,13 +98,12 @@ TResult<void, TFieldRefusal> CheckNumber(const TFieldInfo& field, const QString&
     // A number is named as such before its characters ("-5" is a number).
     if (const auto typed = CheckTypedCharacters(field, text); !typed)
         return typed;
-    const TExitCheck* check = FindExitCheck(field.name);
-    if (check && CheckFieldText(*check, text) == TCheckResult::Refused)
+    if (RefusedOnExit(field, text))
         return Refuse(TRefusalKind::OutOfRange, field,
                       QStringLiteral("%1: %2 is out of the window's range (%3)")
                           .arg(Name(field)).arg(*value).arg(AllowedNumbersText(field)));
     if (!FitsField(*value, field.width)) {
-        const QString passes = check ? QStringLiteral(" passes the window's range check but") : QString();
+        const QString passes = field.check ? QStringLiteral(" passes the window's range check but") : QString();
         return Refuse(TRefusalKind::DoesNotFit, field,
                       QStringLiteral("%1: %2%3 does not fit the %4-byte field (0 to %5)")
                           .arg(Name(field), QString::number(*value), passes, QString::number(field.width),
@@ -107,17 +114,14 @@ TResult<void, TFieldRefusal> CheckNumber(const TFieldInfo& field, const QString&
 
 TResult<void, TFieldRefusal> CheckExitRule(const TParamRecord& record, const TFieldInfo& field, const QString& text)
 {
-    const TExitCheck* check = FindExitCheck(field.name);
-    if (!check)
-        return {};
     const QString primary = AddressToText(GetAddress(record, Field("dns1")));
-    if (CheckFieldText(*check, text, primary) != TCheckResult::Refused)
+    if (!RefusedOnExit(field, text, primary))
         return {};
-    switch (check->kind) {
+    switch (field.check->kind) {
     case TCheckKind::ExactLength:
         return Refuse(TRefusalKind::WrongLength, field,
                       QStringLiteral("%1: the window takes exactly %2 characters, this text has %3")
-                          .arg(Name(field)).arg(check->length).arg(text.size()));
+                          .arg(Name(field)).arg(field.check->length).arg(text.size()));
     case TCheckKind::SecondaryDns:
         if (IsAddress(text))
             return Refuse(TRefusalKind::NotAnAddress, field,
@@ -152,8 +156,8 @@ QString AllowedNumbersText(const TFieldInfo& field)
         std::int64_t low, high;
     };
     std::vector<TRange> allowed = {{0, FieldMax(field)}};
-    if (const TExitCheck* check = FindExitCheck(field.name)) {
-        for (const TRefusedRange& refused : check->refused) {
+    if (field.check) {
+        for (const TRefusedRange& refused : RefusedRanges(*field.check)) {
             std::vector<TRange> next;
             for (const TRange& r : allowed) {
                 if (refused.high < r.low || refused.low > r.high) {

@@ -177,6 +177,12 @@ std::vector<TSetLogEntry> SetLogLinesOf(const QString& logPath, const QString& s
     return lines;
 }
 
+QString BackupOwner(const QString& path, const QString& logPath)
+{
+    const QString unit = UnitOfBackupName(QFileInfo(path).fileName());
+    return SetLogLinesOf(logPath, unit).empty() ? QString() : unit;
+}
+
 TUnitHistory ReadUnitHistory(const QString& backupFolder, const QString& logPath, const QString& serial)
 {
     return {serial, BackupsOf(backupFolder, serial), SetLogLinesOf(logPath, serial)};

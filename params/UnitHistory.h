@@ -49,5 +49,11 @@ std::vector<TBackupListing> BackupsOf(const QString& folder, const QString& seri
 // read too; a file with other columns, or no such file, gives no lines.
 std::vector<TSetLogEntry> SetLogLinesOf(const QString& logPath, const QString& serial);
 
+// The serial number of the unit whose backup the file at path is: the unit
+// part of its name (UnitOfBackupName) when the log at logPath has Sets of a
+// unit with that serial number. Empty for any other file, and for a backup
+// named after a port.
+QString BackupOwner(const QString& path, const QString& logPath);
+
 // Both of them for the unit.
 TUnitHistory ReadUnitHistory(const QString& backupFolder, const QString& logPath, const QString& serial);

@@ -6,6 +6,8 @@
 // on. Qt Core only; params/ and link/ build on it, the window and the
 // command-line tool through them.
 
+#include "params/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,16 +20,15 @@ class QFileDevice;
 
 // ---- Results ---------------------------------------------------------------
 
-// The outcome of a call into the system: done, or the system's error number
-// and its words for it. A failure always has a number other than 0.
-struct TSystemResult {
-    long Error = 0;   // errno, or GetLastError() on Windows; 0: done
-    QString Text;     // the system's words for Error (empty when done)
-
-    bool Ok() const { return Error == 0; }
-    // The failure of that number, in the system's words.
-    static TSystemResult Failed(long error);
+// Why a call into the system failed: the system's error number and its words
+// for it. The number is never 0.
+struct TSystemError {
+    long Number = 0;   // errno, or GetLastError() on Windows
+    QString Text;      // the system's words for Number
 };
+
+// A call into the system: done, or the system's error.
+using TSystemResult = TResult<void, TSystemError>;
 
 // The calling thread's last system error number, and clearing it before a
 // call whose failure is read right after it (the port layer reports only
@@ -36,7 +37,8 @@ long LastSystemError();
 void ClearSystemError();
 QString SystemErrorText(long error);
 
-inline TSystemResult TSystemResult::Failed(long error) { return {error, SystemErrorText(error)}; }
+// The failure of that error number, in the system's words.
+inline TFailure<TSystemError> SystemFailure(long error) { return Failure(TSystemError{error, SystemErrorText(error)}); }
 
 // ---- Files -------------------------------------------------------------------
 

@@ -195,19 +195,19 @@ TSystemResult RewriteInPlace(const QByteArray& target, const QByteArray& bytes)
 {
     const int fd = open(target.constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
-        return TSystemResult::Failed(errno);
+        return SystemFailure(errno);
     bool ok = WriteAll(fd, bytes) && ftruncate(fd, bytes.size()) == 0 && Sync(fd);
     int error = errno;
     if (!CloseChecked(fd) && ok) {
         ok = false;
         error = errno;
     }
-    return ok ? TSystemResult{} : TSystemResult::Failed(error);
+    return ok ? TSystemResult{} : SystemFailure(error);
 }
 
 TSystemResult NotARegularFile()
 {
-    return {EINVAL, QStringLiteral("not a regular file")};
+    return Failure(TSystemError{EINVAL, QStringLiteral("not a regular file")});
 }
 
 // Why nothing may be written at path, when something other than a regular
@@ -219,11 +219,11 @@ TSystemResult ReplaceableAt(const QString& path)
     case TFileKind::Regular:
         return {};
     case TFileKind::Folder:
-        return TSystemResult::Failed(EISDIR);
+        return SystemFailure(EISDIR);
     case TFileKind::BrokenLink:
-        return TSystemResult::Failed(ENOENT);
+        return SystemFailure(ENOENT);
     case TFileKind::LinkLoop:
-        return TSystemResult::Failed(ELOOP);
+        return SystemFailure(ELOOP);
     case TFileKind::Device:
     case TFileKind::Fifo:
     case TFileKind::Other:
@@ -347,7 +347,7 @@ TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes, int
     const std::unique_ptr<TSignalGuard> guard =
         TSignalGuard::ForNewTempFile(pathTemplate, &fd, exists ? 0600 : newFileMode);
     if (!guard)
-        return TSystemResult::Failed(errno);
+        return SystemFailure(errno);
     bool ok = WriteAll(fd, bytes) && (!exists || fchmod(fd, old.st_mode & 07777) == 0);
     // Only root may give a file away; anyone else's copy is theirs, as an
     // editor's would be.
@@ -365,7 +365,7 @@ TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes, int
     }
     if (!ok) {
         unlink(pathTemplate.constData());
-        return TSystemResult::Failed(error);
+        return SystemFailure(error);
     }
     // The new content is in place by now; the folder's flush makes the new
     // name last, and failing it changes nothing about what stands there.
@@ -379,7 +379,7 @@ TSystemResult CreateNewFile(const QString& path, const QByteArray& bytes)
     int fd = -1;
     const int slot = CreateGuardedFile(name, 0600, &fd);
     if (slot < 0)
-        return TSystemResult::Failed(errno);
+        return SystemFailure(errno);
     // 0600 whatever the umask says (the umask only takes bits away).
     bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && Sync(fd);
     struct stat written {};
@@ -399,18 +399,18 @@ TSystemResult CreateNewFile(const QString& path, const QByteArray& bytes)
     if (!ok)
         unlink(name.constData());
     Disarm(slot);
-    return ok ? TSystemResult{} : TSystemResult::Failed(error);
+    return ok ? TSystemResult{} : SystemFailure(error);
 }
 
 TSystemResult SyncFileDescriptor(int fd)
 {
-    return Sync(fd) ? TSystemResult{} : TSystemResult::Failed(errno);
+    return Sync(fd) ? TSystemResult{} : SystemFailure(errno);
 }
 
 TSystemResult SyncFile(QFileDevice& file)
 {
     if (!file.flush())
-        return {EIO, file.errorString()};
+        return Failure(TSystemError{EIO, file.errorString()});
     return SyncFileDescriptor(file.handle());
 }
 

@@ -139,13 +139,13 @@ bool WriteAll(HANDLE file, const QByteArray& bytes)
 
 TSystemResult NotARegularFile()
 {
-    return {ERROR_INVALID_FUNCTION, QStringLiteral("not a regular file")};
+    return Failure(TSystemError{ERROR_INVALID_FUNCTION, QStringLiteral("not a regular file")});
 }
 
 TSystemResult LastFailure(long fallback)
 {
     const long error = static_cast<long>(GetLastError());
-    return TSystemResult::Failed(error != 0 ? error : fallback);
+    return SystemFailure(error != 0 ? error : fallback);
 }
 
 } // namespace
@@ -213,9 +213,9 @@ TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes, int
     case TFileKind::Regular:
         break;
     case TFileKind::Folder:
-        return TSystemResult::Failed(ERROR_DIRECTORY);
+        return SystemFailure(ERROR_DIRECTORY);
     case TFileKind::BrokenLink:
-        return TSystemResult::Failed(ERROR_FILE_NOT_FOUND);
+        return SystemFailure(ERROR_FILE_NOT_FOUND);
     default:
         return NotARegularFile();
     }
@@ -227,7 +227,7 @@ TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes, int
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return {};
     const long error = static_cast<long>(GetLastError());
-    return {error != 0 ? error : ERROR_WRITE_FAULT, file.errorString()};
+    return Failure(TSystemError{error != 0 ? error : static_cast<long>(ERROR_WRITE_FAULT), file.errorString()});
 }
 
 TSystemResult CreateNewFile(const QString& path, const QByteArray& bytes)
@@ -241,7 +241,7 @@ TSystemResult CreateNewFile(const QString& path, const QByteArray& bytes)
     TSystemResult result = ok ? TSystemResult{} : LastFailure(ERROR_WRITE_FAULT);
     if (ok && size.QuadPart != bytes.size()) {
         ok = false;
-        result = TSystemResult::Failed(ERROR_WRITE_FAULT);
+        result = SystemFailure(ERROR_WRITE_FAULT);
     }
     if (!CloseHandle(file) && ok) {
         ok = false;
@@ -258,13 +258,13 @@ TSystemResult SyncFileDescriptor(int fd)
     if (_commit(fd) == 0)
         return {};
     // The CRT keeps the system's error beside errno; a bad descriptor has none.
-    return TSystemResult::Failed(_doserrno != 0 ? static_cast<long>(_doserrno) : ERROR_INVALID_HANDLE);
+    return SystemFailure(_doserrno != 0 ? static_cast<long>(_doserrno) : ERROR_INVALID_HANDLE);
 }
 
 TSystemResult SyncFile(QFileDevice& file)
 {
     if (!file.flush())
-        return {ERROR_WRITE_FAULT, file.errorString()};
+        return Failure(TSystemError{ERROR_WRITE_FAULT, file.errorString()});
     return SyncFileDescriptor(file.handle());
 }
 

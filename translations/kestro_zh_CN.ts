@@ -41,6 +41,10 @@ Qt %2（构建于 Qt %3）
         <source>&apos;%1&apos; is not a valid integer value.</source>
         <translation>&apos;%1&apos; 不是有效的整数值。</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
 </context>
 <context>
     <name>QLineEdit</name>
@@ -306,6 +310,14 @@ Qt %2（构建于 Qt %3）
         <source>the record could not be read back (%1)</source>
         <translation>无法回读参数（%1）</translation>
     </message>
+    <message>
+        <source>%1 %2 (sent %3)</source>
+        <translation>%1 %2（已发送 %3）</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1；%2</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>
@@ -365,6 +377,18 @@ Qt %2（构建于 Qt %3）
         <source>Invalid values, pls retry</source>
         <translation>参数值无效，请重试</translation>
     </message>
+    <message>
+        <source>All parameters have been set by default value.</source>
+        <translation>所有参数已设为默认值。</translation>
+    </message>
+    <message>
+        <source>Set parameter failed cause by read-back</source>
+        <translation>设置参数失败：回读不一致</translation>
+    </message>
+    <message>
+        <source>Set parameter not sent</source>
+        <translation>设置参数未发送</translation>
+    </message>
 </context>
 <context>
     <name>TChangeTracker</name>
@@ -373,16 +397,28 @@ Qt %2（构建于 Qt %3）
         <translation>无基准</translation>
     </message>
     <message>
-        <source>%1 — no changes</source>
-        <translation>%1 — 无更改</translation>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
     </message>
     <message>
-        <source>%1 — 1 change</source>
-        <translation>%1 — 1 处更改</translation>
+        <source>no changes</source>
+        <translation>无更改</translation>
     </message>
     <message>
-        <source>%1 — %2 changes</source>
-        <translation>%1 — %2 处更改</translation>
+        <source>1 change</source>
+        <translation>1 处更改</translation>
+    </message>
+    <message>
+        <source>%1 changes</source>
+        <translation>%1 处更改</translation>
+    </message>
+    <message>
+        <source>%1: Get to check</source>
+        <translation>%1：请读取以核对</translation>
+    </message>
+    <message>
+        <source>%1, perhaps set</source>
+        <translation>%1，可能已设置</translation>
     </message>
 </context>
 <context>
@@ -471,6 +507,18 @@ Qt %2（构建于 Qt %3）
         <source>Sent and read back</source>
         <translation>已发送与回读</translation>
     </message>
+    <message>
+        <source>Nothing to compare yet: Get or Read from file gives the window a baseline; Choose file... compares with a file</source>
+        <translation>尚无可比较的内容：读取或从文件读取可为窗口提供基准；“选择文件...”可与文件比较</translation>
+    </message>
+    <message>
+        <source>No differences</source>
+        <translation>无差异</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
 </context>
 <context>
     <name>TExchangeController</name>
@@ -500,6 +548,10 @@ Qt %2（构建于 Qt %3）
     <message>
         <source>%1 of %2 bytes, %3 s left</source>
         <translation>%2 字节中的 %1 字节，剩余 %3 秒</translation>
+    </message>
+    <message>
+        <source>%1; see Trace</source>
+        <translation>%1；见“跟踪”</translation>
     </message>
 </context>
 <context>
@@ -610,6 +662,18 @@ Qt %2（构建于 Qt %3）
     <message>
         <source>The line speed. For a socket:// port it is not set there: choose the speed the server&apos;s port runs at.</source>
         <translation>线路速率。对 socket:// 端口不在那里设置：请选择服务器端口所用的波特率。</translation>
+    </message>
+    <message>
+        <source>Parameters changed since %1 may not have been set, and have not been saved. %2</source>
+        <translation>自%1以来更改的参数可能尚未设置，且未保存。%2</translation>
+    </message>
+    <message>
+        <source>Save to file</source>
+        <translation>保存到文件</translation>
+    </message>
+    <message>
+        <source>Read from file</source>
+        <translation>从文件读取</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1006,11 @@ Qt %2（构建于 Qt %3）
         <source>History</source>
         <translation>历史</translation>
     </message>
+    <message>
+        <source>NONE</source>
+        <comment>protocol</comment>
+        <translation>无</translation>
+    </message>
 </context>
 <context>
     <name>THistoryDialog</name>
@@ -1060,12 +1129,12 @@ Qt %2（构建于 Qt %3）
         <translation>无法写入 %1：%2</translation>
     </message>
     <message>
-        <source>unit</source>
-        <translation>设备</translation>
+        <source>unit, %1</source>
+        <translation>设备，%1</translation>
     </message>
     <message>
-        <source>unit SN %1</source>
-        <translation>设备 SN %1</translation>
+        <source>unit SN %1, %2</source>
+        <translation>设备 SN %1，%2</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "ui/InfoOptions.h"
 
+#include "ui/look/WindowLanguage.h"
 #include "dist/BuildRevision.h"
 #include "link/ports/PortKinds.h"
 
@@ -9,37 +10,37 @@
 
 namespace {
 
-const char kHelpHead[] =
-    "Usage: kestro [--help | --version] [--lang zh_CN|en] [Qt options]\n"
-    "Opens the Kestro window, which configures a cellular serial data unit (DTU) connected to a\n"
-    "serial port: connect to the unit, get its parameters onto seven pages, edit them, set them\n"
-    "back, and keep parameter sets in files.\n"
-    "\n"
-    "The port field also takes the ports of a serial device server:\n";
-
-const char kHelpTail[] =
-    "\n"
-    "The serial panel's settings are kept in kestro.ini in the current folder.\n"
-    "\n"
-    "The window speaks English or Simplified Chinese: the system's language (LANGUAGE, LC_ALL,\n"
-    "LC_MESSAGES, LANG), unless a line language=zh_CN or language=en in the [window] section of\n"
-    "kestro.ini or the --lang option says otherwise.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help       show this text\n"
-    "  --version        show the version\n"
-    "  --lang zh_CN|en  the window's language\n"
-    "\n"
-    "Qt's own options, such as -platform offscreen, are accepted as well.\n";
-
-// The help, with a line for each remote kind of port.
+// The help; the languages are the window's (WindowLanguage.h), the ports a
+// line for each remote kind (PortKinds.h).
 std::string HelpText()
 {
-    std::string text = kHelpHead;
+    const QStringList languages = LanguageNames();
+    const std::string choices = languages.join(QLatin1Char('|')).toStdString();
+    const std::string lines = (QStringLiteral("language=") + languages.join(QStringLiteral(" or language="))).toStdString();
+    std::string ports;
     for (const TPortKind& kind : PortKinds())
         if (kind.IsRemote())
-            text += "  " + kind.Prefix().toStdString() + "HOST:PORT  " + kind.Description + "\n";
-    return text + kHelpTail;
+            ports += "  " + kind.Prefix().toStdString() + "HOST:PORT  " + kind.Description + "\n";
+    return "Usage: kestro [--help | --version] [--lang " + choices + "] [Qt options]\n"
+           "Opens the Kestro window, which configures a cellular serial data unit (DTU) connected to a\n"
+           "serial port: connect to the unit, get its parameters onto seven pages, edit them, set them\n"
+           "back, and keep parameter sets in files.\n"
+           "\n"
+           "The port field also takes the ports of a serial device server:\n"
+           + ports +
+           "\n"
+           "The serial panel's settings are kept in kestro.ini in the current folder.\n"
+           "\n"
+           "The window speaks English or Simplified Chinese: the system's language (LANGUAGE, LC_ALL,\n"
+           "LC_MESSAGES, LANG), unless a line " + lines + " in the [window] section of\n"
+           "kestro.ini or the --lang option says otherwise.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help       show this text\n"
+           "  --version        show the version\n"
+           "  --lang " + choices + "  the window's language\n"
+           "\n"
+           "Qt's own options, such as -platform offscreen, are accepted as well.\n";
 }
 
 // The options Qt's application objects take, with one dash or two; a value
@@ -84,9 +85,6 @@ bool SkipQtOption(int argc, char** argv, int& i)
     return false;
 }
 
-// The languages --lang takes.
-const char* const kLanguageNames[] = {"zh_CN", "en"};
-
 // Whether argv[i] is --lang; moves i past its value when that is the next
 // argument. value is the value, or null when none was given.
 bool SkipLanguageOption(int argc, char** argv, int& i, const char** value)
@@ -107,12 +105,7 @@ bool SkipLanguageOption(int argc, char** argv, int& i, const char** value)
 
 bool KnownLanguage(const char* value)
 {
-    if (value == nullptr)
-        return false;
-    for (const char* name : kLanguageNames)
-        if (std::strcmp(value, name) == 0)
-            return true;
-    return false;
+    return value != nullptr && LanguageNamed(QString::fromLocal8Bit(value)).has_value();
 }
 
 }  // namespace
@@ -147,7 +140,8 @@ std::optional<int> AnswerInfoOption(int argc, char** argv)
         if (SkipLanguageOption(argc, argv, i, &language)) {
             if (KnownLanguage(language))
                 continue;
-            std::fprintf(stderr, "kestro: --lang takes zh_CN or en, not '%s'\n", language ? language : "");
+            const std::string names = LanguageNames().join(QStringLiteral(" or ")).toStdString();
+            std::fprintf(stderr, "kestro: --lang takes %s, not '%s'\n", names.c_str(), language ? language : "");
             std::fputs(HelpText().c_str(), stderr);
             return 2;
         }

@@ -3,6 +3,7 @@
 #include "ui/look/AboutBox.h"
 #include "ui/changes/ChangeMarks.h"
 #include "ui/exchange/SetJournal.h"
+#include "ui/controls/WheelNeedsFocus.h"
 #include "ui/controls/ConvertError.h"
 #include "ui/look/ErrorBox.h"
 #include "ui/look/KeyboardAccess.h"
@@ -13,6 +14,7 @@
 #include "ui/trace/TracePane.h"
 #include "ui/look/ScreenFit.h"
 #include "ui/look/WindowLook.h"
+#include "dist/ProgramVersion.h"
 #include "link/Link.h"
 #include "params/ParamRecord.h"
 #include "ui_TForm1.h"
@@ -49,7 +51,7 @@ TForm1::TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent)
     exitChecks_ = std::make_unique<TExitCheckGuard>(*this, *ui->PageControl2, *fields_,
                                                     [this](const QString& text) { ShowStatus(text); });
     connect(exitChecks_.get(), &TExitCheckGuard::FieldExited, this, &TForm1::FieldExited);
-    FillBaudRateList();
+    FillLists();
 
     WireHandlers();
     AboutBox::AddButtonTo(ui->Panel8);
@@ -58,6 +60,7 @@ TForm1::TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent)
     tracePane_ = TTracePane::AddTo(*this, *ui->sb_setpar, link_, errorBox_);
     verify_ = std::make_unique<TVerifyBox>(TVerifyBox::AddAfter(*findChild<QToolButton*>(QStringLiteral("sb_trace"))));
     SetUpKeyboard(*this);
+    new TWheelNeedsFocus(*this);
     FormCreate(this);
 }
 
@@ -74,6 +77,7 @@ TForm1::~TForm1()
 
 void TForm1::SetUpLook()
 {
+    setWindowTitle(QStringLiteral("Kestro v%1").arg(QLatin1String(KestroVersion())));
     move(359, 138);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

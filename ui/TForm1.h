@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/binding/ParamBinding.h"
 #include "ui/look/ErrorBox.h"
 
 #include "params/ParamRecord.h"
@@ -93,7 +94,8 @@ public:
     void ShowParamRecord(const TParamRecord& record);
     // One field of the record into its control, its list rule after it.
     void ShowParamField(const TFieldInfo& field, const TParamRecord& record);
-    bool BuildParamRecord(TParamRecord& record);
+    // The record the fields make; a refusal is shown before it is given.
+    TBuildResult BuildParamRecord();
     void ShowDeviceInfo(const TDeviceInfo& info);
 
     // --- field rules and defaults (TForm1Rules.cpp)
@@ -160,7 +162,8 @@ private:
 
     // --- parameter files (TForm1Files.cpp)
     // Runs OpenDialog1, made on its first use, offering the name chosen last; false when cancelled.
-    bool ChooseParamFile(QString& path);
+    enum class TFileCommand { Read, Save };
+    bool ChooseParamFile(QString& path, TFileCommand command);
     // A file whose values the window cannot hold is read only when the technician says so.
     bool AcceptUnfitFile(const TParamRecord& record, const QString& path);
     QString lastParamFile_;
@@ -186,8 +189,10 @@ private:
     // Without unsent, unsaved changes, or when the technician answers the
     // question about them (ending in `then`, "Close anyway?") yes: true.
     bool ConfirmReplace(const QString& then);
-    // The record just read from or saved to a file becomes the baseline.
-    void TakeFileAsBaseline(const TParamRecord& record, const QString& path);
+    // The record just read from or saved to a file becomes the baseline;
+    // unit: the serial number of the unit its values came from (a backup's,
+    // or the unit's whose values were saved), so that a Set on another asks.
+    void TakeFileAsBaseline(const TParamRecord& record, const QString& path, const QString& unit);
     TChangeTracker* changes_ = nullptr;
     std::unique_ptr<TChangeMarks> marks_;
     QLabel* baselineLabel_ = nullptr;
@@ -201,7 +206,8 @@ private:
     TTracePane* tracePane_ = nullptr;
 
     // --- exchanges with the unit: the lock, the steps and the outcome texts on the window's link (ExchangeController.h, TForm1Link.cpp)
-    void FillBaudRateList();                     // cbbaudrate and cb_baudrate: the line speeds, the first chosen
+    void FillLists();                            // the serial panel's (cbbaudrate: the first chosen), the debug level's start
+    void ShowStartingDebugLevel();               // cb_report: DEBUG, the factory level, as a fresh window shows it
     struct TLineSettings LineSettings() const;   // the serial panel, read now
     class TExchangeController& Exchanges();      // made on first use
     class TExchangeController* exchanges_ = nullptr;

@@ -54,12 +54,13 @@ void TForm1::SetUpHistoryButton()
 
 void TForm1::AddBaselineLabel()
 {
-    // Rightmost in the status bar: where the values came from and how many changed since.
+    // Rightmost in the status bar: where the values came from and how many
+    // changed since; short of room, the count alone.
     TStatusLine& line = TStatusLine::Of(*ui->StatusBar1);
-    baselineLabel_ = line.AddLabel(QStringLiteral("lb_baseline"), TStatusLine::TShare::Whole);
-    line.SetText(baselineLabel_, changes_->LabelText());
-    connect(changes_, &TChangeTracker::Changed, baselineLabel_,
-            [this, &line] { line.SetText(baselineLabel_, changes_->LabelText()); });
+    baselineLabel_ = line.AddLabel(QStringLiteral("lb_baseline"), TStatusLine::TShare::Next);
+    const auto show = [this, &line] { line.SetText(baselineLabel_, changes_->LabelText(), changes_->CountText()); };
+    show();
+    connect(changes_, &TChangeTracker::Changed, baselineLabel_, show);
 }
 
 void TForm1::sb_compareClick(QObject* /*Sender*/)
@@ -124,12 +125,15 @@ bool TForm1::ConfirmReplace(const QString& then)
     if (changes_->UnsentChanges().empty())
         return true;
     const QString since = changes_->HasBaseline() ? changes_->Description() : tr("the window opened");
+    if (changes_->BaselineInDoubt())
+        return errorBox_.Ask(tr("Parameters changed since %1 may not have been set, and have not been saved. %2")
+                                 .arg(since, then));
     return errorBox_.Ask(
         tr("Parameters changed since %1 have not been set or saved. %2").arg(since, then));
 }
 
-void TForm1::TakeFileAsBaseline(const TParamRecord& record, const QString& path)
+void TForm1::TakeFileAsBaseline(const TParamRecord& record, const QString& path, const QString& unit)
 {
-    changes_->SetBaseline(record, tr("file %1").arg(QFileInfo(path).fileName()));
+    changes_->SetBaseline(record, tr("file %1").arg(QFileInfo(path).fileName()), unit);
 }
 

@@ -2,6 +2,7 @@
 #include "ui/TForm1.h"
 
 #include "ui/changes/ChangeTracker.h"
+#include "ui/exchange/SetJournal.h"
 #include "ui/binding/ExitCheckGuard.h"
 #include "ui/binding/FieldControls.h"
 #include "ui/binding/ParamBinding.h"
@@ -16,12 +17,13 @@
 void TForm1::SpeedButton1Click(QObject* /*Sender*/)
 {
     QString path;
-    if (!ChooseParamFile(path))
+    if (!ChooseParamFile(path, TFileCommand::Save))
         return;
     // Built before any file is touched: a refused or failed build leaves none behind.
-    TParamRecord record;
-    if (!BuildParamRecord(record))
+    const TBuildResult built = BuildParamRecord();
+    if (!built)
         return;
+    const TParamRecord& record = built.Value();
     const QFileInfo target(path);
     if (target.exists() && !target.isDir()
         && !errorBox_.Ask(tr("%1 already exists. Replace it?").arg(target.fileName())))
@@ -31,13 +33,13 @@ void TForm1::SpeedButton1Click(QObject* /*Sender*/)
         return;
     }
     ShowStatus(tr("Current parameter has saved to file"));
-    TakeFileAsBaseline(record, path);
+    TakeFileAsBaseline(record, path, changes_->BaselineUnit());
 }
 
 void TForm1::SpeedButton2Click(QObject* /*Sender*/)
 {
     QString path;
-    if (!ChooseParamFile(path))
+    if (!ChooseParamFile(path, TFileCommand::Read))
         return;
     const auto read = ReadParamFile(path);
     if (!read) {
@@ -59,7 +61,7 @@ void TForm1::SpeedButton2Click(QObject* /*Sender*/)
     paramFileBuffer_ = read.Value();
     ShowParamRecord(paramFileBuffer_);
     ShowStatus(tr("Reading Parameter file has completed"));
-    TakeFileAsBaseline(paramFileBuffer_, path);
+    TakeFileAsBaseline(paramFileBuffer_, path, journal_->BackupOwner(path));
 }
 
 bool TForm1::AcceptUnfitFile(const TParamRecord& record, const QString& path)
@@ -79,17 +81,22 @@ bool TForm1::AcceptUnfitFile(const TParamRecord& record, const QString& path)
                              .arg(UnfitValuesText(unfit)));
 }
 
-bool TForm1::ChooseParamFile(QString& path)
+bool TForm1::ChooseParamFile(QString& path, TFileCommand command)
 {
     // One dialog serves both file commands and keeps the last chosen name; it
-    // is made when first opened (DialogFolderWatch.h).
+    // is made when first opened (DialogFolderWatch.h). It is titled after the
+    // command and its button says what it does; Save to file asks itself
+    // before it replaces a file.
     if (OpenDialog1 == nullptr) {
         OpenDialog1 = new QFileDialog(this);
         OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
         OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        OpenDialog1->setOption(QFileDialog::DontConfirmOverwrite);
         OpenDialog1->setFileMode(QFileDialog::AnyFile);
-        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     }
+    const bool saving = command == TFileCommand::Save;
+    OpenDialog1->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    OpenDialog1->setWindowTitle(saving ? tr("Save to file") : tr("Read from file"));
     WatchDialogFolder(*OpenDialog1, true);
     if (!lastParamFile_.isEmpty())
         OpenDialog1->selectFile(lastParamFile_);
@@ -111,16 +118,17 @@ void TForm1::ShowParamField(const TFieldInfo& field, const TParamRecord& record)
     ParamBinding(*fields_).ShowOne(field, record, [this](TListRule rule) { RunListRule(rule); });
 }
 
-bool TForm1::BuildParamRecord(TParamRecord& record)
+TBuildResult TForm1::BuildParamRecord()
 {
-    const std::optional<BindingRefusal> refusal = ParamBinding(*fields_).Build(record);
-    if (!refusal)
-        return true;
-    if (exitChecks_->CanTakeFocus(refusal->control))
-        RefuseField(refusal->control);
+    TBuildResult built = ParamBinding(*fields_).Build();
+    if (built)
+        return built;
+    const BindingRefusal& refusal = built.Reason();
+    if (exitChecks_->CanTakeFocus(refusal.control))
+        RefuseField(refusal.control);
     else
-        ShowStatus(tr("Invalid values, pls retry: %1").arg(FieldCaption(*refusal->field)));
-    return false;
+        ShowStatus(tr("Invalid values, pls retry: %1").arg(FieldCaption(*refusal.field)));
+    return built;
 }
 
 void TForm1::ShowDeviceInfo(const TDeviceInfo& info)

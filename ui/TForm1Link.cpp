@@ -2,6 +2,7 @@
 // end. Each handler hands over to the exchange controller on the window's link.
 #include "ui/TForm1.h"
 
+#include "ui/binding/FieldControls.h"
 #include "ui/exchange/ExchangeController.h"
 #include "ui/exchange/ExchangeStatus.h"
 #include "ui/exchange/PortListFiller.h"
@@ -50,14 +51,20 @@ void TForm1::ClosePortOnExit()
     Exchanges().ClosePortOnExit();
 }
 
-void TForm1::FillBaudRateList()
+void TForm1::FillLists()
 {
     for (const std::uint32_t baud : BaudRates())
         ui->cbbaudrate->addItem(QString::number(baud));
     ui->cbbaudrate->setCurrentIndex(0);
-    // The unit's data port takes the same speeds: the baud_rate field's items.
-    for (const char* baud : Field("baud_rate").items)
-        ui->cb_baudrate->addItem(QString::fromLatin1(baud));
+    ui->cgStopbit->addItems(TSerialPanelSettings::StopBitItems());
+    ui->cbParitybit->addItems(TSerialPanelSettings::ParityItems());
+    ShowStartingDebugLevel();
+}
+
+void TForm1::ShowStartingDebugLevel()
+{
+    const TFieldInfo& level = Field("debug_level");
+    fields_->Value(level).SelectItem(*ItemIndex(level, level.factory.number));
 }
 
 TLineSettings TForm1::LineSettings() const
@@ -93,7 +100,7 @@ TExchangeController& TForm1::Exchanges()
             ShowDeviceInfo(info);
             journal_->InfoRead(info);
         };
-        view.BuildRecord = [this](TParamRecord& record) { return BuildParamRecord(record); };
+        view.BuildRecord = [this] { return BuildParamRecord(); };
         view.CloseWindow = [this] { close(); };
         exchanges_ = new TExchangeController(link_, buttons, view, status, this);
     }

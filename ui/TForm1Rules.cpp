@@ -3,6 +3,7 @@
 
 #include "ui/binding/ExitCheckGuard.h"
 #include "ui/binding/FactoryDefaultSteps.h"
+#include "link/SerialLine.h"
 #include "params/KeyFilters.h"
 #include "ui_TForm1.h"
 
@@ -124,5 +125,5 @@ void TForm1::RunListRule(TListRule rule)
 void TForm1::Button3Click(QObject* /*Sender*/)
 {
     ApplyFactoryDefaultSteps(*fields_, [this](TListRule rule) { RunListRule(rule); });
-    ShowStatus(QString::fromLatin1(kDefaultsSetStatus));
+    ShowStatus(StatusShown(kDefaultsSetStatus));
 }

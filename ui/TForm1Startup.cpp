@@ -23,8 +23,7 @@ void TForm1::FormCreate(QObject* /*Sender*/)
 
 void TForm1::FormShow(QObject* /*Sender*/)
 {
-    ui->cb_report->addItem(QStringLiteral("AT"));
-    ui->cb_report->setCurrentIndex(2);
+    ShowStartingDebugLevel();
     cb_serial_ptclClick(ui->cb_serial_ptcl);
     cbPtcl_selectChange(ui->cbPtcl_select);
     cb_workmodeChange(ui->cb_workmode);

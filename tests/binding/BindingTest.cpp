@@ -91,7 +91,11 @@ struct RefusalCase {
 };
 
 const QString kInvalid = QStringLiteral("Invalid values, pls retry");
-const QString kNoInteger = QStringLiteral("'' is not a valid integer value.");
+// The conversion error's text, after the caption of the field that holds no integer.
+QString NoInteger(const char* caption, const char* text = "")
+{
+    return QStringLiteral("%1: '%2' is not a valid integer value.").arg(QLatin1String(caption), QLatin1String(text));
+}
 
 } // namespace
 
@@ -173,11 +177,11 @@ private slots:
             << EdgeCase{Set("heart_ack_enable", 1), Type("m_heart_ack", "0a,Bc ff1"), {},
                         [](TParamRecord& r) { SetPattern(r, Field("heart_ack_data"), QByteArray::fromHex("0ABCFF")); }, {}};
         QTest::addRow("an empty ed_port2 fails the build")
-            << EdgeCase{{}, Type("ed_port2", ""), {}, {}, kNoInteger};
+            << EdgeCase{{}, Type("ed_port2", ""), {}, {}, NoInteger("Port")};
         QTest::addRow("a pasted number with a sign and blanks")
             << EdgeCase{{}, Type("ed_port3", "  +8080"), {}, Set("center3_port", 8080), {}};
         QTest::addRow("a pasted hexadecimal number fails the build")
-            << EdgeCase{{}, Type("ed_heart", "0x10"), {}, {}, QStringLiteral("'0x10' is not a valid integer value.")};
+            << EdgeCase{{}, Type("ed_heart", "0x10"), {}, {}, NoInteger("Interval", "0x10")};
         QTest::addRow("work_mode 2 with sms_retransmit 0 shows the box unticked")
             << EdgeCase{Then(Set("work_mode", 2), Set("sms_retransmit", 0)), {},
                         [](TWindowDriver& f) {
@@ -207,10 +211,12 @@ private slots:
                         [](TParamRecord& r) { SetText(r, Field("switch_command"), "abc"); }, {}};
         QTest::addRow("baud_rate 14400 has no item: no selection, build fails")
             << EdgeCase{Set("baud_rate", 14400), {},
-                        [](TWindowDriver& f) { QCOMPARE(f.List("cb_baudrate")->currentIndex(), -1); }, {}, kNoInteger};
+                        [](TWindowDriver& f) { QCOMPARE(f.List("cb_baudrate")->currentIndex(), -1); }, {},
+                        NoInteger("Baud rate")};
         QTest::addRow("data_bits 7 has no item: no selection, build fails")
             << EdgeCase{Set("data_bits", 7), {},
-                        [](TWindowDriver& f) { QCOMPARE(f.List("cb_databit")->currentIndex(), -1); }, {}, kNoInteger};
+                        [](TWindowDriver& f) { QCOMPARE(f.List("cb_databit")->currentIndex(), -1); }, {},
+                        NoInteger("Data bit")};
         QTest::addRow("stop_bits 2 is the second item of its list")
             << EdgeCase{Set("stop_bits", 2), {},
                         [](TWindowDriver& f) { QCOMPARE(f.List("cb_stopbit")->currentText(), QStringLiteral("2")); },
@@ -294,24 +300,21 @@ private slots:
         if (c.edit)
             c.edit(*f);
 
-        TParamRecord built;
-        std::memset(&built, 0xA5, sizeof built);
-        const QByteArray before = Bytes(built);
         if (c.error.isEmpty()) {
-            QVERIFY(f->Window().BuildParamRecord(built));
+            const TBuildResult built = f->Window().BuildParamRecord();
+            QVERIFY(built);
             TParamRecord expected = shown;
             if (c.built)
                 c.built(expected);
-            QVERIFY2(Bytes(built) == Bytes(expected), Difference(built, expected).constData());
+            QVERIFY2(Bytes(*built) == Bytes(expected), Difference(*built, expected).constData());
         } else {
             QString message;
             try {
-                f->Window().BuildParamRecord(built);
+                static_cast<void>(f->Window().BuildParamRecord());
             } catch (const EConvertError& error) {
                 message = error.Message();
             }
             QCOMPARE(message, c.error);
-            QCOMPARE(Bytes(built), before);
         }
         if (c.shows)
             c.shows(*f);
@@ -371,15 +374,15 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), apn);
         f->Window().ShowStatus(QStringLiteral("before"));
 
-        TParamRecord built = BaseRecord();
         if (c.status.isEmpty()) {
             // Beyond 32 bits is no integer at all: the conversion error.
-            QVERIFY_THROWS_EXCEPTION(EConvertError, f->Window().BuildParamRecord(built));
+            QVERIFY_THROWS_EXCEPTION(EConvertError, static_cast<void>(f->Window().BuildParamRecord()));
         } else {
-            QVERIFY(!f->Window().BuildParamRecord(built));
+            const TBuildResult built = f->Window().BuildParamRecord();
+            QVERIFY(!built);
+            QCOMPARE(built.Reason().field, FieldOfControl(QLatin1String(c.field)));
             QCOMPARE(f->Window().StatusText(), c.status);
         }
-        QCOMPARE(Bytes(built), Bytes(BaseRecord()));
 
         QWidget* field = f->Find(c.field);
         if (c.focusMoves) {

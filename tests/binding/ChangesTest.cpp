@@ -151,11 +151,13 @@ private slots:
         QCOMPARE(mark->objectName().isEmpty(), false);
         QVERIFY(qobject_cast<QLabel*>(mark));
         QCOMPARE(static_cast<QLabel*>(mark)->text(), QStringLiteral("APN"));
-        QVERIFY(mark->styleSheet().contains(QStringLiteral("bold")));
+        QVERIFY(!mark->styleSheet().isEmpty());
+        QVERIFY(mark->font().bold());
 
         QTest::keyClick(apn, Qt::Key_Backspace);
         QVERIFY(Marked().empty());
         QVERIFY(mark->styleSheet().isEmpty());
+        QVERIFY(!mark->font().bold());
         QCOMPARE(Label(), QStringLiteral("file unit.par — no changes"));
 
         // WAKEUP hides the reconnect interval; ONLINE hides the idle interval.
@@ -295,6 +297,45 @@ private slots:
         compare->RevertRow(2);
         QVERIFY(note->isHidden());
         compare->close();
+    }
+
+    // A mark taken away leaves the caption as it was before, in the window's font.
+    void aCaptionUnmarkedLooksAsBefore()
+    {
+        ReadFile(QStringLiteral("unit.par"), UnitRecord());
+        QWidget* caption = f->Window().ChangeMarks().MarkOf(Field("apn"));
+        const QFont before = caption->font();
+        const QString apn = f->Edit("ed_apn")->text();
+        f->Edit("ed_apn")->SetText(QStringLiteral("typed"));
+        QCOMPARE(Marked(), std::vector<std::string>{"apn"});
+        QVERIFY(QFontInfo(caption->font()).bold());
+        f->Edit("ed_apn")->SetText(apn);
+        QCOMPARE(Marked(), std::vector<std::string>{});
+        QCOMPARE(caption->font(), before);
+        QCOMPARE(QFontInfo(caption->font()).pixelSize(), QFontInfo(before).pixelSize());
+    }
+
+    // An empty table says why: nothing to compare yet, or no differences;
+    // its columns are named either way.
+    void anEmptyCompareSaysWhy()
+    {
+        for (const bool baseline : {false, true}) {
+            if (baseline)
+                ReadFile(QStringLiteral("unit.par"), UnitRecord());
+            TCompareDialog* compare = OpenCompare();
+            QVERIFY(compare);
+            auto* table = compare->findChild<QTableWidget*>(QStringLiteral("tw_compare"));
+            QCOMPARE(table->rowCount(), 0);
+            QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Field"));
+            QCOMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("Window"));
+            auto* note = compare->findChild<QLabel*>(QStringLiteral("lb_compare_empty"));
+            QVERIFY(note->isVisibleTo(compare));
+            QVERIFY2(baseline ? note->text() == QStringLiteral("No differences")
+                              : note->text().startsWith(QStringLiteral("Nothing to compare yet")),
+                     qPrintable(note->text()));
+            compare->close();
+            delete compare;
+        }
     }
 
     void compareAgainstAFile()

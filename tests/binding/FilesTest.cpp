@@ -148,7 +148,7 @@ private slots:
         const QString fresh = f->dir.File("fresh.par");
         f->Edit("ed_port1")->SetText(QString());
         Save(fresh);
-        QCOMPARE(f->Errors(), QStringList{QStringLiteral("'' is not a valid integer value.")});
+        QCOMPARE(f->Errors(), QStringList{QStringLiteral("Port: '' is not a valid integer value.")});
         QVERIFY(!QFile::exists(fresh));
         QCOMPARE(f->Window().StatusText(), kBefore);
 

@@ -204,14 +204,14 @@ protected:
         LeaveField();
         if (!GiveToControl(field, value))
             return std::nullopt;
-        TParamRecord record{};
         try {
-            if (!window_->BuildParamRecord(record))
+            const TBuildResult built = window_->BuildParamRecord();
+            if (!built)
                 return std::nullopt;
+            return *built;
         } catch (const EConvertError&) {
             return std::nullopt;
         }
-        return record;
     }
 
     std::unique_ptr<TForm1> window_;
@@ -241,9 +241,9 @@ TEST_F(WindowAndCommandLine, TakeAndRefuseTheSameValuesAndBuildTheSameRecords)
         const TParamRecord base = BaseRecordFor(field);
         // The window builds the base record as it is.
         window_->ShowParamRecord(base);
-        TParamRecord shown{};
-        ASSERT_TRUE(window_->BuildParamRecord(shown));
-        ASSERT_EQ(RecordToBytes(shown), RecordToBytes(base)) << field.name;
+        const TBuildResult shown = window_->BuildParamRecord();
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(RecordToBytes(*shown), RecordToBytes(base)) << field.name;
 
         for (const QString& value : ValuesFor(field)) {
             SCOPED_TRACE(QStringLiteral("%1 = '%2'").arg(QLatin1String(field.name), value).toStdString());

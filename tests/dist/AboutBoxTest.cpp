@@ -16,7 +16,7 @@ private slots:
         TWindowDriver w;
         TForm1& form = w.Window();
         QVERIFY(w.ShowActive());
-        QCOMPARE(form.windowTitle(), QStringLiteral("Kestro v3.1"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Kestro v" KESTRO_EXPECTED_VERSION));
 
         QToolButton* about = w.Button(QStringLiteral("sb_about"));
         QToolButton* setButton = w.Button(QStringLiteral("sb_setpar"));
@@ -39,7 +39,7 @@ private slots:
         QPointer<AboutBox> closed(box);
         box->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(closed.isNull());
-        QCOMPARE(form.windowTitle(), QStringLiteral("Kestro v3.1"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Kestro v" KESTRO_EXPECTED_VERSION));
         QVERIFY(form.close());
     }
 

@@ -173,6 +173,30 @@ private slots:
         compare->close();
     }
 
+    void compareWithUnitWaitsForAConnectedUnit()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        for (const bool connected : {false, true}) {
+            if (connected)
+                w.PressConnect();
+            else
+                w.PressClose();
+            THistoryDialog* history = OpenHistory(w);
+            QVERIFY(history);
+            history->ChooseBackup(0);
+            auto* compareUnit = history->findChild<QPushButton*>(QStringLiteral("pb_history_compare_unit"));
+            QVERIFY(history->findChild<QPushButton*>(QStringLiteral("pb_history_compare_window"))->isEnabled());
+            QCOMPARE(compareUnit->isEnabled(), connected);
+            QCOMPARE(compareUnit->toolTip() == QStringLiteral("Connect to the unit first"), !connected);
+            history->close();
+            delete history;
+        }
+    }
+
     void historyOfNoKnownUnitListsNothing()
     {
         TWindowOnSim w;
@@ -195,7 +219,7 @@ private slots:
         w.PressGet();
         w.Edit("edPingIvl")->SetText(QStringLiteral("5"));
         w.PressSet();
-        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter failed cause by read-back"));
         // The record read back is the baseline: the window still shows what was sent.
         QCOMPARE(GetUnsigned(w.Window().Changes().Baseline(), Field("ping_interval")), 6u);
         QCOMPARE(Marked(w), std::vector<std::string>{"ping_interval"});

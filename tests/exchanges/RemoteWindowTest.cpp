@@ -1,7 +1,8 @@
 // The window on a unit behind a serial device server: ser2net in front of
 // kestro-sim, the port field naming rfc2217:// and socket:// ports. The
 // window makes its link by the name; Connect, Get, Set, Close serial, and a
-// connection the server closes (back to Connect, with the reason); the name kept in
+// connection the server closes (back to Connect, with the reason) and a
+// Connect again once it is back; the name kept in
 // kestro.ini and offered again in the port list; a server that is not there.
 
 #include "ui/exchange/PortListFiller.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <memory>
 
 class RemoteWindowTest : public QObject {
     Q_OBJECT
@@ -54,6 +57,51 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Serial closed"), kHungAfterMs);
             QCOMPARE(Reason(w), QStringLiteral("the connection to %1 closed").arg(name.section("//", 1)));
             QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+        }
+    }
+
+    // A dropped connection ends that connection only: the next Connect, to
+    // the server started again, reaches the unit over either kind.
+    void aServerDroppedIdleOrDuringASetIsReachedAgain()
+    {
+        for (const bool rfc2217 : {true, false}) {
+            for (const bool duringSet : {false, true}) {
+                const QString label = QStringLiteral("%1 %2").arg(rfc2217 ? "rfc2217" : "socket",
+                                                                   duringSet ? "during a Set" : "idle");
+                TWindowOnSim w;
+                QVERIFY(w.Ready());
+                w.NewWindow(TLinkOwner::Window);
+                auto server = std::make_unique<TSer2netProcess>(QStringList{w.Sim().PortPath()});
+                QVERIFY2(server->Started(), qPrintable(server->Error()));
+                const auto connectTo = [&](const TSer2netProcess& s) {
+                    w.List("cb_com")->setEditText(rfc2217 ? s.Rfc2217Name() : s.SocketName());
+                    w.PressConnect();
+                };
+                connectTo(*server);
+                QVERIFY2(w.Status() == QStringLiteral("Connected DTU"), qPrintable(label));
+                w.PressGet();
+                if (duringSet) {
+                    // The server goes as the set frame starts to leave.
+                    QMetaObject::Connection drop = QObject::connect(
+                        w.Find<QStatusBar>("StatusBar1"), &QStatusBar::messageChanged, [&](const QString& text) {
+                            if (text == QStringLiteral("Set parameter..."))
+                                server->Stop();
+                        });
+                    w.Find<QLineEdit>("ed_apn")->setText(QStringLiteral("dropped.set"));
+                    w.PressSet();
+                    QObject::disconnect(drop);
+                } else {
+                    server->Stop();
+                }
+                QTRY_VERIFY_WITH_TIMEOUT(w.EnabledExchangeButtons() == DisconnectedButtons(), kHungAfterMs);
+
+                server = std::make_unique<TSer2netProcess>(QStringList{w.Sim().PortPath()});
+                QVERIFY2(server->Started(), qPrintable(server->Error()));
+                connectTo(*server);
+                QVERIFY2(w.Status() == QStringLiteral("Connected DTU"), qPrintable(label + ": " + Reason(w)));
+                w.PressGet();
+                QVERIFY2(w.Status() == QStringLiteral("Get parameter success"), qPrintable(label));
+            }
         }
     }
 

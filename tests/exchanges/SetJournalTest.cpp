@@ -44,6 +44,11 @@ QList<QStringList> LogLines(TWindowOnSim& w)
     return rows;
 }
 
+QString Reason(TWindowOnSim& w)
+{
+    return w.Find<QLabel>("lb_reason")->isVisible() ? w.Find<QLabel>("lb_reason")->toolTip() : QString();
+}
+
 } // namespace
 
 class SetJournalTest : public QObject {
@@ -69,8 +74,8 @@ private slots:
         w.PressGet();
         QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
         auto* label = w.Find<QLabel>("lb_baseline");
-        const QRegularExpression unit(QStringLiteral("^unit SN KS20260001234 on %1, \\d\\d:\\d\\d — no changes$")
-                                          .arg(QRegularExpression::escape(w.Sim().PortPath())));
+        // The port is named beside it, by the open link.
+        const QRegularExpression unit(QStringLiteral("^unit SN KS20260001234, \\d\\d:\\d\\d — no changes$"));
         QVERIFY2(unit.match(label->text()).hasMatch(), qPrintable(label->text()));
 
         w.Find<QLineEdit>("ed_apn")->setText(QStringLiteral("kestro.test"));
@@ -106,8 +111,9 @@ private slots:
         // The record read back is what the unit holds from now on: the one
         // accepted, or the earlier one where it refused.
         const bool accepted = verdict == "1";
-        QCOMPARE(label->text().endsWith(QStringLiteral(" — no changes")), accepted);
-        QCOMPARE(label->text().endsWith(QStringLiteral(" — 1 change")), !accepted);
+        // (Whole in the tool tip: beside a reason the label may show its count alone.)
+        QCOMPARE(label->toolTip().endsWith(QStringLiteral(" — no changes")), accepted);
+        QCOMPARE(label->toolTip().endsWith(QStringLiteral(" — 1 change")), !accepted);
     }
 
     void aSetWithoutGetReadsAndBacksUpWhatTheUnitHoldsFirst()
@@ -126,7 +132,7 @@ private slots:
         QCOMPARE(log.size(), 1);
         QCOMPARE(log[0].mid(1, 7), (QStringList{"window", w.Sim().PortPath(), "KS20260001234", "V2.6.3",
                                                 "Set parameter success", "verified", "backups/" + backups[0]}));
-        QVERIFY2(w.Find<QLabel>("lb_baseline")->text().startsWith(QStringLiteral("unit SN KS20260001234 on ")),
+        QVERIFY2(w.Find<QLabel>("lb_baseline")->text().startsWith(QStringLiteral("unit SN KS20260001234, ")),
                  qPrintable(w.Find<QLabel>("lb_baseline")->text()));
     }
 
@@ -145,7 +151,8 @@ private slots:
         QVERIFY2(w.Errors()[0].contains(QStringLiteral("could not be backed up")) &&
                      w.Errors()[0].endsWith(QStringLiteral("Nothing was sent.")),
                  qPrintable(w.Errors()[0]));
-        QCOMPARE(w.Status(), QStringLiteral("Get parameter success"));
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter not sent"));
+        QVERIFY2(Reason(w).startsWith(QStringLiteral("nothing was sent: the backup failed: ")), qPrintable(Reason(w)));
         // The switch command and the two get requests, and nothing after them.
         QVERIFY(!w.Received(18 + 696, 300).contains(kSetFrameHead));
         const QList<QStringList> log = LogLines(w);
@@ -177,7 +184,12 @@ private slots:
         QCOMPARE(w.questions, QStringList{QStringLiteral("The unit on %1 is SN KS20269999999; the window's values came "
                                                          "from SN KS20260001234. Set them anyway?")
                                               .arg(other.PortPath())});
-        QCOMPARE(w.Status(), yes ? QStringLiteral("Set parameter success") : QStringLiteral("Connected DTU"));
+        QCOMPARE(w.Status(), yes ? QStringLiteral("Set parameter success") : QStringLiteral("Set parameter not sent"));
+        QCOMPARE(Reason(w), yes ? QString()
+                                : QStringLiteral("nothing was sent: the unit on %1 is SN KS20269999999; the values "
+                                                 "came from SN KS20260001234").arg(other.PortPath()));
+        // Beside the status text, whole at the window's designed size.
+        QCOMPARE(w.Find<QLabel>("lb_reason")->text(), Reason(w));
         const QStringList backups = Backups(w);
         QCOMPARE(backups.size(), yes ? 1 : 0);
         if (yes) {
@@ -187,6 +199,145 @@ private slots:
         QCOMPARE(log.size(), 1);
         QCOMPARE(log[0][3], QStringLiteral("KS20269999999"));
         QCOMPARE(log[0][6], yes ? QStringLiteral("verified") : QStringLiteral("not sent"));
+    }
+
+    void anotherUnitsBackupReadFromFileAsksBeforeItIsSet_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("set anyway") << true;
+        QTest::newRow("declined") << false;
+    }
+    void anotherUnitsBackupReadFromFileAsksBeforeItIsSet()
+    {
+        QFETCH(bool, yes);
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        TSimProcess other({"--sn", "KS20269999999"});
+        QVERIFY(other.Started());
+        const QString port = w.Sim().PortPath();
+        // A Set on the other unit leaves its backup and its line in the log.
+        w.List("cb_com")->setEditText(other.PortPath());
+        w.PressConnect();
+        w.PressSet();
+        QCOMPARE(Backups(w).size(), 1);
+        const QString backup = QDir(w.dir.Path()).filePath("backups/" + Backups(w)[0]);
+        w.PressClose();
+
+        w.List("cb_com")->setEditText(port);
+        w.PressConnect();
+        w.Press("SpeedButton2", backup);
+        QCOMPARE(w.Status(), QStringLiteral("Reading Parameter file has completed"));
+        w.answer = yes;
+        w.PressSet();
+        QCOMPARE(w.questions, QStringList{QStringLiteral("The unit on %1 is SN KS20260001234; the window's values came "
+                                                         "from SN KS20269999999. Set them anyway?")
+                                              .arg(port)});
+        QCOMPARE(w.Status(), yes ? QStringLiteral("Set parameter success") : QStringLiteral("Set parameter not sent"));
+        QCOMPARE(LogLines(w).value(1).value(6), yes ? QStringLiteral("verified") : QStringLiteral("not sent"));
+    }
+
+    void aFileOfNoUnitsBackupIsSetWithoutAQuestion()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        // Named like a backup, but no Set of such a unit is in the log.
+        const QString file = QDir(w.dir.Path()).filePath("KS20269999999-20261213-140233.par");
+        QVERIFY(WriteParamFile(file, SimFactoryRecord()));
+        w.PressConnect();
+        w.Press("SpeedButton2", file);
+        w.PressSet();
+        QVERIFY(w.questions.isEmpty());
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+    }
+
+    // What the status line, its reason and the baseline label say after each
+    // outcome of a Set, the port lost during it included: the outcome first,
+    // and no change counted against a baseline the unit may have left.
+    void theLineSaysWhatTheSetCameTo_data()
+    {
+        QTest::addColumn<QStringList>("simOptions");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<int>("pullAfterFrameMs");   // -1: the port stays
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("baselineEnd");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("connected");
+        const QString success = QStringLiteral("Set parameter success");
+        const QString timeout = QStringLiteral("Set parameter failed cause by timeout");
+        const QString mayHave = QStringLiteral("the unit may have stored the record: Get to check");
+        const QString inDoubt = QStringLiteral(" — 1 change, perhaps set: Get to check");
+        QTest::newRow("verified") << QStringList() << 115200 << true << -1 << success << "" << " — no changes"
+                                  << "verified" << true;
+        QTest::newRow("accepted, not read back") << QStringList() << 115200 << false << -1 << success << ""
+                                                 << " — no changes" << "accepted" << true;
+        QTest::newRow("refused, not read back")
+            << QStringList{"--set-verdict", "0"} << 115200 << false << -1
+            << "Set parameter failed cause by device checksum" << "the unit refused the record; see Trace"
+            << " — 1 change" << "refused" << true;
+        QTest::newRow("no verdict, not read back")
+            << QStringList{"--no-verdict"} << 115200 << false << -1 << timeout << "no reply within 3 s; " + mayHave
+            << inDoubt << "unknown" << true;
+        QTest::newRow("stores something else")
+            << QStringList{"--store-other"} << 115200 << true << -1 << "Set parameter failed cause by read-back"
+            << "the unit holds other values: ping_interval 1 (sent 0)" << " — 1 change" << "differs: ping_interval"
+            << true;
+        QTest::newRow("port gone awaiting the verdict")
+            << QStringList{"--unplug-on", "4"} << 115200 << true << -1 << timeout << "the port disappeared; " + mayHave
+            << inDoubt << "unknown" << false;
+        // At 1200 baud the set frame leaves in 5.8 s from its first byte on,
+        // the verdict follows in 0.06 s, the read-back's reply takes 5.8 s.
+        QTest::newRow("port gone during the read-back")
+            << QStringList() << 1200 << true << 8800 << success
+            << "the record could not be read back (the port disappeared)" << " — no changes" << "accepted" << false;
+    }
+    void theLineSaysWhatTheSetCameTo()
+    {
+        QFETCH(QStringList, simOptions);
+        QFETCH(int, baud);
+        QFETCH(bool, verify);
+        QFETCH(int, pullAfterFrameMs);
+        QFETCH(QString, status);
+        QFETCH(QString, reason);
+        QFETCH(QString, baselineEnd);
+        QFETCH(QString, result);
+        QFETCH(bool, connected);
+        TWindowOnSim w(simOptions, baud);
+        QVERIFY(w.Ready());
+        w.Find<QCheckBox>("ck_verify")->setChecked(verify);
+        w.PressConnect();
+        w.PressGet();
+        w.Edit("ed_apn")->setText(QStringLiteral("kestro.test"));
+        QObject watching;
+        QObject::connect(w.Find<QStatusBar>("StatusBar1"), &QStatusBar::messageChanged, &watching, [&](const QString& text) {
+            if (text == QLatin1String("Set parameter...") && pullAfterFrameMs >= 0)
+                QTimer::singleShot(pullAfterFrameMs, Qt::PreciseTimer, &watching, [&] { w.Sim().Signal(SIGUSR1); });
+        });
+        w.PressSet();
+        QTRY_COMPARE_WITH_TIMEOUT(w.EnabledExchangeButtons(), connected ? ConnectedButtons() : DisconnectedButtons(),
+                                  kHungAfterMs);
+        QCOMPARE(w.Status(), status);
+        QCOMPARE(Reason(w), reason);
+        const QString label = w.Find<QLabel>("lb_baseline")->toolTip();
+        QVERIFY2(label.endsWith(baselineEnd), qPrintable(label));
+        QCOMPARE(LogLines(w).value(0).value(6), result);
+    }
+
+    void aNewActionTakesTheReasonAway()
+    {
+        TWindowOnSim w({"--set-verdict", "0"});
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.PressGet();
+        w.PressSet();
+        QVERIFY(!Reason(w).isEmpty());
+        const QString file = QDir(w.dir.Path()).filePath("unit.par");
+        QVERIFY(WriteParamFile(file, SimFactoryRecord()));
+        w.Press("SpeedButton2", file);
+        QCOMPARE(w.Status(), QStringLiteral("Reading Parameter file has completed"));
+        QCOMPARE(Reason(w), QString());
+        QVERIFY(!w.Find<QLabel>("lb_reason")->isVisible());
     }
 
     void cancelAndEscWaitForTheVerdictOnceTheRecordIsOnItsWay()

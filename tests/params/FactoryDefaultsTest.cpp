@@ -52,7 +52,7 @@ TEST(FactoryDefaults, EveryDefaultPassesItsFieldsExitCheck)
             text = AddressToText(value.number);
         else
             text = QString::number(value.number);
-        EXPECT_EQ(CheckFieldText(value.field, text, QStringLiteral("0.0.0.0")), TCheckResult::Pass);
+        EXPECT_TRUE(CheckFieldText(field, text, QStringLiteral("0.0.0.0")).Ok());
         EXPECT_NE(field.kind, TFieldKind::Reserved);
     }
 }

@@ -7,14 +7,23 @@
 
 namespace {
 
-constexpr TCheckResult Pass = TCheckResult::Pass;
-constexpr TCheckResult Refused = TCheckResult::Refused;
-constexpr TCheckResult NotANumber = TCheckResult::NotANumber;
+// What a check gives, as a case states it: nothing for a pass.
+using TOutcome = std::optional<TCheckRefusal>;
+constexpr TOutcome Pass = std::nullopt;
+constexpr TOutcome Refused = TCheckRefusal::Refused;
+constexpr TOutcome NotANumber = TCheckRefusal::NotANumber;
+
+TOutcome Check(const char* field, const char* text, const char* primaryDns = "")
+{
+    const TCheckResult result =
+        CheckFieldText(Field(field), QString::fromLatin1(text), QString::fromLatin1(primaryDns));
+    return result ? Pass : TOutcome(result.Reason());
+}
 
 struct CheckCase {
     const char* field;
     const char* text;
-    TCheckResult expected;
+    TOutcome expected;
 };
 
 const CheckCase kNumberCases[] = {
@@ -61,21 +70,21 @@ TEST(FieldChecks, ExitCheckTable)
 {
     for (const CheckCase& c : kNumberCases) {
         SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");
-        EXPECT_EQ(CheckFieldText(c.field, QString::fromLatin1(c.text)), c.expected);
+        EXPECT_EQ(Check(c.field, c.text), c.expected);
     }
     for (const CheckCase& c : kAddressCases) {
         SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");
-        EXPECT_EQ(CheckFieldText(c.field, QString::fromLatin1(c.text)), c.expected);
+        EXPECT_EQ(Check(c.field, c.text), c.expected);
     }
 }
 
 TEST(FieldChecks, EveryCheckNamesARecordField)
 {
-    for (const TExitCheck& check : ExitChecks()) {
-        SCOPED_TRACE(check.field);
-        const TFieldInfo* field = FindField(check.field);
-        ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->block, TFieldBlock::ParamRecord);
+    for (const TFieldInfo& field : AllFields()) {
+        SCOPED_TRACE(field.name);
+        if (field.check) {
+            EXPECT_EQ(field.block, TFieldBlock::ParamRecord);
+        }
     }
 }
 
@@ -84,7 +93,7 @@ TEST(FieldChecks, SecondaryDnsComparesTextsWithThePrimary)
     struct DnsCase {
         const char* primary;
         const char* secondary;
-        TCheckResult expected;
+        TOutcome expected;
     };
     const DnsCase cases[] = {
         {"0.0.0.0", "0.0.0.0", Pass},        {"0.0.0.0", "8.8.4.4", Refused},
@@ -95,8 +104,7 @@ TEST(FieldChecks, SecondaryDnsComparesTextsWithThePrimary)
     };
     for (const DnsCase& c : cases) {
         SCOPED_TRACE(std::string(c.primary) + " / " + c.secondary);
-        EXPECT_EQ(CheckFieldText("dns2", QString::fromLatin1(c.secondary), QString::fromLatin1(c.primary)),
-                  c.expected);
+        EXPECT_EQ(Check("dns2", c.secondary, c.primary), c.expected);
     }
 }
 

@@ -240,8 +240,9 @@ TEST(FieldList, ExitChecksSitOnTheirFields)
         "remote_port",
     };
     std::vector<std::string> derived;
-    for (const TExitCheck& check : ExitChecks())
-        derived.push_back(check.field);
+    for (const TFieldInfo& field : AllFields())
+        if (field.check)
+            derived.push_back(field.name);
     EXPECT_EQ(derived, checked);
 }
 

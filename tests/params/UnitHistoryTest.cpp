@@ -87,7 +87,8 @@ TEST_F(UnitHistoryTest, TheUnitsBackupsNewestFirstAndNoOtherUnits)
     QFile(QDir(Folder()).filePath("KS20260001234-notes.par")).open(QIODevice::WriteOnly);
 
     const std::vector<TBackupListing> backups = BackupsOf(Folder(), QStringLiteral("KS20260001234"));
-    EXPECT_EQ(Names(backups), (std::vector<std::string>{"KS20260001234-20261213-140233-2.par",
+    // Asserted: the entries below are read by position.
+    ASSERT_EQ(Names(backups), (std::vector<std::string>{"KS20260001234-20261213-140233-2.par",
                                                         "KS20260001234-20261213-140233.par",
                                                         "KS20260001234-20261213-090000.par"}));
     EXPECT_EQ(backups[2].Time, At(9, 0, 0));
@@ -112,7 +113,7 @@ TEST_F(UnitHistoryTest, TheUnitsLogLinesNewestFirstFromTheLogAndTheOnesItWentOnI
     LogLine(QStringLiteral("KS20260001234"), At(12, 0, 0), QStringLiteral("later"), earlier);
 
     const std::vector<TSetLogEntry> lines = SetLogLinesOf(Log(), QStringLiteral("KS20260001234"));
-    EXPECT_EQ(Results(lines), (std::vector<std::string>{"differs: ping_interval", "refused", "verified"}));
+    ASSERT_EQ(Results(lines), (std::vector<std::string>{"differs: ping_interval", "refused", "verified"}));
     EXPECT_EQ(lines[0].changes, (QStringList{"apn: cmnet -> \"a, b\"", "center1_port: 1 -> 2"}));
     EXPECT_EQ(lines[0].time, At(11, 0, 0));
     EXPECT_EQ(lines[0].port, QStringLiteral("/dev/ttyUSB0"));
@@ -134,4 +135,21 @@ TEST(SetLogLine, ALineOfOtherColumnsOrNoTimeIsNoEntry)
     ASSERT_TRUE(entry.has_value());
     EXPECT_TRUE(entry->changes.isEmpty());
     EXPECT_EQ(entry->time.offsetFromUtc(), 3600);
+}
+
+TEST_F(UnitHistoryTest, ABackupsOwnerIsTheSerialNumberItsNameAndTheLogAgreeOn)
+{
+    LogLine(QStringLiteral("KS20260001234"), At(9, 0, 0), QStringLiteral("verified"), Log());
+    const struct {
+        const char* file;
+        const char* owner;
+    } cases[] = {
+        {"KS20260001234-20261213-140233.par", "KS20260001234"},
+        {"KS20260001234-20261213-140233-2.par", "KS20260001234"},
+        {"KS20269999999-20261213-140233.par", ""},   // no Set of that unit in the log
+        {"dev_ttyUSB0-20261213-140233.par", ""},     // named after a port
+        {"unit7.par", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BackupOwner(dir.filePath(QLatin1String(c.file)), Log()), QLatin1String(c.owner)) << c.file;
 }

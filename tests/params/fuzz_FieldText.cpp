@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (StrToIntStrict(QString::number(*number)) != number)
             std::abort();
     }
-    for (const TExitCheck& check : ExitChecks())
-        CheckFieldText(check, text, text);
+    for (const TFieldInfo& field : AllFields())
+        if (field.check)
+            static_cast<void>(CheckFieldText(field, text, text));
 
     // An accepted edit shows as a text that edits back to the same bytes. The
     // first byte picks the field, so one run tries one field.

@@ -90,7 +90,7 @@ TEST_F(PlatformFiles, ANewFileGetsTheModeTheUmaskGives)
     const mode_t mask = umask(027);
     const TSystemResult written = ReplaceFileWhole(Path("new.par"), Bytes(690, 'a'));
     umask(mask);
-    ASSERT_TRUE(written.Ok()) << written.Text.toStdString();
+    ASSERT_TRUE(written.Ok()) << written.Reason().Text.toStdString();
     EXPECT_EQ(ReadAll(Path("new.par")), Bytes(690, 'a'));
     EXPECT_EQ(ModeOf(Path("new.par")), 0640u);
     EXPECT_EQ(Entries(), QStringList {"new.par"});
@@ -143,7 +143,7 @@ TEST_F(PlatformFiles, OnlyARegularFileIsReplaced)
         SCOPED_TRACE(name);
         const TSystemResult written = ReplaceFileWhole(Path(name), Bytes(690, 'a'));
         EXPECT_FALSE(written.Ok());
-        EXPECT_FALSE(written.Text.isEmpty());
+        EXPECT_FALSE(written.Reason().Text.isEmpty());
     }
     EXPECT_EQ(Entries(), before);
     EXPECT_EQ(FileKindAt(Path("folder")), TFileKind::Folder);
@@ -159,8 +159,9 @@ TEST_F(PlatformFiles, AWriteCutShortKeepsTheOldFileAndLeavesNoTemporaryFile)
         const TFileSizeLimit limit(100);
         written = ReplaceFileWhole(Path("unit.par"), Bytes(690, 'n'));
     }
-    EXPECT_EQ(written.Error, EFBIG);
-    EXPECT_EQ(written.Text, SystemErrorText(EFBIG));
+    ASSERT_FALSE(written.Ok());
+    EXPECT_EQ(written.Reason().Number, EFBIG);
+    EXPECT_EQ(written.Reason().Text, SystemErrorText(EFBIG));
     EXPECT_EQ(ReadAll(Path("unit.par")), Bytes(690, 'o'));
     EXPECT_EQ(ModeOf(Path("unit.par")), 0640u);
     EXPECT_EQ(Entries(), QStringList {"unit.par"});
@@ -217,7 +218,7 @@ TEST_F(PlatformFiles, ANewFileIsTheOwnersAloneWhateverTheUmask)
     const mode_t mask = umask(0);
     const TSystemResult created = CreateNewFile(Path("backup.par"), Bytes(690, 'b'));
     umask(mask);
-    ASSERT_TRUE(created.Ok()) << created.Text.toStdString();
+    ASSERT_TRUE(created.Ok()) << created.Reason().Text.toStdString();
     EXPECT_EQ(ReadAll(Path("backup.par")), Bytes(690, 'b'));
     EXPECT_EQ(ModeOf(Path("backup.par")), 0600u);
 }
@@ -228,7 +229,7 @@ TEST_F(PlatformFiles, ANewFileNeverReplacesWhatStandsThere)
     ASSERT_EQ(symlink("elsewhere.par", Name("link.par").constData()), 0);
     for (const char* name : {"backup.par", "link.par"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(CreateNewFile(Path(name), Bytes(690, 'n')).Error, EEXIST);
+        EXPECT_EQ(CreateNewFile(Path(name), Bytes(690, 'n')).Reason().Number, EEXIST);
     }
     EXPECT_EQ(ReadAll(Path("backup.par")), Bytes(690, 'o'));
     EXPECT_EQ(FileKindAt(Path("link.par")), TFileKind::BrokenLink);   // nothing was made where it leads
@@ -243,7 +244,8 @@ TEST_F(PlatformFiles, ANewFileCutShortIsRemoved)
         const TFileSizeLimit limit(100);
         created = CreateNewFile(Path("backup.par"), Bytes(690, 'b'));
     }
-    EXPECT_EQ(created.Error, EFBIG);
+    ASSERT_FALSE(created.Ok());
+    EXPECT_EQ(created.Reason().Number, EFBIG);
     EXPECT_TRUE(Entries().isEmpty());
 }
 
@@ -262,7 +264,7 @@ TEST_F(PlatformFiles, OfProcessesMakingTheSameNameExactlyOneSucceeds)
             char go = 0;
             static_cast<void>(read(start[0], &go, 1));   // all start together
             const TSystemResult created = CreateNewFile(Path("race.par"), Bytes(690, static_cast<char>('A' + i)));
-            _exit(created.Ok() ? 0 : created.Error == EEXIST ? 1 : 2);
+            _exit(created.Ok() ? 0 : created.Reason().Number == EEXIST ? 1 : 2);
         }
         children.push_back(pid);
     }
@@ -292,7 +294,7 @@ TEST_F(PlatformFiles, SyncingAClosedDescriptorFails)
     file.write("more");
     EXPECT_TRUE(SyncFile(file).Ok());
     EXPECT_EQ(ReadAll(Path("synced")), Bytes(10, 's') + "more");
-    EXPECT_EQ(SyncFileDescriptor(-1).Error, EBADF);
+    EXPECT_EQ(SyncFileDescriptor(-1).Reason().Number, EBADF);
 }
 
 TEST(PlatformPorts, NumberedPortsAreTheSerialDevices)

@@ -47,7 +47,7 @@ TEST_F(PlatformFiles, AFileIsReplacedWholeAndNoTemporaryFileIsLeft)
 {
     Put("unit.par", Bytes(690, 'o'));
     const TSystemResult written = ReplaceFileWhole(Path("unit.par"), Bytes(690, 'n'));
-    ASSERT_TRUE(written.Ok()) << written.Text.toStdString();
+    ASSERT_TRUE(written.Ok()) << written.Reason().Text.toStdString();
     EXPECT_EQ(ReadAll(Path("unit.par")), Bytes(690, 'n'));
     EXPECT_EQ(Entries(), QStringList {"unit.par"});
 }
@@ -57,7 +57,7 @@ TEST_F(PlatformFiles, AFolderIsNeverReplaced)
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
     const TSystemResult written = ReplaceFileWhole(Path("folder"), Bytes(690, 'a'));
     EXPECT_FALSE(written.Ok());
-    EXPECT_EQ(written.Text, SystemErrorText(written.Error));
+    EXPECT_EQ(written.Reason().Text, SystemErrorText(written.Reason().Number));
     EXPECT_EQ(FileKindAt(Path("folder")), TFileKind::Folder);
     EXPECT_EQ(Entries(), QStringList {"folder"});
 }
@@ -66,12 +66,12 @@ TEST_F(PlatformFiles, ANewFileNeverReplacesWhatStandsThere)
 {
     Put("taken.log", Bytes(10, 'o'));
     const TSystemResult refused = CreateNewFile(Path("taken.log"), Bytes(20, 'n'));
-    EXPECT_EQ(refused.Error, ERROR_FILE_EXISTS);
-    EXPECT_EQ(refused.Text, SystemErrorText(ERROR_FILE_EXISTS));
+    EXPECT_EQ(refused.Reason().Number, ERROR_FILE_EXISTS);
+    EXPECT_EQ(refused.Reason().Text, SystemErrorText(ERROR_FILE_EXISTS));
     EXPECT_EQ(ReadAll(Path("taken.log")), Bytes(10, 'o'));
 
     const TSystemResult made = CreateNewFile(Path("new.log"), Bytes(20, 'n'));
-    ASSERT_TRUE(made.Ok()) << made.Text.toStdString();
+    ASSERT_TRUE(made.Ok()) << made.Reason().Text.toStdString();
     EXPECT_EQ(ReadAll(Path("new.log")), Bytes(20, 'n'));
     EXPECT_EQ(Entries(), (QStringList {"new.log", "taken.log"}));
 }
@@ -79,8 +79,8 @@ TEST_F(PlatformFiles, ANewFileNeverReplacesWhatStandsThere)
 TEST_F(PlatformFiles, ANewFileInAMissingFolderFailsWithTheSystemsWords)
 {
     const TSystemResult made = CreateNewFile(Path("missing/new.log"), Bytes(20, 'n'));
-    EXPECT_EQ(made.Error, ERROR_PATH_NOT_FOUND);
-    EXPECT_FALSE(made.Text.isEmpty());
+    EXPECT_EQ(made.Reason().Number, ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(made.Reason().Text.isEmpty());
     EXPECT_EQ(Entries(), QStringList());
 }
 
@@ -111,7 +111,7 @@ TEST_F(PlatformFiles, SyncingAClosedDescriptorFails)
 {
     const TSystemResult synced = SyncFileDescriptor(12345);
     EXPECT_FALSE(synced.Ok());
-    EXPECT_EQ(synced.Text, SystemErrorText(synced.Error));
+    EXPECT_EQ(synced.Reason().Text, SystemErrorText(synced.Reason().Number));
 }
 
 TEST_F(PlatformFiles, KindsAndIdentitiesOfWhatStandsAtAPath)
@@ -141,10 +141,10 @@ TEST(PlatformText, LinesEndAsTheSystemsOwnText)
 
 TEST(PlatformText, ErrorsAreInTheSystemsWords)
 {
-    const TSystemResult failed = TSystemResult::Failed(ERROR_ACCESS_DENIED);
+    const TSystemResult failed = SystemFailure(ERROR_ACCESS_DENIED);
     EXPECT_FALSE(failed.Ok());
-    EXPECT_FALSE(failed.Text.isEmpty());
-    EXPECT_FALSE(failed.Text.endsWith(QLatin1Char('\n')));
+    EXPECT_FALSE(failed.Reason().Text.isEmpty());
+    EXPECT_FALSE(failed.Reason().Text.endsWith(QLatin1Char('\n')));
     ClearSystemError();
     EXPECT_EQ(LastSystemError(), 0);
 }

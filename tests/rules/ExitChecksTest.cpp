@@ -1,6 +1,7 @@
 // Exit checks through the real window: the technician types or pastes a value,
 // presses Tab, and the field either lets the focus go, keeps it with the status
 // "Invalid values, pls retry", or ends in the conversion box.
+#include "ui/binding/FieldControls.h"
 #include "ui/controls/TEdit.h"
 #include "WindowDriver.h"
 
@@ -255,7 +256,9 @@ private slots:
             QTRY_COMPARE(w_->boxes.size(), std::size_t{1});
             // The executable's name without extension, not the window's caption.
             QCOMPARE(w_->boxes[0].caption, QStringLiteral("kestro-rules-exit-test"));
-            QCOMPARE(w_->boxes[0].text, QStringLiteral("'%1' is not a valid integer value.").arg(text));
+            // The field named first: which one holds no number.
+            QCOMPARE(w_->boxes[0].text, QStringLiteral("%1: '%2' is not a valid integer value.")
+                                            .arg(FieldCaption(*w_->Window().Fields().Find(edit)->field), text));
             QCOMPARE(w_->Status(), kMarker);
             QVERIFY(QApplication::focusWidget() != edit);
             QCOMPARE(edit->Text(), text);

@@ -1,7 +1,8 @@
 // The window driven from the keyboard through the window system's queue
 // (xdotool under Xvfb, the xcb platform): the Tab order reaches every button,
-// the action keys run their buttons, Alt+letter types nothing, and each field
-// has its label as buddy.
+// the action keys run their buttons, the page keys move between pages from
+// anywhere, the wheel chooses in a list only with the focus, Alt+letter types
+// nothing, and each field has its label as buddy.
 //
 // Every check waits for an effect it knows will come (a focus change, a typed
 // marker letter, a dialog shown); the long limits only end a run that hangs.
@@ -55,6 +56,25 @@ public:
 private:
     QString name_;
     QTimer timer_;
+};
+
+// Counts the wheel turns over a widget as the application gets them, before
+// the window's own handling.
+class TWheelCount : public QObject {
+public:
+    explicit TWheelCount(QWidget& widget) : widget_(widget) { qApp->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &widget_ && event->type() == QEvent::Wheel)
+            ++Count;
+        return false;
+    }
+
+private:
+    QWidget& widget_;
 };
 
 }  // namespace
@@ -150,6 +170,58 @@ private slots:
         w_->List("cb_com")->setEditText(QStringLiteral("/dev/kestro-no-such-port"));
         QVERIFY(XKeys({"F2"}));
         QTRY_COMPARE_WITH_TIMEOUT(w_->Status(), QStringLiteral("Open serial failed"), kHangMs);
+    }
+
+    void pageKeysMoveBetweenPagesFromAnywhere()
+    {
+        QTabWidget* pages = w_->Pages();
+        const int count = pages->count();
+        QComboBox* baud = w_->List("cb_baudrate");
+        pages->setCurrentIndex(0);
+        // From a list, which would take Ctrl+PgDn as a move of its own, and from the serial panel.
+        QVERIFY(w_->FocusField(baud));
+        QVERIFY(XKeys({"ctrl+Next"}));
+        QTRY_COMPARE_WITH_TIMEOUT(pages->currentIndex(), 1, kHangMs);
+        QVERIFY(XKeys({"ctrl+Prior", "ctrl+Prior"}));
+        QTRY_COMPARE_WITH_TIMEOUT(pages->currentIndex(), count - 1, kHangMs);
+        QCOMPARE(baud->currentIndex(), 0);
+        QVERIFY(w_->FocusField(w_->List("cb_com")));
+        QVERIFY(XKeys({"ctrl+Tab", "ctrl+Tab"}));
+        QTRY_COMPARE_WITH_TIMEOUT(pages->currentIndex(), 1, kHangMs);
+        QVERIFY(XKeys({"ctrl+shift+Tab"}));
+        QTRY_COMPARE_WITH_TIMEOUT(pages->currentIndex(), 0, kHangMs);
+        QCOMPARE(baud->currentIndex(), 0);
+    }
+
+    void theDefaultKeyRunsDefault()
+    {
+        w_->Edit("ed_apn")->setText(QStringLiteral("typed"));
+        QVERIFY(XKeys({"ctrl+shift+d"}));
+        QTRY_COMPARE_WITH_TIMEOUT(w_->Status(), QStringLiteral("All parameters have been set by default value."), kHangMs);
+        QCOMPARE(w_->Edit("ed_apn")->text(), QStringLiteral("cmnet"));
+    }
+
+    // The wheel over a list that has not the focus scrolls the page and
+    // leaves the list's value; with the focus, it chooses.
+    void theWheelChangesAListOnlyWithTheFocus()
+    {
+        QComboBox* baud = w_->List("cb_baudrate");
+        w_->Pages()->setCurrentIndex(0);
+        baud->setCurrentIndex(0);
+        QVERIFY(w_->FocusField(w_->Edit("ed_packet_length")));
+        const QPoint at = baud->mapToGlobal(baud->rect().center());
+        const auto wheelDown = [&] {
+            return QProcess::execute(QStringLiteral("xdotool"),
+                                     {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "5"}) == 0;
+        };
+        TWheelCount turns(*baud);
+        QVERIFY(wheelDown());
+        QTRY_COMPARE_WITH_TIMEOUT(turns.Count, 1, kHangMs);
+        QVERIFY(w_->FocusField(baud));
+        QVERIFY(wheelDown());
+        QTRY_COMPARE_WITH_TIMEOUT(turns.Count, 2, kHangMs);
+        // The one turn with the focus moved by one item; the one before moved nothing.
+        QCOMPARE(baud->currentIndex(), 1);
     }
 
     void altLettersTypeNothing()

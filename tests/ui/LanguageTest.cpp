@@ -6,15 +6,27 @@
 #include "ui/look/AboutBox.h"
 #include "ui/look/WindowLanguage.h"
 #include "WindowDriver.h"
+#include "dist/ProgramVersion.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QRegularExpression>
 #include <QTableWidget>
+
+#include "params/FactoryDefaults.h"
+#include "params/ParamFile.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
 
 #include <functional>
 #include <map>
@@ -29,8 +41,8 @@ const QStringList kKeptAsTheyAre = {
     QStringLiteral("UDP"),   QStringLiteral("QWIX"),   QStringLiteral("ZK-LYN"), QStringLiteral("AT"),
     QStringLiteral("SIM PIN"), QStringLiteral("SN"),   QStringLiteral("?"),
     // The program's name, and the first serial ports' names.
-    QStringLiteral("Kestro v3.1"), QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"),
-    QStringLiteral("com4"),
+    QStringLiteral("Kestro v%1").arg(QLatin1String(KestroVersion())),
+    QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"), QStringLiteral("com4"),
 };
 
 bool HasChinese(const QString& text)
@@ -52,6 +64,20 @@ bool Translated(const QString& text)
         if (c.isLetter())
             return false;
     return true;
+}
+
+// The English words in a text: runs of two or more Latin letters alone,
+// other than the names kept as they are (a file's or a port's name is no word).
+QStringList EnglishWords(const QString& text)
+{
+    QStringList words;
+    static const QRegularExpression run(QStringLiteral("[\\x21-\\x7E]+"));
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z]{2,}$"));
+    for (const QRegularExpressionMatch& m : run.globalMatch(text))
+        if (word.match(m.captured()).hasMatch() && !kKeptAsTheyAre.contains(m.captured())
+            && m.captured() != QLatin1String("DTU"))
+            words << m.captured();
+    return words;
 }
 
 // Every text of the window a technician reads, with where it stands: captions,
@@ -198,6 +224,19 @@ private slots:
         QCOMPARE(ChooseWindowLanguage(option, settings, user), expected);
     }
 
+    // The language table and the build name the same languages: each but
+    // English, the source, has its catalogue built into the program, and no
+    // other catalogue is there.
+    void everyTranslatedLanguageHasItsCatalogueBuiltIn()
+    {
+        QStringList expected;
+        for (const QString& name : LanguageNames())
+            if (LanguageNamed(name) != TWindowLanguage::English)
+                expected << QStringLiteral("kestro_%1.qm").arg(name);
+        expected.sort();
+        QCOMPARE(QDir(QStringLiteral(":/i18n")).entryList(QDir::Files, QDir::Name), expected);
+    }
+
     void theSettingsFileNamesTheLanguageInItsWindowSection()
     {
         const TTempCurrentDir dir;
@@ -249,6 +288,38 @@ private slots:
             delete dialog;
         }
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+    }
+
+    // The status line of the Chinese window: Default's status, a baseline
+    // and a reason that names the Trace button, without an English word
+    // among them; the protocol list's NONE is no parity.
+    void theStatusLineSpeaksChinese()
+    {
+        const TWindowTranslations chinese(TWindowLanguage::SimplifiedChinese);
+        TWindowDriver w;
+        QVERIFY(w.ShowActive());
+        w.Press(QStringLiteral("sb_default"));
+        QVERIFY2(HasChinese(w.Status()) && EnglishWords(w.Status()).isEmpty(), qPrintable(w.Status()));
+
+        const QString file = w.dir.File(QStringLiteral("unit7.par"));
+        QVERIFY(WriteParamFile(file, FactoryDefaultRecord()));
+        w.Press(QStringLiteral("SpeedButton2"), file);
+        const QString baseline = w.Find<QLabel>(QStringLiteral("lb_baseline"))->toolTip();
+        QVERIFY2(HasChinese(baseline) && EnglishWords(baseline).isEmpty(), qPrintable(baseline));
+
+#ifdef Q_OS_UNIX
+        // A port where no unit answers the switch command.
+        const int line = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(line >= 0 && grantpt(line) == 0 && unlockpt(line) == 0);
+        w.List(QStringLiteral("cb_com"))->setEditText(QString::fromLocal8Bit(ptsname(line)));
+        w.Press(QStringLiteral("sb_com_open"));
+        const QString reason = w.Find<QLabel>(QStringLiteral("lb_reason"))->toolTip();
+        ::close(line);
+        QVERIFY2(reason.contains(QStringLiteral("跟踪")) && EnglishWords(reason).isEmpty(), qPrintable(reason));
+#endif
+
+        QCOMPARE(w.List(QStringLiteral("cbPtcl_select"))->itemText(0), QStringLiteral("无"));
+        QCOMPARE(w.List(QStringLiteral("cb_paritybit"))->itemText(0), QStringLiteral("无校验"));
     }
 
     void theAboutBoxNamesTheLanguageInUse()

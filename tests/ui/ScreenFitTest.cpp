@@ -7,6 +7,8 @@
 
 #include "WindowDriver.h"
 
+#include "ui/look/ScreenFit.h"
+
 #include <QDockWidget>
 #include <QFile>
 #include <QScreen>
@@ -82,6 +84,35 @@ private slots:
         QVERIFY(w_->ShowActive());
         QVERIFY(Dock()->isVisible());
         QVERIFY2(Inside(w_->Window()), qPrintable(Placed(w_->Window())));
+    }
+
+    // A window past an edge comes back to lie against it, not a pixel short
+    // of it nor over it; one inside stays where it is.
+    void aWindowPastAnEdgeComesBackToIt()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        const QRect room = WindowRoom(window);
+        QVERIFY(room.width() > 300 && room.height() > 200);
+        const QPoint againstRight(room.right() + 1 - 300, room.top() + 10);
+        const QPoint againstBottom(room.left() + 10, room.bottom() + 1 - 200);
+        const struct {
+            const char* name;
+            QPoint from;
+            QPoint to;
+        } cases[] = {
+            {"past the right edge", againstRight + QPoint(100, 0), againstRight},
+            {"past the bottom edge", againstBottom + QPoint(0, 50), againstBottom},
+            {"before the left and top edges", room.topLeft() - QPoint(40, 30), room.topLeft()},
+            {"against the right edge", againstRight, againstRight},
+            {"inside", room.topLeft() + QPoint(20, 20), room.topLeft() + QPoint(20, 20)},
+        };
+        for (const auto& c : cases) {
+            window.move(c.from);
+            FitToScreen(window);
+            QVERIFY2(window.geometry().topLeft() == c.to, c.name);
+            QVERIFY2(room.contains(window.geometry()), c.name);
+        }
     }
 
     void pagesScrollOnlyWhenShort()

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <iterator>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -107,6 +109,42 @@ private slots:
         QTEST(List(form, "cgStopbit")->currentIndex(), "stop");
         QTEST(List(form, "cbParitybit")->currentIndex(), "parity");
         QTEST(SwitchCommand(form), "conf");
+    }
+
+    // kestro.ini keeps the serial panel's choices as positions in its lists, so
+    // these positions are the file's format: the baud list is kBaudItems, and
+    // an item moved or put in before others would make every kept file
+    // choose another speed (and so for the stop bits and the parity).
+    void listPositionsAreTheFileFormat_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("baud");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("parity");
+        const char* const bauds[] = {"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200", "600", "300"};
+        const char* const stops[] = {"2", "1"};
+        const char* const parities[] = {"NONE", "ODD", "EVEN"};
+        for (std::size_t i = 0; i < std::size(bauds); ++i) {
+            const std::size_t stop = i % std::size(stops);
+            const std::size_t parity = i % std::size(parities);
+            QTest::addRow("baudrate=%zu stopbit=%zu paritybit=%zu", i, stop, parity)
+                << QStringLiteral("[serial]\nbaudrate=%1\nstopbit=%2\nparitybit=%3\n").arg(i).arg(stop).arg(parity).toLatin1()
+                << QString::fromLatin1(bauds[i]) << QString::fromLatin1(stops[stop])
+                << QString::fromLatin1(parities[parity]);
+        }
+    }
+
+    void listPositionsAreTheFileFormat()
+    {
+        QFETCH(QByteArray, file);
+        WriteAll(dir_->File("kestro.ini"), file);
+        TForm1 form;
+        Catch(form);
+        QTEST(List(form, "cbbaudrate")->currentText(), "baud");
+        QTEST(List(form, "cgStopbit")->currentText(), "stop");
+        QTEST(List(form, "cbParitybit")->currentText(), "parity");
+        // The unit's data port lists the same speeds from the same table.
+        QTEST(List(form, "cb_baudrate")->itemText(List(form, "cbbaudrate")->currentIndex()), "baud");
     }
 
     void outOfRangeIndexAndLongConfWrittenBack()

@@ -1,5 +1,5 @@
 // The status bar shares its room: the status text always shows whole, the
-// reason beside it takes what is left (cut with "…", whole in its tool tip),
+// reason beside it takes what is left first (cut with "…", whole in its tool tip),
 // and nothing there makes the window wider, however long the reason, the
 // baseline or the link's name, at the designed width and narrower.
 
@@ -8,6 +8,7 @@
 #include "ui/look/StatusLine.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QSizeGrip>
 
 namespace {
@@ -53,7 +54,7 @@ private slots:
         QTest::addColumn<QString>("baseline");
         const QString set = QStringLiteral("Set parameter failed cause by device checksum");
         const QString get = QStringLiteral("Get parameter failed");
-        const QString unit = QStringLiteral("unit SN KS20260001234 on /dev/ttyUSB0, 14:02 \u00b7 12 changed");
+        const QString unit = QStringLiteral("unit SN KS20260001234, 14:02 — 12 changes");
         const QString port = QStringLiteral("/dev/ttyUSB0 \u00b7 115200");
         QTest::newRow("short reason") << 852 << get << QStringLiteral("cancelled") << QString() << QString();
         QTest::newRow("long reason") << 852 << get << kLong << QString() << QString();
@@ -106,9 +107,66 @@ private slots:
         for (QWidget* child : Bar()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (child->isVisible())
                 QVERIFY2(child->geometry().right() < Bar()->width(), qPrintable(child->objectName()));
-        // The link's name, being short, shows whole.
-        if (!link.isEmpty())
+        // The reason first: the link's name, being short, shows whole where the reason leaves room for it.
+        const int left = MessageRoom(*Bar()) - Bar()->fontMetrics().horizontalAdvance(status) - reasonLabel->width();
+        if (!link.isEmpty() && left > 2 * Label("lb_link")->fontMetrics().horizontalAdvance(link))
             QCOMPARE(Label("lb_link")->text(), link);
+    }
+
+    // At the designed size the outcome is read whole: the reason gets the
+    // room before the open link and the baseline, and the baseline, short
+    // of room, keeps its count.
+    void theReasonComesBeforeTheLinkAndTheBaseline_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("no verdict")
+            << "Set parameter failed cause by timeout"
+            << "no reply within 3 s; the unit may have stored the record: Get to check" << "/dev/ttyUSB0 · 115200";
+        QTest::newRow("refused, long port name")
+            << "Set parameter failed cause by device checksum" << "the unit refused the record; see Trace"
+            << "rfc2217://terminal-server-17.plant.example.net:4001 · 115200";
+    }
+    void theReasonComesBeforeTheLinkAndTheBaseline()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, reason);
+        QFETCH(QString, link);
+        TForm1& window = w_->Window();
+        window.resize(852, window.height());
+        QCoreApplication::processEvents();
+        window.ShowStatus(status);
+        Line().SetText(Label("lb_reason"), reason);
+        Label("lb_reason")->show();
+        Line().SetText(Label("lb_link"), link);
+        Label("lb_link")->show();
+        Line().SetText(Label("lb_baseline"), QStringLiteral("unit SN KS20260001234, 14:02 — 1 change"),
+                       QStringLiteral("1 change"));
+        QCoreApplication::processEvents();
+        QCOMPARE(Label("lb_reason")->text(), reason);
+        const QString baseline = Label("lb_baseline")->text();
+        QVERIFY2(baseline.endsWith(QStringLiteral("1 change")), qPrintable(baseline));
+    }
+
+    // An exchange's progress keeps the room its text needs beside a long link name.
+    void theProgressKeepsItsRoomBesideALongLinkName()
+    {
+        TForm1& window = w_->Window();
+        window.resize(852, window.height());
+        window.ShowStatus(QStringLiteral("Set parameter..."));
+        auto* bar = w_->Find<QProgressBar>("pb_transfer");
+        bar->setRange(0, 696);
+        bar->setValue(135);
+        bar->setFormat(QStringLiteral("135 of 696 bytes, 5 s left"));
+        bar->show();
+        w_->Find<QWidget>("bt_cancel")->show();
+        Line().SetText(Label("lb_link"),
+                       QStringLiteral("/tmp/run/terminal-server-17-bench-unit-with-a-long-link-name \u00b7 1200"));
+        Label("lb_link")->show();
+        QCoreApplication::processEvents();
+        QVERIFY2(bar->width() >= bar->fontMetrics().horizontalAdvance(bar->format()),
+                 qPrintable(QString::number(bar->width())));
     }
 
     void theReasonGrowsBackWhenTheWindowDoes()

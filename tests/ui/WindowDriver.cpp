@@ -155,9 +155,9 @@ void TWindowDriver::Press(const QString& button, const QString& path, Answer how
 
 TParamRecord TWindowDriver::Built()
 {
-    TParamRecord record{};
-    [&] { QVERIFY(window_->BuildParamRecord(record)); }();
-    return record;
+    const TBuildResult built = window_->BuildParamRecord();
+    [&] { QVERIFY(built); }();
+    return built ? *built : TParamRecord{};
 }
 
 QString TWindowDriver::ValueText(const TFieldInfo& field) const

@@ -4,6 +4,7 @@
 #include "ui/controls/TEdit.h"
 #include "ui/controls/TMemo.h"
 #include "WindowDriver.h"
+#include "dist/ProgramVersion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,7 +208,8 @@ private slots:
     void frameOfTheWindow()
     {
         QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
-        QCOMPARE(form_->windowTitle(), QStringLiteral("Kestro v3.1"));
+        // The project's version, as the build gives it to every program.
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Kestro v%1").arg(QLatin1String(KestroVersion())));
         QCOMPARE(form_->size(), QSize(852, 524));
         QCOMPARE(form_->pos(), QPoint(359, 138));
         QVERIFY(!form_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -417,6 +419,13 @@ private slots:
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
         QVERIFY(dialog->defaultSuffix().isEmpty());
         QVERIFY(dialog->nameFilters().size() <= 1);  // none set: Qt's "All Files (*)"
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Read from file"));
+        // The same dialog saves under its own title and button.
+        w_->Press(QStringLiteral("SpeedButton1"), QStringLiteral("none.par"), Answer::Cancel);
+        QCOMPARE(Find<QFileDialog>("OpenDialog1"), dialog);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Save to file"));
+        QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));   // the window asks itself
     }
 
     void toolButtonLeavesFocusAndRunsNoExit()

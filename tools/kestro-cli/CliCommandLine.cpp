@@ -1,6 +1,7 @@
 #include "CliCommandLine.h"
 
 #include "CliError.h"
+#include "Commands.h"
 #include "RunChecks.h"
 
 #include "link/ports/PortName.h"
@@ -34,6 +35,7 @@ struct TCommandEntry {
     bool manyPorts;         // runs on several --port at once
     const char* summary;
     const char* details;
+    TCommandRun run;        // null: help, which the program answers itself
 };
 
 const std::vector<TCommandEntry>& Commands()
@@ -45,14 +47,16 @@ const std::vector<TCommandEntry>& Commands()
          "information and prints one 'name = value' line each for the firmware version\n"
          "and the device information fields, then sends the close request so the unit\n"
          "goes back to transmit mode. With several --port options the units are asked\n"
-         "at the same time and a one-line summary per port ends the output.\n"},
+         "at the same time and a one-line summary per port ends the output.\n",
+         cli_command::Info},
         {"get", "FILE [--report FILE]", 1, 1, FlagReport, true, false,
          "read the unit's parameter record into a parameter file",
          "Connects, reads the unit's 690-byte parameter record and its device information\n"
          "(the window's Get), closes, and writes the record to FILE: 690 bytes, the whole\n"
          "file or nothing (an existing FILE is only replaced once the new one is complete;\n"
          "anything but a regular file there is refused). FILE - writes the record to\n"
-         "standard output, and the lines go to standard error. Takes one --port.\n"},
+         "standard output, and the lines go to standard error. Takes one --port.\n",
+         cli_command::Get},
         {"set", "FILE [--expect-sn SN] [--no-verify] [--force] [--report FILE] [--show-secrets]", 1, 1,
          FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagExpectSerial, true, true,
          "write a parameter file into the unit, read it back and print the outcome",
@@ -74,7 +78,8 @@ const std::vector<TCommandEntry>& Commands()
          "With --expect-sn SN a unit with another serial number gets nothing (its\n"
          "reason names both; --force sets it anyway).\n"
          "Exit status 0 for verified, and for accepted with --no-verify; 1 for the\n"
-         "others, accepted, not read back among them.\n"},
+         "others, accepted, not read back among them.\n",
+         cli_command::Set},
         {"restore", "BACKUP.par [--no-verify] [--force] [--report FILE]", 1, 1,
          FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles, true, false,
          "set a backup back onto the unit it was taken from",
@@ -82,7 +87,8 @@ const std::vector<TCommandEntry>& Commands()
          "does (a backup of what the unit holds now first, the verdict, the read-back,\n"
          "the log line). The backup's name says which unit it came from\n"
          "(SERIAL-YYYYMMDD-HHMMSS.par): on a unit with another serial number nothing is\n"
-         "sent unless --force, and so for a file whose name names no unit.\n"},
+         "sent unless --force, and so for a file whose name names no unit.\n",
+         cli_command::Restore},
         {"provision", "BASE --units UNITS.csv [--retry-failed REPORT] [--dry-run] [--no-verify] [--force] [--report FILE]", 1, 1,
          FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagUnits | FlagDryRun, true, true,
          "set many units at once, each with BASE plus its own values",
@@ -116,7 +122,8 @@ const std::vector<TCommandEntry>& Commands()
          "REPORT.progress of a run that did not end: then its failed and pending units\n"
          "and those it does not name are run. A unit the earlier run may have left in\n"
          "configuration mode (its switch command went out and no close request is\n"
-         "known to have reached it) gets the close request before its switch command.\n"},
+         "known to have reached it) gets the close request before its switch command.\n",
+         cli_command::Provision},
         {"close", "[--report FILE]", 0, 0, FlagReport, true, true,
          "send the close request alone, to bring a unit back from configuration mode",
          "Opens the port, sends the close request (AA 02 06 00 B2 BB) without the switch\n"
@@ -127,7 +134,8 @@ const std::vector<TCommandEntry>& Commands()
          "sends no reply to it, so nothing tells which mode it was in. A unit in\n"
          "transmit mode passes the six bytes on to its centres as data: send it only to\n"
          "a unit that may be in configuration mode. With several --port options each\n"
-         "port gets it and a one-line summary per port ends the output.\n"},
+         "port gets it and a one-line summary per port ends the output.\n",
+         cli_command::Close},
         {"show", "FILE [--json] [--show-secrets]", 1, 1, FlagJson | FlagShowSecrets, false, false,
          "print a parameter file, one 'name = value' line per field",
          "Prints every field of the record in record order, as the window shows it:\n"
@@ -135,12 +143,14 @@ const std::vector<TCommandEntry>& Commands()
          "as 1 or 0, patterns as hex text. ppp_password and sim_pin are shown as\n"
          "asterisks unless --show-secrets is given. Control characters in texts are\n"
          "written as \\xNN. --json prints one JSON object instead. Values the window\n"
-         "cannot hold are named in a warning on standard error.\n"},
+         "cannot hold are named in a warning on standard error.\n",
+         cli_command::Show},
         {"diff", "A B [--show-secrets]", 2, 2, FlagShowSecrets, false, false,
          "print the fields that differ between two parameter files",
          "Prints 'name: value-in-A -> value-in-B' for every field whose bytes differ;\n"
          "where the shown values are equal the differing bytes are added in hex.\n"
-         "Exit status 0 when the files hold the same record, 1 when they differ.\n"},
+         "Exit status 0 when the files hold the same record, 1 when they differ.\n",
+         cli_command::Diff},
         {"edit", "FILE NAME=VALUE... [--show-secrets]", 2, -1, FlagShowSecrets, false, false,
          "change fields of a parameter file with the window's checks",
          "Sets each named field to VALUE with the checks the window makes: the ranges of\n"
@@ -151,8 +161,9 @@ const std::vector<TCommandEntry>& Commands()
          "refused nothing is written and the first refused value is named with the\n"
          "reason; otherwise FILE is rewritten whole (bytes after the first 690 kept)\n"
          "with the record the window builds from the values (protocol=QWIX also sets\n"
-         "the centres to UDP and max_packet_len to at most 992).\n"},
-        {"help", "[COMMAND]", 0, 1, 0, false, false, "show the help of the program or of a command", ""},
+         "the centres to UDP and max_packet_len to at most 992).\n",
+         cli_command::Edit},
+        {"help", "[COMMAND]", 0, 1, 0, false, false, "show the help of the program or of a command", "", nullptr},
     };
     return commands;
 }
@@ -164,6 +175,16 @@ const TCommandEntry* FindCommand(const QString& name)
             return &entry;
     return nullptr;
 }
+
+}  // namespace
+
+TCommandRun CommandRun(const QString& command)
+{
+    const TCommandEntry* entry = FindCommand(command);
+    return entry ? entry->run : nullptr;
+}
+
+namespace {
 
 [[noreturn]] void UsageError(const QString& message)
 {

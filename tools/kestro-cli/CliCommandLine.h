@@ -42,6 +42,11 @@ struct TCliArgs {
 // command that talks to a unit gets its port when no --port is given.
 TCliArgs ParseCommandLine(const QStringList& arguments);
 
+// The function that runs the command, from the command table; null for
+// help and for a name the table does not hold.
+using TCommandRun = int (*)(const TCliArgs&);
+TCommandRun CommandRun(const QString& command);
+
 // The program's help, or one command's (an unknown command throws).
 QString ProgramHelp();
 QString CommandHelp(const QString& command);

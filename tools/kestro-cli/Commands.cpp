@@ -26,7 +26,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace cli_command {
 
 int Info(const TCliArgs& args)
 {
@@ -77,6 +77,10 @@ int Get(const TCliArgs& args)
         return QString::fromLatin1(StatusGetSuccess);
     });
 }
+
+}  // namespace cli_command
+
+namespace {
 
 // Refuses a record with values the window cannot hold (a file that is no
 // parameter record sets a unit's line speed and switch command to garbage)
@@ -215,6 +219,10 @@ TParamRecord AsTheWindowBuildsIt(const TCliArgs& args, TParamRecord record)
     return record;
 }
 
+}  // namespace
+
+namespace cli_command {
+
 int Set(const TCliArgs& args)
 {
     const QString& file = args.operands.at(0);
@@ -239,6 +247,10 @@ int Restore(const TCliArgs& args)
     return RunOnEachPort(args, args.ports, {{file}, true},
                          [&](TUnitWork& work) { return SetUnit(args, work, record, unit); });
 }
+
+}  // namespace cli_command
+
+namespace {
 
 // One unit of a provisioning run: the record it gets, and how that differs
 // from BASE ("name: old -> new").
@@ -360,6 +372,10 @@ TRowsToRun RowsToRun(const TCliArgs& args, const TUnitsFile& units)
     return run;
 }
 
+}  // namespace
+
+namespace cli_command {
+
 int Provision(const TCliArgs& args)
 {
     const QString& file = args.operands.at(0);
@@ -448,16 +464,11 @@ int Edit(const TCliArgs& args)
     return ExitOk;
 }
 
-} // namespace
+}  // namespace cli_command
 
 int RunCommand(const TCliArgs& args)
 {
-    static const std::vector<std::pair<const char*, int (*)(const TCliArgs&)>> commands = {
-        {"info", Info}, {"get", Get},   {"set", Set},   {"restore", Restore}, {"provision", Provision}, {"close", Close},
-        {"show", Show}, {"diff", Diff}, {"edit", Edit},
-    };
-    for (const auto& [name, run] : commands)
-        if (args.command == QLatin1String(name))
-            return run(args);
+    if (const TCommandRun run = CommandRun(args.command))
+        return run(args);
     Fail(ExitBadInput, QStringLiteral("unknown command '%1'").arg(args.command));
 }

@@ -27,8 +27,7 @@ const TFieldInfo& RecordField(const QString& name)
 // primary).
 bool ReadsOtherFields(const TFieldInfo& field)
 {
-    const TExitCheck* check = FindExitCheck(field.name);
-    return check && check->kind == TCheckKind::SecondaryDns;
+    return field.check && field.check->kind == TCheckKind::SecondaryDns;
 }
 
 } // namespace

@@ -68,7 +68,7 @@ void WriteFileOrFail(const QString& path, const QByteArray& bytes, int newFileMo
     const TSystemResult written = ReplaceFileWhole(path, bytes, newFileMode);
     if (!written.Ok())
         Fail(ExitBadInput,
-             QStringLiteral("%1: cannot be written (%2); the file is as it was").arg(path, written.Text));
+             QStringLiteral("%1: cannot be written (%2); the file is as it was").arg(path, written.Reason().Text));
 }
 
 void WriteRecordFile(const QString& path, const TParamRecord& record, const QByteArray& tail)

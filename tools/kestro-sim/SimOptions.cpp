@@ -1,10 +1,13 @@
 #include "SimOptions.h"
 
+#include "params/ParamRecord.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,16 +17,27 @@ enum class TArg { None, Text, Number };
 struct TSimOption {
     const char* name;
     TArg arg;
-    const char* help;
+    std::string help;
     std::function<bool(TSimOptions&, const std::string&, long)> apply;
 };
 
-TSimOption Text(const char* name, std::string TSimOptions::*field, std::size_t width, const char* help)
+TSimOption Text(const char* name, std::string TSimOptions::*field, std::size_t width, const std::string& help)
 {
     return {name, TArg::Text, help, [field, width](TSimOptions& o, const std::string& v, long) {
                 o.*field = v;
                 return v.size() <= width;
             }};
+}
+
+// A text the simulated unit keeps in a field of its record or device
+// information: at most as long as the field is wide. Its help names the
+// width where it says "{width}".
+TSimOption FieldText(const char* name, std::string TSimOptions::*member, const char* field, std::string help)
+{
+    const std::size_t width = static_cast<std::size_t>(Field(field).width);
+    const std::string mark = "{width}";
+    help.replace(help.find(mark), mark.size(), std::to_string(width));
+    return Text(name, member, width, help);
 }
 
 TSimOption Number(const char* name, int TSimOptions::*field, long lowest, long highest, const char* help)
@@ -51,14 +65,14 @@ const std::vector<TSimOption>& OptionTable()
         Text("--link", &O::linkPath, kAnyLength, "PATH  also make a symbolic link PATH to the port (removed on exit)"),
         Number("--baud", &O::baud, 50, 4000000, "N  line speed the unit's replies are paced at, 10 bit times per byte (default 115200)"),
         Text("--state", &O::statePath, kAnyLength, "FILE  load the 690-byte record from FILE at start (if present), save it after every accepted set"),
-        Text("--device-id", &O::deviceId, 16, "TEXT  device ID in the factory record (default 13812345678, up to 16 characters)"),
+        FieldText("--device-id", &O::deviceId, "device_id", "TEXT  device ID in the factory record (default 13812345678, up to {width} characters)"),
         Text("--version-text", &O::versionText, 32, "TEXT  firmware version sent in the connect reply (default V2.6.3; the tool shows 8 characters)"),
-        Text("--product-type", &O::productType, 4, "TEXT  device information: product type (default DTU, up to 4)"),
-        Text("--product-model", &O::productModel, 12, "TEXT  device information: product model (default KS-G200, up to 12)"),
-        Text("--serial-type", &O::serialType, 4, "TEXT  device information: serial type (default 232, up to 4)"),
-        Text("--sale-channel", &O::saleChannel, 3, "TEXT  device information: sales channel (default 01, up to 3)"),
-        Text("--customer-no", &O::customerNo, 10, "TEXT  device information: customer number (default 0000000001, up to 10)"),
-        Text("--sn", &O::serialNumber, 16, "TEXT  device information: serial number (default KS20260001234, up to 16)"),
+        FieldText("--product-type", &O::productType, "product_type", "TEXT  device information: product type (default DTU, up to {width})"),
+        FieldText("--product-model", &O::productModel, "product_model", "TEXT  device information: product model (default KS-G200, up to {width})"),
+        FieldText("--serial-type", &O::serialType, "serial_type", "TEXT  device information: serial type (default 232, up to {width})"),
+        FieldText("--sale-channel", &O::saleChannel, "sale_channel", "TEXT  device information: sales channel (default 01, up to {width})"),
+        FieldText("--customer-no", &O::customerNo, "customer_no", "TEXT  device information: customer number (default 0000000001, up to {width})"),
+        FieldText("--sn", &O::serialNumber, "sn", "TEXT  device information: serial number (default KS20260001234, up to {width})"),
         Number("--chunk", &O::chunk, 1, 4096, "N  hand the replies' bytes over N at a time, each chunk once its last byte is due (default 1)"),
         Flag("--read-at-line-speed", &O::readAtLineSpeed, "read the tool's requests no faster than the line speed, as a unit's serial port receives them"),
         Flag("--config-mode", &O::startInConfigMode, "start in configuration mode instead of transmit mode"),
@@ -77,7 +91,7 @@ const std::vector<TSimOption>& OptionTable()
         Flag("--deaf-in-config-mode", &O::deafInConfigMode, "ignore the switch command while in configuration mode, as some units do: only the close request brings such a unit back"),
         Flag("--silent-after-set", &O::silentAfterSet, "answer a set's verdict, then nothing more (the unit restarts to take the record)"),
         Number("--unplug-on", &O::unplugOnCommand, 1, 255, "CMD  when request CMD arrives (1 = the switch command), close the port instead of answering"),
-        Number("--record-bytes", &O::recordBytes, 0, 690, "N  answer get-parameters with a whole frame holding only the record's first N bytes"),
+        Number("--record-bytes", &O::recordBytes, 0, static_cast<long>(kParamRecordSize), "N  answer get-parameters with a whole frame holding only the record's first N bytes"),
         Text("--rx-log", &O::rxLogPath, kAnyLength, "FILE  append every byte received from the tool, raw, to FILE"),
         Text("--trace", &O::tracePath, kAnyLength, "FILE  append the unit's side of the traffic to FILE in the trace format of kestro-cli --trace: reads, requests taken, bytes dropped (in configuration mode) and replies sent"),
         Text("--timing-log", &O::timingLogPath, kAnyLength, "FILE  append a line per reply: command, length, request end, queued, first and last byte written (monotonic ns)"),

@@ -50,15 +50,16 @@ void TExitCheckGuard::CheckField(QObject* field, const QString& primaryDnsText)
     if (!checked)
         return;
     const QString text = checked->value->Text();
-    switch (CheckFieldText(checked->field->name, text, primaryDnsText)) {
-    case TCheckResult::Pass:
+    const TCheckResult result = CheckFieldText(*checked->field, text, primaryDnsText);
+    if (result)
         return;
-    case TCheckResult::Refused:
+    switch (result.Reason()) {
+    case TCheckRefusal::Refused:
         Refuse(checked->control);
         return;
-    case TCheckResult::NotANumber:
+    case TCheckRefusal::NotANumber:
         // The conversion error ends the check; the event guard shows its box.
-        StrToInt(text);
+        StrToInt(text, FieldCaption(*checked->field));
         return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "params/ParamRecord.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -31,5 +32,6 @@ const std::vector<TDefaultStep>& FactoryDefaultSteps();
 // Runs the steps on the fields' controls; runListRule runs a list's rule.
 void ApplyFactoryDefaultSteps(const TFieldControls& fields, const std::function<void(TListRule)>& runListRule);
 
-// The status line after the Default button.
-inline constexpr char kDefaultsSetStatus[] = "All parameters have been set by default value.";
+// The status line after the Default button, in English; StatusShown gives it
+// in the window's language.
+inline constexpr char kDefaultsSetStatus[] = QT_TRANSLATE_NOOP("Status", "All parameters have been set by default value.");

@@ -89,6 +89,13 @@ private:
     QCheckBox& box_;
 };
 
+// A list holds its row's items, in the window's language; the first is chosen.
+void FillList(QComboBox& list, const TItemList& items)
+{
+    for (const char* item : items)
+        list.addItem(QCoreApplication::translate("TForm1Design", item));
+}
+
 template <class TValue, class TWidget>
 std::unique_ptr<TControlValue> ValueIf(QWidget* control)
 {
@@ -97,7 +104,7 @@ std::unique_ptr<TControlValue> ValueIf(QWidget* control)
 }
 
 // The one place the kind of widget is told apart: each field kind has its
-// kind of control.
+// kind of control. A list gets its items here.
 std::unique_ptr<TControlValue> ValueOf(const TFieldInfo& field, QWidget* control)
 {
     std::unique_ptr<TControlValue> value;
@@ -110,6 +117,8 @@ std::unique_ptr<TControlValue> ValueOf(const TFieldInfo& field, QWidget* control
     case TFieldKind::ListByText:
     case TFieldKind::Selector:
         value = ValueIf<TListValue, QComboBox>(control);
+        if (value)
+            FillList(*static_cast<QComboBox*>(control), field.items);
         break;
     case TFieldKind::FlagOne:
     case TFieldKind::FlagNotZero:

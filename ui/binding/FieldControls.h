@@ -85,8 +85,9 @@ struct TFieldControl {
 class TFieldControls {
 public:
     // Finds the control of every field the list shows, by its object name in
-    // window, and its page in pages. A missing control or one of another kind
-    // than its field's is a programming error (std::logic_error).
+    // window, and its page in pages, and fills each list with its row's
+    // items. A missing control or one of another kind than its field's is a
+    // programming error (std::logic_error).
     TFieldControls(QWidget& window, QTabWidget& pages);
     ~TFieldControls();
     TFieldControls(const TFieldControls&) = delete;

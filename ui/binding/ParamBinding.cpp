@@ -18,7 +18,7 @@ constexpr std::uint32_t kNoSelection = 255;
 
 bool StoreNumber(TParamRecord& record, const TFieldInfo& field, const QString& text)
 {
-    const int value = StrToInt(text);
+    const int value = StrToInt(text, FieldCaption(field));
     if (!FitsField(value, field.width))
         return false;
     SetUnsigned(record, field, static_cast<std::uint32_t>(value));
@@ -72,16 +72,15 @@ void ParamBinding::ShowField(const TFieldInfo& field, const TParamRecord& record
     }
 }
 
-std::optional<BindingRefusal> ParamBinding::Build(TParamRecord& record) const
+TBuildResult ParamBinding::Build() const
 {
     TParamRecord work{};
     for (const TFieldInfo* field : FieldsInOrder(TFieldOrder::Build)) {
         if (!BuildField(*field, work))
-            return BindingRefusal{fields_.Of(*field).control, field};
+            return Failure(BindingRefusal{fields_.Of(*field).control, field});
     }
     ApplyBuildRules(work);
-    record = work;
-    return std::nullopt;
+    return work;
 }
 
 std::vector<const TFieldInfo*> ParamBinding::BuildEveryField(TParamRecord& record) const

@@ -6,9 +6,9 @@
 // from the window's field-to-control index (FieldControls.h).
 
 #include "params/ParamRecord.h"
+#include "params/Result.h"
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 class QWidget;
@@ -24,6 +24,9 @@ struct BindingRefusal {
     const TFieldInfo* field;
 };
 
+// The record the fields make, or the field that stopped the build.
+using TBuildResult = TResult<TParamRecord, BindingRefusal>;
+
 class ParamBinding {
 public:
     explicit ParamBinding(const TFieldControls& fields);
@@ -34,15 +37,15 @@ public:
     // most 24 bytes whatever their count says.
     void Show(const TParamRecord& record, const TListRuleRunner& runRule) const;
 
-    // Reads every field, visible or not, enabled or not, into a fresh record
-    // and copies it into `record` only when all of them could be read.
+    // Reads every field, visible or not, enabled or not, into a fresh record,
+    // which it gives when all of them could be read.
     // - A number field or list by text that holds no integer throws EConvertError.
     // - A number that does not fit its field (negative, too wide), a non-empty
     //   address text that is no address, or a pattern of more than 24 bytes
     //   gives the refusal.
-    // In both cases `record` keeps its content. An empty address builds as
-    // 0.0.0.0; a text longer than its field is cut to the field's width.
-    std::optional<BindingRefusal> Build(TParamRecord& record) const;
+    // An empty address builds as 0.0.0.0; a text longer than its field is cut
+    // to the field's width.
+    TBuildResult Build() const;
 
     // Builds like Build but never stops: a field that cannot be read (an
     // empty number, a list by text with no selection, a text or pattern that

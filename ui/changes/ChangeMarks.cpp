@@ -15,17 +15,28 @@ const QColor kMarkColour(0xE0, 0x7B, 0x00);
 
 QString MarkStyle(const TFieldControl& field)
 {
-    // Captions: bold with the bar at their left; a memo keeps its text and
-    // gets the bar on its frame's left side.
+    // Captions: the bar at their left (and bold, MarkFont); a memo keeps its
+    // text and gets the bar on its frame's left side.
     const QString mark = kMarkColour.name();
     const QWidget* carrier = field.markCarrier;
     if (field.markOnCaption)
-        return QStringLiteral("#%1 { font-weight: bold; padding-left: 3px; border-style: solid; "
+        return QStringLiteral("#%1 { padding-left: 3px; border-style: solid; "
                               "border-color: %2; border-width: 0px 0px 0px 4px; }")
             .arg(carrier->objectName(), mark);
     return QStringLiteral("#%1 { border-style: solid; border-color: #7A7A7A #7A7A7A #7A7A7A %2; "
                           "border-width: 1px 1px 1px 4px; }")
         .arg(carrier->objectName(), mark);
+}
+
+// A marked caption is bold in the window's font; an unmarked one takes the
+// window's font again. (A font set through a style sheet is not given back
+// when the sheet goes: the caption would keep the application's font.)
+QFont MarkFont(bool mark)
+{
+    QFont font;
+    if (mark)
+        font.setBold(true);
+    return font;
 }
 
 QIcon Dot()
@@ -55,6 +66,8 @@ void TChangeMarks::Show(const std::vector<const TFieldInfo*>& changed)
         const TFieldControl& shown = fields_.Of(*field);
         const bool mark = std::find(changed.begin(), changed.end(), field) != changed.end();
         shown.markCarrier->setStyleSheet(mark ? MarkStyle(shown) : QString());
+        if (shown.markOnCaption)
+            shown.markCarrier->setFont(MarkFont(mark));
     }
     marked_ = changed;
     for (int page = 0; page < pages_.count(); ++page)

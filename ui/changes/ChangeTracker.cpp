@@ -60,7 +60,14 @@ void TChangeTracker::SetBaseline(const TParamRecord& record, const QString& desc
 {
     baseline_ = record;
     sent_.reset();
+    inDoubt_ = false;
     SetDescription(description, unit);
+}
+
+void TChangeTracker::MayHoldSent()
+{
+    inDoubt_ = true;
+    CompareNow();
 }
 
 void TChangeTracker::SetDescription(const QString& description, const QString& unit)
@@ -124,10 +131,21 @@ QString TChangeTracker::LabelText() const
 {
     if (!baseline_)
         return Description();
+    const QString text = tr("%1 — %2").arg(description_, CountText());
+    return inDoubt_ ? tr("%1: Get to check").arg(text) : text;
+}
+
+QString TChangeTracker::CountText() const
+{
+    if (!baseline_)
+        return QString();
     const std::size_t count = lastChanges_.size();
+    QString text;
     if (count == 0)
-        return tr("%1 — no changes").arg(description_);
-    if (count == 1)
-        return tr("%1 — 1 change").arg(description_);
-    return tr("%1 — %2 changes").arg(description_).arg(count);
+        text = tr("no changes");
+    else if (count == 1)
+        text = tr("1 change");
+    else
+        text = tr("%1 changes").arg(count);
+    return inDoubt_ ? tr("%1, perhaps set").arg(text) : text;
 }

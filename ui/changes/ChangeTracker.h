@@ -37,6 +37,11 @@ public:
     // kept beside the baseline (the record read back) until the next baseline.
     void KeepSent(const TParamRecord& sent) { sent_ = sent; }
     const std::optional<TParamRecord>& Sent() const { return sent_; }
+    // After a Set that may or may not have stored the record sent (no
+    // verdict, no read-back): the baseline may be out of date, and the label
+    // says so until the next baseline.
+    void MayHoldSent();
+    bool BaselineInDoubt() const { return inDoubt_; }
     // Names the baseline and its unit anew (the serial number arrives after the record).
     void SetDescription(const QString& description, const QString& unit);
     bool HasBaseline() const { return baseline_.has_value(); }
@@ -44,8 +49,7 @@ public:
     // The serial number of the unit the baseline was read from; empty when
     // it came from a file or the unit's serial number is not known.
     const QString& BaselineUnit() const { return baselineUnit_; }
-    // "unit SN KS20260001234 on /dev/ttyUSB0, 14:02", "file unit7.par" or
-    // "no baseline".
+    // "unit SN KS20260001234, 14:02", "file unit7.par" or "no baseline".
     QString Description() const;
 
     // The fields whose values differ from the baseline now, in show order;
@@ -62,8 +66,12 @@ public:
     // up to their first zero, a pattern only while it is enabled.
     static QString BuiltValue(const TParamRecord& record, const TFieldInfo& field);
 
-    // "file unit7.par — 3 changes", "no baseline".
+    // "file unit7.par — 3 changes", "no baseline"; in doubt "unit SN
+    // KS20260001234, 14:02 — 1 change, perhaps set: Get to check".
     QString LabelText() const;
+    // Its count alone: "3 changes", "1 change, perhaps set"; empty without
+    // a baseline.
+    QString CountText() const;
     // The fields changed at the last comparison (what the marks show).
     const std::vector<const TFieldInfo*>& LastChanges() const { return lastChanges_; }
 
@@ -81,6 +89,7 @@ private:
     const TFieldControls& fields_;
     std::optional<TParamRecord> baseline_;
     std::optional<TParamRecord> sent_;
+    bool inDoubt_ = false;
     QString description_;
     QString baselineUnit_;
     TParamRecord start_{};

@@ -76,6 +76,9 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
     revertNote_->setObjectName(QStringLiteral("lb_revert_note"));
     revertNote_->setWordWrap(true);
     revertNote_->hide();
+    emptyNote_ = new QLabel(this);
+    emptyNote_->setObjectName(QStringLiteral("lb_compare_empty"));
+    emptyNote_->setWordWrap(true);
     auto* close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("pb_compare_close"));
     auto* buttonsRow = new QHBoxLayout;
@@ -86,6 +89,7 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sidesRow);
     layout->addWidget(table_, 1);
+    layout->addWidget(emptyNote_);
     layout->addWidget(revertNote_);
     layout->addLayout(buttonsRow);
 
@@ -104,8 +108,12 @@ TCompareDialog::TCompareDialog(QWidget& window, const TFieldControls& fields, QT
 
     if (tracker_.Sent())
         CompareSides(TSides::SentAndReadBack);
-    else
-        CompareSides(tracker_.HasBaseline() ? TSides::BaselineAndWindow : TSides::FileAndWindow);
+    else if (!CompareSides(tracker_.HasBaseline() ? TSides::BaselineAndWindow : TSides::FileAndWindow)) {
+        // Nothing to compare yet: the columns named, and a word on what to do.
+        sides_ = TSides::FileAndWindow;
+        sideButtons_->button(static_cast<int>(sides_))->setChecked(true);
+        Fill();
+    }
 }
 
 void TCompareDialog::ChooseFile()
@@ -211,6 +219,10 @@ void TCompareDialog::Fill()
         }
     }
     revertAll_->setEnabled(WindowIsASide() && !rows_.empty());
+    emptyNote_->setText(!Available(sides_) ? tr("Nothing to compare yet: Get or Read from file gives the window a "
+                                                 "baseline; Choose file... compares with a file")
+                                           : tr("No differences"));
+    emptyNote_->setVisible(rows_.empty());
 }
 
 void TCompareDialog::RevertRow(int row)
@@ -262,7 +274,7 @@ QString TCompareDialog::RevertNote() const
 
 QString TCompareDialog::SideName(bool left) const
 {
-    const QString file = tr("File %1").arg(QFileInfo(filePath_).fileName());
+    const QString file = filePath_.isEmpty() ? tr("File") : tr("File %1").arg(QFileInfo(filePath_).fileName());
     switch (sides_) {
     case TSides::BaselineAndWindow:
         return left ? tr("Baseline") : tr("Window");

@@ -82,4 +82,5 @@ private:
     QTableWidget* table_ = nullptr;
     QPushButton* revertAll_ = nullptr;
     QLabel* revertNote_ = nullptr;
+    QLabel* emptyNote_ = nullptr;   // what an empty table means
 };

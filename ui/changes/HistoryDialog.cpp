@@ -189,7 +189,7 @@ void THistoryDialog::Choose(THistoryAction action)
     const int row = ChosenBackup();
     if (row < 0)
         return;
-    choice_ = {action, history_.Backups[static_cast<std::size_t>(row)].Path};
+    const THistoryChoice choice{action, history_.Backups[static_cast<std::size_t>(row)].Path};
     accept();
-    emit Chosen(choice_);
+    emit Chosen(choice);
 }

@@ -36,8 +36,6 @@ public:
     // The backup row chosen (0: the newest), -1 when there is none.
     int ChosenBackup() const;
     void ChooseBackup(int row);
-    // What was chosen; None until the dialog closes with a choice.
-    const THistoryChoice& Choice() const { return choice_; }
 
 signals:
     // The dialog has closed with a choice.
@@ -52,7 +50,6 @@ private:
 
     TUnitHistory history_;
     bool unitConnected_;
-    THistoryChoice choice_;
     QTableWidget* backups_ = nullptr;
     QTableWidget* log_ = nullptr;
     QPushButton* compareWindow_ = nullptr;

@@ -12,5 +12,6 @@ struct EConvertError : std::runtime_error {
 };
 
 // The text as a signed 32-bit integer (leading blanks and a sign allowed);
-// throws EConvertError "'<text>' is not a valid integer value." otherwise.
-int StrToInt(const QString& text);
+// throws EConvertError "'<text>' is not a valid integer value." otherwise,
+// after the name of the field it came from where one is given ("Port: ...").
+int StrToInt(const QString& text, const QString& field = QString());

@@ -17,6 +17,21 @@ constexpr std::uint32_t ConnectLineBytes = SwitchCommandLength + TWireFrame::Ove
 constexpr std::uint32_t GetLineBytes = 3 * TWireFrame::Overhead + kParamRecordSize + kDeviceInfoSize + TWireFrame::Overhead;
 constexpr std::uint32_t SetLineBytes = 2 * TWireFrame::Overhead + kParamRecordSize + 1;
 
+// What the status line says a Set came to, where the unit's verdict alone
+// would mislead: a record read back otherwise is no success, and a Set that
+// sent nothing says so rather than keep the text of an earlier one.
+constexpr char StatusSetDiffers[] = QT_TRANSLATE_NOOP("Status", "Set parameter failed cause by read-back");
+constexpr char StatusSetNotSent[] = QT_TRANSLATE_NOOP("Status", "Set parameter not sent");
+
+QString SetStatus(const TSetReport& report)
+{
+    if (report.Outcome == TSetOutcome::NotSent)
+        return StatusShown(StatusSetNotSent);
+    if (report.Outcome == TSetOutcome::Differs && report.Verdict == TSetVerdict::Accepted)
+        return StatusShown(StatusSetDiffers);
+    return report.Status;
+}
+
 // The exchange's progress and Cancel, shown for as long as it runs: they go
 // however it ends, a conversion error included.
 class TStatusShown {
@@ -51,16 +66,31 @@ template <class TBody>
 void TExchangeController::Run(TExchangeLock::TPointer pointer, std::uint32_t lineBytes, TBody body)
 {
     lostWhileConnected_ = false;
+    outcomeStays_ = false;
     {
         TExchangeLock lock(buttons_, pointer, link_, running_);
         const TStatusShown shown(*status_, lineBytes);
         body(lock);
     }
+    // A port found gone at the exchange's end may not have told yet (it
+    // tells from the event loop): it is lost all the same.
+    if (link_.UnitInConfigMode() && !link_.IsOpen()) {
+        link_.SetUnitInConfigMode(false);
+        link_.Close();
+        lostWhileConnected_ = true;
+    }
     if (lostWhileConnected_)
         ShowLost();
+    outcomeStays_ = false;
 }
 
 void TExchangeController::ShowOutcome(const QString& statusText, const TReason& reason)
+{
+    view_.ShowStatus(statusText);
+    status_->ShowReason(reason);
+}
+
+void TExchangeController::ShowOutcome(const QString& statusText, const TSetReason& reason)
 {
     view_.ShowStatus(statusText);
     status_->ShowReason(reason);
@@ -128,10 +158,11 @@ void TExchangeController::Set(TSetJournal& journal, bool verify)
 void TExchangeController::RunSet(TSetJournal& journal, bool verify)
 {
     Run(TExchangeLock::TPointer::Hourglass, SetLineBytes, [&](TExchangeLock&) {
-        TParamRecord record{};
         // A refused or unconvertible field has been reported already; nothing is sent.
-        if (!view_.BuildRecord(record))
+        const TBuildResult built = view_.BuildRecord();
+        if (!built)
             return;
+        const TParamRecord& record = built.Value();
         TSetHooks hooks;
         hooks.ShowStatus = view_.ShowStatus;
         hooks.AskGuard = [&journal](const TGuardQuestion& question) { return journal.AskGuard(question); };
@@ -140,11 +171,12 @@ void TExchangeController::RunSet(TSetJournal& journal, bool verify)
         hooks.PhaseBegins = [this](TSetPhase phase) { status_->HoldCancel(phase == TSetPhase::Sending); };
         const TSetReport report =
             RunSetTransaction(link_, journal.Knowledge(), journal.Request(record, verify), journal.Files(), hooks);
-        if (!report.Status.isEmpty())
-            view_.ShowStatus(report.Status);
-        status_->ShowReason(report.Reason);
+        ShowOutcome(SetStatus(report), report.Reason);
         if (!report.LogNote.isEmpty())
             status_->AddNote(report.LogNote);
+        // What the unit holds is known (or known to be unknown) only from
+        // the Set: a port lost during it leaves that on the line.
+        outcomeStays_ = true;
         journal.SetDone(record, report);
     });
 }
@@ -174,8 +206,11 @@ void TExchangeController::ClosePortOnExit()
     // at once as by its time-out and sends nothing more.
     if (running_ > 0)
         link_.RequestStop();
-    if (link_.UnitInConfigMode() || running_ > 0)
+    if (link_.UnitInConfigMode() || running_ > 0) {
         link_.Close();
+        // Closed on purpose: no port lost under the exchange.
+        link_.SetUnitInConfigMode(false);
+    }
 }
 
 void TExchangeController::PortLost()
@@ -197,6 +232,10 @@ void TExchangeController::PortLost()
 void TExchangeController::ShowLost()
 {
     ShowConnectionState(buttons_, false);
+    if (outcomeStays_) {
+        status_->AddLoss(link_.LostReason());
+        return;
+    }
     view_.ShowStatus(StatusShown(StatusSerialClosed));
     status_->ShowReason(link_.LostReason());
 }

@@ -6,8 +6,10 @@
 // progress, Cancel and failure reasons beside it. What the window shows
 // besides the status bar goes through the view's functions. A port lost
 // while connected takes the window back to the disconnected state when it
-// happens. A window closed during a Set closes when the Set has ended.
+// happens; a Set's outcome stays on the line, the loss beside it. A window
+// closed during a Set closes when the Set has ended.
 
+#include "ui/binding/ParamBinding.h"
 #include "ui/exchange/ExchangeLock.h"
 #include "link/Link.h"
 
@@ -18,6 +20,7 @@
 struct TParamRecord;
 struct TDeviceInfo;
 struct TReason;
+struct TSetReason;
 class TExchangeStatus;
 class TSetJournal;
 
@@ -35,7 +38,7 @@ public:
         std::function<void(const QString&)> ShowVersion;          // the firmware version after Connect
         std::function<void(const TParamRecord&)> ShowRecord;      // Get's record, into the fields
         std::function<void(const TDeviceInfo&)> ShowInfo;         // Get's device information
-        std::function<bool(TParamRecord&)> BuildRecord;           // Set's record from the fields; false: nothing to send
+        std::function<TBuildResult()> BuildRecord;                // Set's record from the fields; a refusal: nothing to send
         std::function<void()> CloseWindow;                        // a close asked for during a Set, once it has ended
     };
 
@@ -68,6 +71,7 @@ private:
     void Run(TExchangeLock::TPointer pointer, std::uint32_t lineBytes, TBody body);
     // The status text and, beside it, the reason (none on success).
     void ShowOutcome(const QString& statusText, const TReason& reason);
+    void ShowOutcome(const QString& statusText, const TSetReason& reason);
     void RunSet(TSetJournal& journal, bool verify);
     void PortLost();
     void ShowLost();
@@ -78,6 +82,9 @@ private:
     TExchangeStatus* status_;
     int running_ = 0;   // exchanges under way: a handler run inside a wait (the window's close) can tell
     bool lostWhileConnected_ = false;
+    // The exchange's outcome stays on the line when the port is found lost
+    // after it (a Set's): the loss is added to its reason.
+    bool outcomeStays_ = false;
     bool setRunning_ = false;
     bool closeWaiting_ = false;   // a close was asked for during the Set under way
 };

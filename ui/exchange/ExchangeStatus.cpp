@@ -36,13 +36,19 @@ bool ShowsOnTheLine(const TReason& reason)
     }
 }
 
+// "...; see Trace": where to look next, the Trace button named as it reads.
+QString WithSeeTrace(const QString& reason)
+{
+    return QCoreApplication::translate("TExchangeStatus", "%1; see Trace").arg(reason);
+}
+
 }  // namespace
 
 TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& link)
     : QObject(statusBar),
       link_(link),
       line_(TStatusLine::Of(*statusBar)),
-      reason_(line_.AddLabel(QStringLiteral("lb_reason"), TStatusLine::TShare::Share, true)),
+      reason_(line_.AddLabel(QStringLiteral("lb_reason"), TStatusLine::TShare::First, true)),
       progress_(new QProgressBar(statusBar)),
       cancel_(new QPushButton(QCoreApplication::translate("TExchangeStatus", "Cancel"), statusBar)),
       escape_(new QShortcut(QKeySequence(Qt::Key_Escape), window))
@@ -50,16 +56,19 @@ TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& 
     progress_->setObjectName(QStringLiteral("pb_transfer"));
     cancel_->setObjectName(QStringLiteral("bt_cancel"));
     cancel_->setToolTip(QCoreApplication::translate("TExchangeStatus", "End the exchange (%1)").arg(escape_->key().toString(QKeySequence::NativeText)));
-    progress_->setMaximumWidth(progress_->fontMetrics().horizontalAdvance(QCoreApplication::translate("TExchangeStatus", "000 of 000 bytes, 00 s left")) + 24);
+    // As wide as its longest text, whatever the labels beside it need.
+    progress_->setFixedWidth(progress_->fontMetrics().horizontalAdvance(QCoreApplication::translate("TExchangeStatus", "000 of 000 bytes, 00 s left")) + 24);
     // Reason, progress and Cancel stand next to the status text, the open link after them.
     statusBar->insertPermanentWidget(1, progress_);
     statusBar->insertPermanentWidget(2, cancel_);
-    linkName_ = line_.AddLabel(QStringLiteral("lb_link"), TStatusLine::TShare::Whole);
+    linkName_ = line_.AddLabel(QStringLiteral("lb_link"), TStatusLine::TShare::Next);
     linkName_->hide();
     progress_->hide();
     cancel_->hide();
     reason_->hide();
     escape_->setEnabled(false);
+    // A new status text is a new action's: the reason of the one before goes.
+    connect(statusBar, &QStatusBar::messageChanged, this, [this] { ShowText(QString()); });
     const auto stop = [this] { link_.RequestStop(); };
     connect(cancel_, &QPushButton::clicked, this, stop);
     connect(escape_, &QShortcut::activated, this, stop);
@@ -102,18 +111,22 @@ void TExchangeStatus::HoldCancel(bool held)
 void TExchangeStatus::ShowReason(const TReason& reason)
 {
     ShowConnection();
-    QString text = ReasonText(reason);
-    if (ShowsOnTheLine(reason))
-        text += QStringLiteral("; see Trace");
-    ShowText(text);
+    const QString text = ReasonText(reason);
+    ShowText(ShowsOnTheLine(reason) ? WithSeeTrace(text) : text);
 }
 
 void TExchangeStatus::ShowReason(const TSetReason& reason)
 {
-    QString text = ReasonText(reason);
-    if (reason.Kind == TSetReasonKind::Refused && ShowsOnTheLine(reason.Link))
-        text += QStringLiteral("; see Trace");
-    ShowText(text);
+    const QString text = ReasonText(reason);
+    ShowText(reason.Kind == TSetReasonKind::Refused && ShowsOnTheLine(reason.Link) ? WithSeeTrace(text) : text);
+}
+
+void TExchangeStatus::AddLoss(const TReason& loss)
+{
+    ShowConnection();
+    const QString lost = ReasonText(loss);
+    if (!reason_->toolTip().contains(lost))
+        AddNote(lost);
 }
 
 void TExchangeStatus::AddNote(const QString& note)

@@ -4,9 +4,10 @@
 // texts it never touches): while the exchange runs, a bar of the bytes of
 // the frame on the line and the seconds left at the line speed, with a
 // "Cancel" button (Esc does the same); after a failure, its reason in plain
-// words, with the same text as tool tip. While connected, it names the open
-// link (port and speed) and holds the serial panel's inputs greyed: the link
-// keeps the settings it was opened with until Close serial.
+// words, with the same text as tool tip, until the status text changes.
+// While connected, it names the open link (port and speed) and holds the
+// serial panel's inputs greyed: the link keeps the settings it was opened
+// with until Close serial.
 
 #include <QObject>
 #include <QTimer>
@@ -48,6 +49,9 @@ public:
     void ShowReason(const TReason& reason);
     // How a Set ended, in plain words; nothing for a Set verified or accepted as asked.
     void ShowReason(const TSetReason& reason);
+    // The port was lost after an outcome that stays on the line: the loss
+    // after its reason, unless the reason names it already.
+    void AddLoss(const TReason& loss);
     // A note after the reason (a Set made without a backup); alone when there is no reason.
     void AddNote(const QString& note);
 

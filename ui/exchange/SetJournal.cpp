@@ -54,6 +54,11 @@ TUnitHistory TSetJournal::History() const
     return ReadUnitHistory(files.BackupFolder, files.LogPath, serial);
 }
 
+QString TSetJournal::BackupOwner(const QString& path) const
+{
+    return ::BackupOwner(path, Files().LogPath);
+}
+
 bool TSetJournal::AskGuard(const TGuardQuestion& question) const
 {
     return errorBox_.Ask(tr("The unit on %1 is SN %2; the window's values came from SN %3. Set them anyway?")
@@ -75,6 +80,8 @@ void TSetJournal::SetDone(const TParamRecord& sent, const TSetReport& report)
             changes_.KeepSent(sent);
     } else if (report.Outcome == TSetOutcome::Accepted) {
         TakeAsBaseline(sent);
+    } else if (report.Outcome == TSetOutcome::Unknown) {
+        changes_.MayHoldSent();
     }
 }
 
@@ -86,7 +93,7 @@ void TSetJournal::TakeAsBaseline(const TParamRecord& record)
 
 QString TSetJournal::UnitDescription() const
 {
+    // The port is named beside it while connected.
     const QString serial = knowledge_.Serial();
-    const QString unit = serial.isEmpty() ? tr("unit") : tr("unit SN %1").arg(serial);
-    return QStringLiteral("%1 on %2, %3").arg(unit, knowledge_.Port(), takenAt_);
+    return serial.isEmpty() ? tr("unit, %1").arg(takenAt_) : tr("unit SN %1, %2").arg(serial, takenAt_);
 }

@@ -2,7 +2,7 @@
 
 // What the window knows of the unit of this connection and what a Set
 // leaves behind. Get's record becomes the window's baseline, named after the
-// unit ("unit SN KS20260001234 on /dev/ttyUSB0, 14:02") and tied to its
+// unit ("unit SN KS20260001234, 14:02") and tied to its
 // serial number, so that a Set of those values onto another unit asks
 // first. A Set runs the one Set transaction (link/SetTransaction.h) on what
 // this connection has learnt of its unit: the backup of what the unit holds
@@ -10,6 +10,8 @@
 // the folder "backups" and "kestro-log.csv". The record read back after a
 // Set, or else the one the unit accepted, is the baseline from then on; where
 // the read-back differs from what was sent, the record sent is kept beside it.
+// After a Set whose outcome is unknown the baseline stays, marked as perhaps
+// replaced by the record sent.
 
 #include "link/SetTransaction.h"
 #include "link/UnitKnowledge.h"
@@ -48,6 +50,10 @@ public:
     bool AskGuard(const TGuardQuestion& question) const;
     // After the Set: the new baseline, and the boxes for what could not be written.
     void SetDone(const TParamRecord& sent, const TSetReport& report);
+
+    // The serial number of the unit whose backup the parameter file is, as
+    // its name and the log tell; empty for any other file.
+    QString BackupOwner(const QString& path) const;
 
     // The backups and log lines of the unit: the one of this connection once
     // its serial number has been read, else the one the baseline came from.

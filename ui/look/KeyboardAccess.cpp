@@ -5,9 +5,12 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -81,6 +84,26 @@ void SetTabOrder(QWidget& window)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
+// The next and the previous page from anywhere in the window, a list or a
+// field included (which would take Ctrl+PgDn as a move of its own).
+void SetUpPageKeys(QWidget& window)
+{
+    auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl2"));
+    if (pages == nullptr)
+        return;
+    const auto step = [pages](int by) {
+        pages->setCurrentIndex((pages->currentIndex() + by + pages->count()) % pages->count());
+    };
+    for (const auto& [key, by] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                  std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                  // Ctrl+Shift+Tab: the Shift goes into Backtab.
+                                  std::pair{QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1},
+                                  std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto* shortcut = new QShortcut(key, &window);
+        QObject::connect(shortcut, &QShortcut::activated, pages, [step, by = by] { step(by); });
+    }
+}
+
 }  // namespace
 
 std::vector<TActionKey> ActionKeys()
@@ -94,11 +117,15 @@ std::vector<TActionKey> ActionKeys()
         {"sb_setpar", QKeySequence(Qt::Key_F6)},
         {"sb_trace", QKeySequence(Qt::Key_F8)},
         {"sb_com_open", QKeySequence(Qt::Key_F2)},           // Connect
+        {"sb_com_close", QKeySequence(Qt::SHIFT | Qt::Key_F2)},  // Close serial
+        // Every field at once: not a key to hit by chance.
+        {"sb_default", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)},
     };
 }
 
 void SetUpKeyboard(QWidget& window)
 {
+    SetUpPageKeys(window);
     for (const TActionKey& action : ActionKeys()) {
         auto* button = window.findChild<QAbstractButton*>(QLatin1String(action.button));
         if (button == nullptr)

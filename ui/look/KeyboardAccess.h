@@ -5,6 +5,8 @@
 //   its button's tool tip; function keys and the platform's standard keys for
 //   Open and Save, none of which a field takes as typing (Esc, which ends an
 //   exchange, is the exchange status's own);
+// - Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp
+//   to the previous one, wherever the focus is;
 // - the Tab order goes on from the fields to the serial panel's buttons and
 //   the operate bar (a click on a tool button still leaves the focus where it
 //   was);

@@ -10,6 +10,7 @@
 namespace {
 
 const char* const kWholeText = "wholeText";
+const char* const kBriefText = "briefText";
 // The bar draws its message from this far in to this far before its first
 // permanent widget (QStatusBar's own message rectangle).
 constexpr int kMessageLeft = 6;
@@ -48,9 +49,10 @@ QLabel* TStatusLine::AddLabel(const QString& name, TShare share, bool nextToText
     return label;
 }
 
-void TStatusLine::SetText(QLabel* label, const QString& text)
+void TStatusLine::SetText(QLabel* label, const QString& text, const QString& brief)
 {
     label->setProperty(kWholeText, text);
+    label->setProperty(kBriefText, brief);
     label->setToolTip(text);
     Fit();
 }
@@ -96,25 +98,30 @@ void TStatusLine::Fit()
         if (!ours)
             room -= std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
     }
-    // Whole labels first; the others share what is left, none getting more
-    // than it needs and none less than an even share of what the ones
-    // needing less leave.
-    std::vector<std::pair<const TLabel*, int>> wanted;
-    for (const TLabel& entry : labels_) {
-        if (entry.label->isHidden())
-            continue;
-        const int whole = entry.label->fontMetrics().horizontalAdvance(WholeText(entry.label)) + 1;
-        wanted.push_back({&entry, whole});
-    }
-    std::stable_sort(wanted.begin(), wanted.end(), [](const auto& a, const auto& b) {
-        return a.first->share == b.first->share ? a.second < b.second : a.first->share == TShare::Whole;
-    });
-    int sharing = static_cast<int>(std::count_if(wanted.begin(), wanted.end(),
-                                                 [](const auto& w) { return w.first->share == TShare::Share; }));
-    for (const auto& [entry, whole] : wanted) {
-        const int fair = entry->share == TShare::Whole ? room : room / std::max(1, sharing--);
-        const int width = std::clamp(whole, 0, std::max(0, fair));
-        entry->label->setText(entry->label->fontMetrics().elidedText(WholeText(entry->label), Qt::ElideRight, width));
+    // The first label, then the others in the order they came, each whole
+    // as far as the room left holds it; a later label's brief form keeps its
+    // room from an earlier label.
+    std::vector<const TLabel*> order;
+    for (const TShare share : {TShare::First, TShare::Next})
+        for (const TLabel& entry : labels_)
+            if (entry.share == share && !entry.label->isHidden())
+                order.push_back(&entry);
+    const auto briefWidth = [](const TLabel* entry) {
+        const QString brief = entry->label->property(kBriefText).toString();
+        return brief.isEmpty() ? 0 : entry->label->fontMetrics().horizontalAdvance(brief) + 1;
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const TLabel* entry = order[i];
+        int kept = 0;
+        for (std::size_t later = i + 1; later < order.size(); ++later)
+            kept += briefWidth(order[later]);
+        const int own = std::max(0, entry->share == TShare::First ? room : room - kept);
+        const QFontMetrics metrics = entry->label->fontMetrics();
+        QString text = WholeText(entry->label);
+        if (metrics.horizontalAdvance(text) + 1 > own && briefWidth(entry) > 0)
+            text = entry->label->property(kBriefText).toString();
+        const int width = std::clamp(metrics.horizontalAdvance(text) + 1, 0, own);
+        entry->label->setText(metrics.elidedText(text, Qt::ElideRight, width));
         entry->label->setMaximumWidth(std::max(1, width));
         room -= width;
     }

@@ -19,10 +19,11 @@ class TStatusLine : public QObject {
     Q_OBJECT
 
 public:
-    // Labels that name something steady (the open link, the baseline) get
-    // room first, whole as far as the bar holds them; the others share the
-    // rest (the reason): each whole when it can be, the longest cut first.
-    enum class TShare { Whole, Share };
+    // The label that tells the last action's outcome (the reason) gets room
+    // first; the labels that name something steady (the open link, the
+    // baseline) get the rest, in the order they were added. Each is whole
+    // as far as the room left holds it.
+    enum class TShare { First, Next };
 
     // The bar's one status line, made on first use.
     static TStatusLine& Of(QStatusBar& bar);
@@ -30,8 +31,9 @@ public:
     // A label at the right end of the bar, or with nextToText first after
     // the status text (before the bar's other widgets).
     QLabel* AddLabel(const QString& name, TShare share, bool nextToText = false);
-    // The label's whole text; shown cut as the room allows.
-    void SetText(QLabel* label, const QString& text);
+    // The label's whole text; shown cut as the room allows, or, where a
+    // brief form is given, that form when the whole does not fit.
+    void SetText(QLabel* label, const QString& text, const QString& brief = QString());
     static QString WholeText(const QLabel* label);
 
     // Shares the room out again (the bar does this itself when its size,

@@ -6,29 +6,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
-
-// What each language is called in an option or the settings file, and the
-// catalogues that hold it (empty: the source texts).
-struct TLanguageEntry {
-    TWindowLanguage language;
-    const char* name;
-    const char* catalogue;   // the window's, built into the program
-    const char* qtCatalogue; // Qt's own, from Qt's translations folder
-};
-
-const TLanguageEntry kLanguages[] = {
-    {TWindowLanguage::English, "en", "", ""},
-    {TWindowLanguage::SimplifiedChinese, "zh_CN", ":/i18n/kestro_zh_CN.qm", "qtbase_zh_CN"},
-};
-
-const TLanguageEntry& EntryOf(TWindowLanguage language)
-{
-    for (const TLanguageEntry& entry : kLanguages)
-        if (entry.language == language)
-            return entry;
-    return kLanguages[0];
-}
 
 // Simplified Chinese is written in mainland China and Singapore; "zh" alone
 // and the script tag "Hans" name it too. Traditional Chinese ("zh_TW",
@@ -45,7 +26,42 @@ bool IsEnglish(const QString& name)
     return name == QLatin1String("en") || name.startsWith(QLatin1String("en_")) || name.startsWith(QLatin1String("en-"));
 }
 
+// The window's languages, the one table of them: the names --lang, its help
+// and the settings file take, the user's languages each stands for, and
+// whether a catalogue holds it (the build makes one for each that is
+// translated, from translations/kestro_NAME.ts; LanguageTest holds the two
+// to each other). A user language is looked up row by row.
+struct TLanguageEntry {
+    TWindowLanguage language;
+    const char* name;
+    bool (*spokenAs)(const QString& userLanguage);
+    // The window's catalogue :/i18n/kestro_NAME.qm, built into the program,
+    // and Qt's own, qtbase_NAME in Qt's translations folder; false: the
+    // source texts.
+    bool translated;
+};
+
+const TLanguageEntry kLanguages[] = {
+    {TWindowLanguage::SimplifiedChinese, "zh_CN", IsSimplifiedChinese, true},
+    {TWindowLanguage::English, "en", IsEnglish, false},
+};
+
+// Every language has its row.
+const TLanguageEntry& EntryOf(TWindowLanguage language)
+{
+    return *std::find_if(std::begin(kLanguages), std::end(kLanguages),
+                         [language](const TLanguageEntry& entry) { return entry.language == language; });
+}
+
 }  // namespace
+
+QStringList LanguageNames()
+{
+    QStringList names;
+    for (const TLanguageEntry& entry : kLanguages)
+        names << QLatin1String(entry.name);
+    return names;
+}
 
 std::optional<TWindowLanguage> LanguageNamed(const QString& name)
 {
@@ -57,12 +73,10 @@ std::optional<TWindowLanguage> LanguageNamed(const QString& name)
 
 TWindowLanguage LanguageForUser(const QStringList& userLanguages)
 {
-    for (const QString& name : userLanguages) {
-        if (IsSimplifiedChinese(name))
-            return TWindowLanguage::SimplifiedChinese;
-        if (IsEnglish(name))
-            return TWindowLanguage::English;
-    }
+    for (const QString& name : userLanguages)
+        for (const TLanguageEntry& entry : kLanguages)
+            if (entry.spokenAs(name))
+                return entry.language;
     return TWindowLanguage::English;
 }
 
@@ -84,15 +98,18 @@ QString SettingsLanguage(const QString& settingsFile)
 TWindowTranslations::TWindowTranslations(TWindowLanguage language)
 {
     const TLanguageEntry& entry = EntryOf(language);
+    if (!entry.translated)
+        return;
     const auto install = [this](const QString& file, const QString& folder) {
         auto translator = std::make_unique<QTranslator>();
-        if (file.isEmpty() || !translator->load(file, folder))
+        if (!translator->load(file, folder))
             return;
         QCoreApplication::installTranslator(translator.get());
         translators_.push_back(std::move(translator));
     };
-    install(QLatin1String(entry.catalogue), QString());
-    install(QLatin1String(entry.qtCatalogue), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const QString name = QLatin1String(entry.name);
+    install(QStringLiteral(":/i18n/kestro_%1.qm").arg(name), QString());
+    install(QStringLiteral("qtbase_%1").arg(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 TWindowTranslations::~TWindowTranslations()

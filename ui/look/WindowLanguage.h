@@ -17,7 +17,10 @@ class QTranslator;
 
 enum class TWindowLanguage { English, SimplifiedChinese };
 
-// A --lang or settings value: "zh_CN" or "en"; nothing for anything else.
+// The names the --lang option and the settings file take, one a language,
+// in the order the help lists them: "zh_CN", "en".
+QStringList LanguageNames();
+// A --lang or settings value: one of LanguageNames(); nothing for anything else.
 std::optional<TWindowLanguage> LanguageNamed(const QString& name);
 // The language of the first of the user's languages that the window speaks
 // ("zh", "zh_CN", "zh_SG", "zh-Hans..." or any "en..."); English when none does.

@@ -3,6 +3,8 @@
 #include "ui/settings/IniFile.h"
 #include "link/SerialLine.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <iterator>
 
@@ -10,15 +12,36 @@ namespace {
 
 const QString kSection = QStringLiteral("serial");
 
-// The panel's lists in their order: cbbaudrate holds BaudRates(), cgStopbit
-// "2" and "1", cbParitybit none, odd, even.
-const TStopBits kStopBits[] = {TStopBits::Two, TStopBits::One};
-const TParity kParities[] = {TParity::None, TParity::Odd, TParity::Even};
+// An item of one of the panel's lists: its text (marked for the form's
+// catalogue where it is translated) and the setting it chooses.
+template <class T>
+struct TPanelItem {
+    const char* text;
+    T value;
+};
+
+// The stop-bit and parity lists (cgStopbit, cbParitybit) in list order: the
+// settings file keeps their positions, so this order is its format. The baud
+// list (cbbaudrate) holds BaudRates().
+const TPanelItem<TStopBits> kStopBits[] = {{"2", TStopBits::Two}, {"1", TStopBits::One}};
+const TPanelItem<TParity> kParities[] = {{QT_TRANSLATE_NOOP("TForm1Design", "NONE"), TParity::None},
+                                         {QT_TRANSLATE_NOOP("TForm1Design", "ODD"), TParity::Odd},
+                                         {QT_TRANSLATE_NOOP("TForm1Design", "EVEN"), TParity::Even}};
 
 template <class T, std::size_t N>
-int PositionOf(const T (&items)[N], const T& item)
+int PositionOf(const TPanelItem<T> (&items)[N], const T& value)
 {
-    return static_cast<int>(std::find(items, items + N, item) - items);
+    const auto found = std::find_if(items, items + N, [&value](const TPanelItem<T>& item) { return item.value == value; });
+    return static_cast<int>(found - items);
+}
+
+template <class T, std::size_t N>
+QStringList TextsOf(const TPanelItem<T> (&items)[N])
+{
+    QStringList texts;
+    for (const TPanelItem<T>& item : items)
+        texts << QCoreApplication::translate("TForm1Design", item.text);
+    return texts;
 }
 
 }  // namespace
@@ -64,8 +87,19 @@ TLineSettings TSerialPanelSettings::LineSettings() const
     TLineSettings settings;
     settings.PortText = port;
     settings.Baud = within(baudIndex, BaudRates().size()) ? BaudRates()[static_cast<std::size_t>(baudIndex)] : 0;
-    settings.StopBits = within(stopBitIndex, std::size(kStopBits)) ? kStopBits[stopBitIndex] : TStopBits::Two;
-    settings.Parity = within(parityIndex, std::size(kParities)) ? kParities[parityIndex] : TParity::AsThePortHasIt;
+    settings.StopBits = within(stopBitIndex, std::size(kStopBits)) ? kStopBits[stopBitIndex].value : TStopBits::Two;
+    settings.Parity =
+        within(parityIndex, std::size(kParities)) ? kParities[parityIndex].value : TParity::AsThePortHasIt;
     settings.SwitchText = switchText;
     return settings;
+}
+
+QStringList TSerialPanelSettings::StopBitItems()
+{
+    return TextsOf(kStopBits);
+}
+
+QStringList TSerialPanelSettings::ParityItems()
+{
+    return TextsOf(kParities);
 }

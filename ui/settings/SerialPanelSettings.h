@@ -5,6 +5,7 @@
 // the connect switch command.
 
 #include <QString>
+#include <QStringList>
 
 struct TLineSettings;
 
@@ -25,7 +26,12 @@ struct TSerialPanelSettings {
     bool Write(const QString& path) const;
 
     // The panel's list positions as line settings: baud from its position in
-    // BaudRates(), position 1 of the stop bits is one stop bit, parity none,
-    // odd, even; any other position chooses nothing.
+    // BaudRates(), stop bits and parity from their lists' items; any other
+    // position chooses nothing.
     TLineSettings LineSettings() const;
+
+    // The items of the panel's stop-bit and parity lists, in list order, in
+    // the window's language.
+    static QStringList StopBitItems();
+    static QStringList ParityItems();
 };

@@ -20,7 +20,6 @@ public:
     bool Started() const { return !portPath_.isEmpty(); }
     // The pseudo-terminal to open, as the sim printed it.
     const QString& PortPath() const { return portPath_; }
-    pid_t Pid() const { return pid_; }
     // Ends the sim (SIGTERM) and waits for it; true when it exited with 0.
     bool Stop();
     // Sends a signal (SIGUSR1 unplugs the port).
