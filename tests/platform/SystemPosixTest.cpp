@@ -123,7 +123,7 @@ TEST_F(PlatformFiles, AReplacedFileKeepsItsModeAndANewOneGetsTheModeAsked)
         const mode_t mask = umask(c.mask);
         const TSystemResult written = ReplaceFileWhole(Path(c.name), Bytes(690, 'n'), c.newFileMode);
         umask(mask);
-        ASSERT_TRUE(written.Ok()) << written.Text.toStdString();
+        ASSERT_TRUE(written.Ok()) << written.Reason().Text.toStdString();
         EXPECT_EQ(ReadAll(Path(c.name)), Bytes(690, 'n'));
         EXPECT_EQ(ModeOf(Path(c.name)), c.expected);
     }
