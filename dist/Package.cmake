@@ -1,11 +1,16 @@
 # Install rules and the Debian package (cpack, run by scripts/package): the
 # three programs, the desktop entry, the icon, the AppStream metainfo and the
-# manual pages made from the programs' --help.
+# manual pages made from the programs' --help. On Windows: the programs' own
+# resources, what they load and the installer (dist/windows/).
 include(${CMAKE_CURRENT_LIST_DIR}/Identity.cmake)
 include(GNUInstallDirs)
 
 set(dist_source ${CMAKE_CURRENT_LIST_DIR})
 set(dist_build ${CMAKE_BINARY_DIR}/dist)
+if(WIN32)
+  include(${dist_source}/windows/WindowsPackage.cmake)
+  return()
+endif()
 set(kestro_programs kestro kestro-cli kestro-sim)
 
 # cpack installs what kestro-dist has built; it does not build every test first.
@@ -99,7 +104,7 @@ add_dependencies(kestro-dist ${kestro_programs})
 # The Debian package: build/kestro_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestro)
-set(CPACK_PACKAGE_VENDOR "The Kestro developers")
+set(CPACK_PACKAGE_VENDOR ${KESTRO_VENDOR})
 set(CPACK_PACKAGE_CONTACT ${KESTRO_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration tool for cellular serial data units")
 set(CPACK_PACKAGE_DESCRIPTION [[

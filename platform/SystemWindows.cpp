@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -23,8 +22,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -94,22 +91,24 @@ void Disarm(int slot)
         Slots[slot].state.store(Free);
 }
 
-// Creates the file at path (never one that exists), readable and writable,
-// and arms a slot that removes it. The slot's index, or -1 with errno set.
-int CreateGuardedFile(const QString& path, int mode, int* fd)
+// Creates the file at path (never one that exists) and arms a slot that
+// removes it. Files here have no mode: the folder's permissions apply. The
+// slot's index, or -1 with the system's error set.
+int CreateGuardedFile(const QString& path, HANDLE* file)
 {
     const int index = ClaimSlot();
     if (index < 0) {
-        errno = EMFILE;
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
         return -1;
     }
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    const int permission = (mode & 0200) ? (_S_IREAD | _S_IWRITE) : _S_IREAD;
-    if (_wsopen_s(fd, name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
-                  permission)
-        != 0) {
-        SetLastError(static_cast<DWORD>(_doserrno));
+    // Shared for deleting, so the console handler can remove it while open.
+    *file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (*file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
         Disarm(index);
+        SetLastError(error);
         return -1;
     }
     TSlot& slot = Slots[index];
@@ -119,19 +118,21 @@ int CreateGuardedFile(const QString& path, int mode, int* fd)
     return index;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes)
+// Writes all of bytes; false with the system's error set when it cannot.
+bool WriteAll(HANDLE file, const QByteArray& bytes)
 {
     const char* next = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const int n = _write(fd, next, static_cast<unsigned>(std::min<qsizetype>(left, 1 << 30)));
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
+        DWORD written = 0;
+        if (!WriteFile(file, next, static_cast<DWORD>(std::min<qsizetype>(left, 1 << 30)), &written, nullptr))
+            return false;
+        if (written == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
             return false;
         }
-        next += n;
-        left -= n;
+        next += written;
+        left -= written;
     }
     return true;
 }
@@ -141,9 +142,10 @@ TSystemResult NotARegularFile()
     return Failure(TSystemError{ERROR_INVALID_FUNCTION, QStringLiteral("not a regular file")});
 }
 
-TSystemResult FromErrno(int error)
+TSystemResult LastFailure(long fallback)
 {
-    return Failure(TSystemError{error, QString::fromLocal8Bit(std::strerror(error))});
+    const long error = static_cast<long>(GetLastError());
+    return SystemFailure(error != 0 ? error : fallback);
 }
 
 } // namespace
@@ -230,23 +232,33 @@ TSystemResult ReplaceFileWhole(const QString& path, const QByteArray& bytes, int
 
 TSystemResult CreateNewFile(const QString& path, const QByteArray& bytes)
 {
-    int fd = -1;
-    const int slot = CreateGuardedFile(path, 0600, &fd);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const int slot = CreateGuardedFile(path, &file);
     if (slot < 0)
-        return FromErrno(errno);
-    bool ok = WriteAll(fd, bytes) && _commit(fd) == 0 && _filelengthi64(fd) == bytes.size();
-    const int error = ok ? 0 : (errno != 0 ? errno : EIO);
-    if (_close(fd) != 0 && ok)
+        return LastFailure(ERROR_CANNOT_MAKE);
+    LARGE_INTEGER size {};
+    bool ok = WriteAll(file, bytes) && FlushFileBuffers(file) && GetFileSizeEx(file, &size);
+    TSystemResult result = ok ? TSystemResult{} : LastFailure(ERROR_WRITE_FAULT);
+    if (ok && size.QuadPart != bytes.size()) {
         ok = false;
+        result = SystemFailure(ERROR_WRITE_FAULT);
+    }
+    if (!CloseHandle(file) && ok) {
+        ok = false;
+        result = LastFailure(ERROR_WRITE_FAULT);
+    }
     if (!ok)
-        _wunlink(QDir::toNativeSeparators(path).toStdWString().c_str());
+        DeleteFileW(QDir::toNativeSeparators(path).toStdWString().c_str());
     Disarm(slot);
-    return ok ? TSystemResult{} : FromErrno(error != 0 ? error : EIO);
+    return result;
 }
 
 TSystemResult SyncFileDescriptor(int fd)
 {
-    return _commit(fd) == 0 ? TSystemResult{} : FromErrno(errno);
+    if (_commit(fd) == 0)
+        return {};
+    // The CRT keeps the system's error beside errno; a bad descriptor has none.
+    return SystemFailure(_doserrno != 0 ? static_cast<long>(_doserrno) : ERROR_INVALID_HANDLE);
 }
 
 TSystemResult SyncFile(QFileDevice& file)
@@ -260,11 +272,23 @@ QByteArray NativeLineEnding() { return QByteArrayLiteral("\r\n"); }
 
 // ---- Language ----
 
-QStringList UserLanguages() { return QLocale::system().uiLanguages(); }
+// The system names them "zh-CN"; the callers take "zh_CN".
+QStringList UserLanguages()
+{
+    QStringList languages = QLocale::system().uiLanguages();
+    for (QString& language : languages)
+        language.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return languages;
+}
 
 // ---- Terminal ----
 
-bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+// A console, not just any character device (_isatty says yes to NUL too).
+bool StandardErrorIsTerminal()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
 
 // ---- Serial ports ----
 
@@ -356,7 +380,7 @@ std::unique_ptr<TSignalGuard> TSignalGuard::ForPort(qintptr portHandle, const QB
     return std::unique_ptr<TSignalGuard>(new TSignalGuard(index));
 }
 
-std::unique_ptr<TSignalGuard> TSignalGuard::ForNewTempFile(QByteArray& pathTemplate, int* fd, int mode)
+std::unique_ptr<TSignalGuard> TSignalGuard::ForNewTempFile(QByteArray& pathTemplate, int* fd, int)
 {
     static const char kNameChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     if (!pathTemplate.endsWith("XXXXXX")) {
@@ -366,11 +390,22 @@ std::unique_ptr<TSignalGuard> TSignalGuard::ForNewTempFile(QByteArray& pathTempl
     for (int attempt = 0; attempt < 100; ++attempt) {
         for (qsizetype i = pathTemplate.size() - 6; i < pathTemplate.size(); ++i)
             pathTemplate[i] = kNameChars[QRandomGenerator::global()->bounded(int{sizeof kNameChars - 1})];
-        const int slot = CreateGuardedFile(QFile::decodeName(pathTemplate), mode, fd);
-        if (slot >= 0)
-            return std::unique_ptr<TSignalGuard>(new TSignalGuard(slot));
-        if (errno != EEXIST)
+        HANDLE file = INVALID_HANDLE_VALUE;
+        const int slot = CreateGuardedFile(QFile::decodeName(pathTemplate), &file);
+        if (slot < 0) {
+            if (GetLastError() == ERROR_FILE_EXISTS)
+                continue;
             return nullptr;
+        }
+        *fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+        if (*fd < 0) {
+            CloseHandle(file);
+            DeleteFileW(Slots[slot].path.c_str());
+            Disarm(slot);
+            SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+            return nullptr;
+        }
+        return std::unique_ptr<TSignalGuard>(new TSignalGuard(slot));
     }
     return nullptr;
 }

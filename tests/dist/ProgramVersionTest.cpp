@@ -27,8 +27,12 @@ TRun Run(const QString& program, const QStringList& arguments)
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    // Text lines of a Windows program end in "\r\n".
+    const auto text = [](const QByteArray& bytes) {
+        return QString::fromUtf8(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    };
+    run.out = text(process.readAllStandardOutput());
+    run.err = text(process.readAllStandardError());
     return run;
 }
 
@@ -46,7 +50,9 @@ private slots:
         QTest::newRow("kestro") << KESTRO_PATH << "kestro" << QStringList{"--version"};
         QTest::newRow("kestro-cli") << KESTRO_CLI_PATH << "kestro-cli" << QStringList{"--version"};
         QTest::newRow("kestro-cli, with a command") << KESTRO_CLI_PATH << "kestro-cli" << QStringList{"get", "--version"};
+#ifdef KESTRO_SIM_PATH
         QTest::newRow("kestro-sim") << KESTRO_SIM_PATH << "kestro-sim" << QStringList{"--version"};
+#endif
     }
 
     void versionOption()

@@ -195,7 +195,7 @@ TEST_F(SetLogFile, ALogThatCannotBeOpenedSaysWhy)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(kSetLogFileName)));  // a folder in its place
     const TSetLogResult written = AppendSetLog(Path(), Entry(QStringLiteral("Set parameter success")));
     ASSERT_FALSE(written);
-    EXPECT_TRUE(ReasonText(written.Reason()).startsWith(QStringLiteral("the set log %1 cannot be written (").arg(Path())))
+    EXPECT_TRUE(ReasonText(written.Reason()).startsWith(QStringLiteral("the set log %1 cannot be written (").arg(QDir::toNativeSeparators(Path()))))
         << ReasonText(written.Reason()).toStdString();
 }
 
@@ -217,7 +217,7 @@ TEST_F(SetLogFile, ALogOfEarlierColumnsIsLeftAloneAndANewOneBeginsBesideIt)
     EXPECT_EQ(first->Path, beside);
     EXPECT_TRUE(first->Note.contains(QStringLiteral("kestro-log.csv has the columns of an earlier version")))
         << first->Note.toStdString();
-    EXPECT_TRUE(first->Note.contains(beside)) << first->Note.toStdString();
+    EXPECT_TRUE(first->Note.contains(QDir::toNativeSeparators(beside))) << first->Note.toStdString();
 
     const TSetLogResult second = AppendSetLog(Path(), Entry(QStringLiteral("Set parameter failed cause by timeout")));
     ASSERT_TRUE(second);
