@@ -22,6 +22,9 @@ add_custom_command(OUTPUT ${KESTRO_ICO}
   COMMAND ${KESTRO_MAGICK} ${icon_pngs} ${KESTRO_ICO}
   DEPENDS ${icon_pngs}
   VERBATIM)
+# A target of its own: the programs' resources wait for it, and it waits for
+# nothing of theirs.
+add_custom_target(kestro_icon DEPENDS ${KESTRO_ICO})
 
 # Each program's resource: the icon and the version Explorer shows.
 set(KESTRO_RC_VERSION "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},0,0")
@@ -36,6 +39,7 @@ foreach(entry "kestro=Kestro, the DTU configuration window" "kestro-cli=Kestro's
   configure_file(${win_source}/Program.rc.in ${rc} @ONLY)
   target_sources(${KESTRO_RC_PROGRAM} PRIVATE ${rc})
   set_source_files_properties(${rc} TARGET_DIRECTORY ${KESTRO_RC_PROGRAM} PROPERTIES OBJECT_DEPENDS ${KESTRO_ICO})
+  add_dependencies(${KESTRO_RC_PROGRAM} kestro_icon)
 endforeach()
 # The window opens no console; kestro-cli is a console program.
 set_target_properties(kestro PROPERTIES WIN32_EXECUTABLE ON)
