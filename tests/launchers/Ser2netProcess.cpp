@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int ListenTimeoutMs = 5000;
+// A hang limit, not a timing: the loop ends as soon as every accepter listens.
+constexpr int ListenTimeoutMs = 60000;
 constexpr int StartTries = 3;
 
 // count loopback ports free now, all different. ser2net binds them a moment

@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr int kStartTimeoutMs = 5000;
+// A hang limit, not a timing: the sim prints its port at once, but a fully
+// loaded machine may take seconds to start it.
+constexpr int kStartTimeoutMs = 60000;
 
 QString ReadFirstLine(int fd)
 {
