@@ -235,6 +235,11 @@ TReason WaitFailure(TLink& link, std::uint32_t seconds, TReasonKind silenceKind)
 }
 
 void SendCloseRequest(TLink& link) { SendEmptyRequest(link, CmdClose); }
+
+QString CloseRequestText()
+{
+    return QString::fromLatin1(BuildWireFrame(CmdClose).toHex(' ').toUpper());
+}
 void SendGetParams(TLink& link) { SendEmptyRequest(link, CmdGetParams); }
 void SendGetInfo(TLink& link) { SendEmptyRequest(link, CmdGetInfo); }
 

@@ -73,6 +73,8 @@ TConnectResult ConnectOnOpenPort(TLink& link, const QString& switchText, const T
 // Close serial: sends the close request, marks the unit out of
 // configuration mode and closes the port; waits for nothing. The caller shows StatusSerialClosed.
 void CloseSerial(TLink& link);
+// The close request's bytes as a technician reads them in the trace: "AA 02 06 00 B2 BB".
+QString CloseRequestText();
 
 // Get, first step: empty the buffer, drop what waits at the port, send the
 // get-parameters request, show "Get parameter...", wait 3 s. Fails when no

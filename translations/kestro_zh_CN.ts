@@ -526,6 +526,10 @@ Qt %2（构建于 Qt %3）
         <source>the window closes when the Set has ended</source>
         <translation>设置结束后窗口将关闭</translation>
     </message>
+    <message>
+        <source>the close request was sent (%1)</source>
+        <translation>已发送关闭请求（%1）</translation>
+    </message>
 </context>
 <context>
     <name>TExchangeStatus</name>
@@ -552,6 +556,14 @@ Qt %2（构建于 Qt %3）
     <message>
         <source>%1; see Trace</source>
         <translation>%1；见“跟踪”</translation>
+    </message>
+    <message>
+        <source>Send close request</source>
+        <translation>发送关闭请求</translation>
+    </message>
+    <message>
+        <source>A unit left in configuration mode (by a run that ended early) ignores the switch command: this sends it the close request alone, which brings it back to transmit mode. Only for such a unit: one in transmit mode passes the request on to its centres as data.</source>
+        <translation>留在配置模式的设备（上次运行提前结束所致）不应答切换命令：此按钮只向它发送关闭请求，使它回到透传模式。仅用于这样的设备：处于透传模式的设备会把该请求当作数据转发给中心。</translation>
     </message>
 </context>
 <context>

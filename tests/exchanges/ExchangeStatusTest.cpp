@@ -43,6 +43,8 @@ private slots:
         QCOMPARE(Reason(w), QStringLiteral("the port does not exist"));
         QCOMPARE(w.Find<QLabel>("lb_reason")->text(), Reason(w));
         QVERIFY(w.Find<QLabel>("lb_reason")->isVisible());
+        // A port that did not open reached no unit: nothing to offer.
+        QVERIFY(!w.Find<QPushButton>("bt_close_request")->isVisible());
     }
 
     void reasonOfAMuteUnit()
@@ -58,6 +60,31 @@ private slots:
         QVERIFY(w.Find<QLabel>("lb_reason")->text().startsWith(QLatin1String("no answer to the switch command")));
         QCoreApplication::processEvents();
         QCOMPARE(w.Window().width(), width);
+    }
+
+    // A unit left in configuration mode ignores the switch command: after the
+    // unanswered Connect the window offers the close request alone, which
+    // brings the unit back, and the offer goes with the next status text.
+    void closeRequestOfferedAfterAnUnansweredConnectFreesAUnitLeftInConfigurationMode()
+    {
+        TWindowOnSim w({"--config-mode", "--deaf-in-config-mode"});
+        QVERIFY(w.Ready());
+        QPushButton* offer = w.Find<QPushButton>("bt_close_request");
+        QVERIFY(!offer->isVisible());
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("connect DTU failed"));
+        QCoreApplication::processEvents();
+        QVERIFY(offer->isVisible());
+        QVERIFY(offer->width() >= offer->sizeHint().width());
+        offer->click();
+        QCOMPARE(w.Status(), QStringLiteral("Serial closed"));
+        QCOMPARE(Reason(w), QStringLiteral("the close request was sent (AA 02 06 00 B2 BB)"));
+        QVERIFY(!offer->isVisible());
+        QCOMPARE(w.EnabledExchangeButtons(), DisconnectedButtons());
+        QVERIFY(ShowsConnected(w, false));
+        w.PressConnect();
+        QCOMPARE(w.Status(), QStringLiteral("Connected DTU"));
+        QVERIFY(!offer->isVisible());
     }
 
     void progressOfASlowGetAndItsEnd()

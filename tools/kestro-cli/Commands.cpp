@@ -12,9 +12,9 @@
 #include "UnitSession.h"
 #include "UnitsFile.h"
 
+#include "link/Exchanges.h"
 #include "link/ports/PortName.h"
 #include "link/SerialLine.h"
-#include "link/WireFrame.h"
 #include "params/BuildRules.h"
 #include "params/ParamBackup.h"
 #include "params/RecordCheck.h"
@@ -411,8 +411,7 @@ int Close(const TCliArgs& args)
 {
     return RunOnEachPort(args, args.ports, {}, [&](TUnitWork& unit) {
         SendCloseRequestAlone(unit.port, args.line, unit.trace);
-        const QString sent = QStringLiteral("close request sent (%1)")
-                                 .arg(QString::fromLatin1(BuildWireFrame(CmdClose).toHex(' ').toUpper()));
+        const QString sent = QStringLiteral("close request sent (%1)").arg(CloseRequestText());
         PrintLine(unit.prefix + sent);
         return sent;
     });

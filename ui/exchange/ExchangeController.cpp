@@ -109,6 +109,23 @@ void TExchangeController::Connect(const TLineSettings& settings)
         ShowOutcome(StatusText(OutcomeOf(result)), ReasonOf(result));
         if (result)
             view_.ShowVersion(result->Version);
+        else if (result.Reason().Kind == TReasonKind::NoSwitchAnswer)
+            status_->OfferCloseRequest([this, settings] { SendCloseRequestAlone(settings); });
+    });
+}
+
+void TExchangeController::SendCloseRequestAlone(const TLineSettings& settings)
+{
+    Run(TExchangeLock::TPointer::Keep, 0, [&](TExchangeLock&) {
+        const TOpenResult open = OpenPort(link_, settings, view_.ShowStatus);
+        if (!open) {
+            status_->ShowReason(ReasonOf(open));
+            return;
+        }
+        ::CloseSerial(link_);
+        view_.ShowStatus(StatusShown(StatusSerialClosed));
+        status_->AddNote(QCoreApplication::translate("TExchangeController", "the close request was sent (%1)")
+                             .arg(CloseRequestText()));
     });
 }
 

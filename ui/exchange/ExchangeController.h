@@ -49,6 +49,10 @@ public:
 
     void Connect(const TLineSettings& settings);
     void CloseSerial();
+    // The close request alone on a port opened for it, for a unit left in
+    // configuration mode: no switch command, no reply awaited. Offered
+    // after a Connect that the unit did not answer.
+    void SendCloseRequestAlone(const TLineSettings& settings);
     // True once the record and the device information are shown.
     bool Get();
     // The window's record onto the unit, read back when verify is set; the

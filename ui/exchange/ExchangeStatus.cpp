@@ -14,6 +14,8 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include <utility>
+
 namespace {
 
 constexpr int PollMs = 100;
@@ -51,27 +53,45 @@ TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& 
       reason_(line_.AddLabel(QStringLiteral("lb_reason"), TStatusLine::TShare::First, true)),
       progress_(new QProgressBar(statusBar)),
       cancel_(new QPushButton(QCoreApplication::translate("TExchangeStatus", "Cancel"), statusBar)),
+      closeRequest_(new QPushButton(QCoreApplication::translate("TExchangeStatus", "Send close request"), statusBar)),
       escape_(new QShortcut(QKeySequence(Qt::Key_Escape), window))
 {
     progress_->setObjectName(QStringLiteral("pb_transfer"));
     cancel_->setObjectName(QStringLiteral("bt_cancel"));
+    closeRequest_->setObjectName(QStringLiteral("bt_close_request"));
+    closeRequest_->setToolTip(QCoreApplication::translate(
+        "TExchangeStatus",
+        "A unit left in configuration mode (by a run that ended early) ignores the switch command: this sends it "
+        "the close request alone, which brings it back to transmit mode. Only for such a unit: one in transmit "
+        "mode passes the request on to its centres as data."));
     cancel_->setToolTip(QCoreApplication::translate("TExchangeStatus", "End the exchange (%1)").arg(escape_->key().toString(QKeySequence::NativeText)));
     // As wide as its longest text, whatever the labels beside it need.
     progress_->setFixedWidth(progress_->fontMetrics().horizontalAdvance(QCoreApplication::translate("TExchangeStatus", "000 of 000 bytes, 00 s left")) + 24);
     // Reason, progress and Cancel stand next to the status text, the open link after them.
     statusBar->insertPermanentWidget(1, progress_);
     statusBar->insertPermanentWidget(2, cancel_);
+    statusBar->insertPermanentWidget(3, closeRequest_);
     linkName_ = line_.AddLabel(QStringLiteral("lb_link"), TStatusLine::TShare::Next);
     linkName_->hide();
     progress_->hide();
     cancel_->hide();
+    closeRequest_->hide();
     reason_->hide();
     escape_->setEnabled(false);
     // A new status text is a new action's: the reason of the one before goes.
-    connect(statusBar, &QStatusBar::messageChanged, this, [this] { ShowText(QString()); });
+    connect(statusBar, &QStatusBar::messageChanged, this, [this] {
+        ShowText(QString());
+        closeRequest_->hide();
+    });
     const auto stop = [this] { link_.RequestStop(); };
     connect(cancel_, &QPushButton::clicked, this, stop);
     connect(escape_, &QShortcut::activated, this, stop);
+    connect(closeRequest_, &QPushButton::clicked, this, [this] {
+        closeRequest_->hide();
+        // The exchange it starts may make the offer again: the call runs on a copy.
+        const std::function<void()> send = sendCloseRequest_;
+        send();
+    });
     poll_.setInterval(PollMs);
     connect(&poll_, &QTimer::timeout, this, [this] { ShowProgress(); });
 }
@@ -79,6 +99,7 @@ TExchangeStatus::TExchangeStatus(QStatusBar* statusBar, QWidget* window, TLink& 
 void TExchangeStatus::Begin(std::uint32_t lineBytes)
 {
     ShowReason(TReason{});
+    closeRequest_->hide();
     HoldCancel(false);
     const bool showBar = link_.LineBaud() != 0 && LineTimeMs(lineBytes, link_.LineBaud()) > ShowBarAboveMs;
     cancel_->show();
@@ -152,6 +173,12 @@ void TExchangeStatus::LinkOpened(const TLineSettings& settings)
 {
     line_.SetText(linkName_, QStringLiteral("%1 \u00b7 %2").arg(settings.PortText).arg(settings.Baud));
     ShowConnection();
+}
+
+void TExchangeStatus::OfferCloseRequest(std::function<void()> send)
+{
+    sendCloseRequest_ = std::move(send);
+    closeRequest_->show();
 }
 
 void TExchangeStatus::ShowConnection()

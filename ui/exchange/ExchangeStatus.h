@@ -7,7 +7,9 @@
 // words, with the same text as tool tip, until the status text changes.
 // While connected, it names the open link (port and speed) and holds the
 // serial panel's inputs greyed: the link keeps the settings it was opened
-// with until Close serial.
+// with until Close serial. After a Connect that the unit did not answer, it
+// offers the close request alone: a unit left in configuration mode ignores
+// the switch command, and only the close request brings it back.
 
 #include <QObject>
 #include <QTimer>
@@ -59,6 +61,9 @@ public:
     void HoldWhileConnected(const QList<QWidget*>& inputs);
     // Connect has opened the link with these settings.
     void LinkOpened(const TLineSettings& settings);
+    // Offers "Send close request" beside the reason until the status text
+    // changes or an exchange begins; pressing it calls send.
+    void OfferCloseRequest(std::function<void()> send);
 
 private:
     void ShowProgress();
@@ -73,6 +78,8 @@ private:
     QList<QWidget*> panel_;
     QProgressBar* progress_;
     QPushButton* cancel_;
+    QPushButton* closeRequest_;
+    std::function<void()> sendCloseRequest_;
     QShortcut* escape_;
     QTimer poll_;
 };
