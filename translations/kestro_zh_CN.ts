@@ -8,11 +8,6 @@
         <translation>关于 Kestro</translation>
     </message>
     <message>
-        <source>English</source>
-        <comment>the name of the window&apos;s language</comment>
-        <translation>简体中文 (zh_CN)</translation>
-    </message>
-    <message>
         <source>Kestro %1
 Configures cellular serial data units (DTU) over a serial port.
 
@@ -580,18 +575,6 @@ Qt %2（构建于 Qt %3）
         <translation>仍然关闭吗？</translation>
     </message>
     <message>
-        <source>Compare</source>
-        <translation>比较</translation>
-    </message>
-    <message>
-        <source>The fields that differ from the baseline or from a file</source>
-        <translation>与基准或文件不同的字段</translation>
-    </message>
-    <message>
-        <source>History: this unit&apos;s backups and Sets; compare a backup or restore it</source>
-        <translation>历史：此设备的备份和设置记录；可比较或恢复备份</translation>
-    </message>
-    <message>
         <source>Read parameter file failed</source>
         <translation>读取参数文件失败</translation>
     </message>
@@ -1016,6 +999,30 @@ Qt %2（构建于 Qt %3）
         <comment>debug level</comment>
         <translation>无</translation>
     </message>
+    <message>
+        <source>Compare</source>
+        <translation>比较</translation>
+    </message>
+    <message>
+        <source>The fields that differ from the baseline or from a file</source>
+        <translation>与基准或文件不同的字段</translation>
+    </message>
+    <message>
+        <source>History: this unit&apos;s backups and Sets; compare a backup or restore it</source>
+        <translation>历史：此设备的备份和设置记录；可比较或恢复备份</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>校验</translation>
+    </message>
+    <message>
+        <source>After Set, read the record back and compare it with what was sent</source>
+        <translation>设置后回读参数，并与发送的参数比较</translation>
+    </message>
+    <message>
+        <source>About Kestro</source>
+        <translation>关于 Kestro</translation>
+    </message>
 </context>
 <context>
     <name>THistoryDialog</name>
@@ -1179,17 +1186,6 @@ Qt %2（构建于 Qt %3）
     <message>
         <source>Unable to write to %1</source>
         <translation>无法写入 %1</translation>
-    </message>
-</context>
-<context>
-    <name>TVerifyBox</name>
-    <message>
-        <source>Verify</source>
-        <translation>校验</translation>
-    </message>
-    <message>
-        <source>After Set, read the record back and compare it with what was sent</source>
-        <translation>设置后回读参数，并与发送的参数比较</translation>
     </message>
 </context>
 </TS>

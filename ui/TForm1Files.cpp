@@ -14,7 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-void TForm1::SpeedButton1Click(QObject* /*Sender*/)
+void TForm1::SpeedButton1Click()
 {
     QString path;
     if (!ChooseParamFile(path, TFileCommand::Save))
@@ -36,7 +36,7 @@ void TForm1::SpeedButton1Click(QObject* /*Sender*/)
     TakeFileAsBaseline(record, path, changes_->BaselineUnit());
 }
 
-void TForm1::SpeedButton2Click(QObject* /*Sender*/)
+void TForm1::SpeedButton2Click()
 {
     QString path;
     if (!ChooseParamFile(path, TFileCommand::Read))
