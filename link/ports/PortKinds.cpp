@@ -17,7 +17,8 @@
     KIND("socket",                                                                                                 \
          QT_TRANSLATE_NOOP("TPortListFiller",                                                                      \
                            "a serial device server's raw port; the speed chosen here is taken as its line's"),     \
-         MakeSocketPort)
+         MakeSocketPort)                                                                                           \
+    /* each row ends in a backslash */
 
 // Each port kind's file makes its ports.
 #define KESTRO_DECLARE_MAKE(scheme, description, make) std::unique_ptr<TPort> make();
