@@ -599,26 +599,6 @@ Qt %2（构建于 Qt %3）
         <translation>文件 %1</translation>
     </message>
     <message>
-        <source>Save parameter file failed</source>
-        <translation>保存参数文件失败</translation>
-    </message>
-    <message>
-        <source>Current parameter has saved to file</source>
-        <translation>当前参数已保存到文件</translation>
-    </message>
-    <message>
-        <source>Read parameter file failed, file too short</source>
-        <translation>读取参数文件失败，文件太短</translation>
-    </message>
-    <message>
-        <source>Replace them with the file&apos;s values?</source>
-        <translation>要用文件中的参数替换它们吗？</translation>
-    </message>
-    <message>
-        <source>Reading Parameter file has completed</source>
-        <translation>参数文件读取完成</translation>
-    </message>
-    <message>
         <source>Invalid values, pls retry: %1</source>
         <translation>参数值无效，请重试：%1</translation>
     </message>
@@ -631,32 +611,12 @@ Qt %2（构建于 Qt %3）
         <translation>无法写入 .\kestro.ini</translation>
     </message>
     <message>
-        <source>%1 already exists. Replace it?</source>
-        <translation>%1 已存在。要替换吗？</translation>
-    </message>
-    <message>
-        <source>%1 does not look like a parameter file: 1 field holds values the window cannot show (%2). Read it anyway?</source>
-        <translation>%1 看起来不像参数文件：1 个字段的值窗口无法显示（%2）。仍要读取吗？</translation>
-    </message>
-    <message>
-        <source>%1 does not look like a parameter file: %2 fields hold values the window cannot show (%3). Read it anyway?</source>
-        <translation>%1 看起来不像参数文件：%2 个字段的值窗口无法显示（%3）。仍要读取吗？</translation>
-    </message>
-    <message>
         <source>The line speed. For a socket:// port it is not set there: choose the speed the server&apos;s port runs at.</source>
         <translation>线路速率。对 socket:// 端口不在那里设置：请选择服务器端口所用的波特率。</translation>
     </message>
     <message>
         <source>Parameters changed since %1 may not have been set, and have not been saved. %2</source>
         <translation>自%1以来更改的参数可能尚未设置，且未保存。%2</translation>
-    </message>
-    <message>
-        <source>Save to file</source>
-        <translation>保存到文件</translation>
-    </message>
-    <message>
-        <source>Read from file</source>
-        <translation>从文件读取</translation>
     </message>
 </context>
 <context>
@@ -1113,6 +1073,53 @@ Qt %2（构建于 Qt %3）
     <message>
         <source>No unit is known yet: Get reads the unit&apos;s serial number, by which its backups and Sets are found.</source>
         <translation>尚不知道是哪台设备：读取会获得设备的序列号，再据此查找其备份和设置记录。</translation>
+    </message>
+</context>
+<context>
+    <name>TParamFileCommands</name>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 已存在。要替换吗？</translation>
+    </message>
+    <message>
+        <source>Save parameter file failed</source>
+        <translation>保存参数文件失败</translation>
+    </message>
+    <message>
+        <source>Current parameter has saved to file</source>
+        <translation>当前参数已保存到文件</translation>
+    </message>
+    <message>
+        <source>Read parameter file failed, file too short</source>
+        <translation>读取参数文件失败，文件太短</translation>
+    </message>
+    <message>
+        <source>Read parameter file failed</source>
+        <translation>读取参数文件失败</translation>
+    </message>
+    <message>
+        <source>Replace them with the file&apos;s values?</source>
+        <translation>要用文件中的参数替换它们吗？</translation>
+    </message>
+    <message>
+        <source>Reading Parameter file has completed</source>
+        <translation>参数文件读取完成</translation>
+    </message>
+    <message>
+        <source>%1 does not look like a parameter file: 1 field holds values the window cannot show (%2). Read it anyway?</source>
+        <translation>%1 看起来不像参数文件：1 个字段的值窗口无法显示（%2）。仍要读取吗？</translation>
+    </message>
+    <message>
+        <source>%1 does not look like a parameter file: %2 fields hold values the window cannot show (%3). Read it anyway?</source>
+        <translation>%1 看起来不像参数文件：%2 个字段的值窗口无法显示（%3）。仍要读取吗？</translation>
+    </message>
+    <message>
+        <source>Save to file</source>
+        <translation>保存到文件</translation>
+    </message>
+    <message>
+        <source>Read from file</source>
+        <translation>从文件读取</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 #include "ui/look/KeyboardAccess.h"
 #include "ui/exchange/ExchangeController.h"
 #include "ui/exchange/VerifyBox.h"
+#include "ui/files/ParamFileCommands.h"
 #include "ui/binding/ExitCheckGuard.h"
 #include "ui/binding/FieldControls.h"
 #include "ui/trace/TracePane.h"
@@ -58,6 +59,7 @@ TForm1::TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent)
     BindFieldRules();
     AboutBox::OpenOnClick(*ui->sb_about);
     SetUpChangeTracking();
+    SetUpParamFiles();
     tracePane_ = TTracePane::AddTo(*this, *ui->sb_trace, link_, errorBox_);
     verify_ = std::make_unique<TVerifyBox>(*ui->ck_verify);
     SetUpKeyboard(*this, *ui->PageControl2);

@@ -15,7 +15,6 @@ class TForm1Design;
 }
 
 class QComboBox;
-class QFileDialog;
 class QLabel;
 class TChangeMarks;
 class TChangeTracker;
@@ -25,6 +24,7 @@ class TExitCheckGuard;
 class TSetJournal;
 class TFieldControls;
 class TLink;
+class TParamFileCommands;
 class TTracePane;
 class TVerifyBox;
 struct TSerialPanelSettings;
@@ -53,7 +53,7 @@ public:
     TErrorBox& ErrorBox() { return errorBox_; }
     // The record Read from file reads into: all zero at start, it keeps the
     // last file read whole until the next one is read whole.
-    const TParamRecord& ParamFileBuffer() const { return paramFileBuffer_; }
+    const TParamRecord& ParamFileBuffer() const;
     // Each field's control, page, mark and value (FieldControls.h).
     const TFieldControls& Fields() const { return *fields_; }
 
@@ -130,7 +130,6 @@ private:
     std::unique_ptr<Ui::TForm1Design> ui;
     std::unique_ptr<TFieldControls> fields_;
     TErrorBox errorBox_;
-    QFileDialog* OpenDialog1 = nullptr;
     bool shown_ = false;
 
     // --- exit-check guard: focus tracking, exit checks, refusal and its undo (ExitCheckGuard.h)
@@ -142,16 +141,11 @@ private:
     // Runs the rule of a list, as if the technician had chosen its item.
     void RunListRule(TListRule rule);
 
-    // --- parameter files and the window-record binding (TForm1Files.cpp)
+    // --- parameter files and the window-record binding (ParamFileCommands.h, TForm1Files.cpp)
+    void SetUpParamFiles();
+    std::unique_ptr<TParamFileCommands> files_;
     // One field of the record into its control, its list rule after it.
     void ShowParamField(const TFieldInfo& field, const TParamRecord& record);
-    // Runs OpenDialog1, made on its first use, offering the name chosen last; false when cancelled.
-    enum class TFileCommand { Read, Save };
-    bool ChooseParamFile(QString& path, TFileCommand command);
-    // A file whose values the window cannot hold is read only when the technician says so.
-    bool AcceptUnfitFile(const TParamRecord& record, const QString& path);
-    QString lastParamFile_;
-    TParamRecord paramFileBuffer_{};
 
     // --- serial panel settings: the panel to and from the settings file (SerialPanelSettings.h, TForm1Startup.cpp)
     TSerialPanelSettings SerialPanelSettings() const;

@@ -8,6 +8,7 @@
 #include "ui/changes/HistoryDialog.h"
 #include "ui/exchange/SetJournal.h"
 #include "ui/exchange/ExchangeController.h"
+#include "ui/files/ParamFileCommands.h"
 #include "ui/look/StatusLine.h"
 #include "link/Link.h"
 #include "params/ParamFile.h"
@@ -91,7 +92,7 @@ void TForm1::RestoreBackup(const QString& path)
         ShowStatus(tr("Read parameter file failed"));
         return;
     }
-    if (!AcceptUnfitFile(read.Value(), path) || !ConfirmReplace(tr("Replace them with the backup's values?")))
+    if (!files_->AcceptUnfitFile(read.Value(), path) || !ConfirmReplace(tr("Replace them with the backup's values?")))
         return;
     ShowParamRecord(read.Value());
     ShowStatus(tr("Backup restored into the window: Set puts it on the unit"));
