@@ -10,7 +10,7 @@
 #include "link/FailureReason.h"
 #include "link/Link.h"
 #include "params/ParamRecord.h"
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <QString>
 

@@ -19,7 +19,7 @@
 // port's name or path, used unchanged.
 
 #include "link/FailureReason.h"
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <QList>
 #include <QPair>

@@ -248,7 +248,7 @@ QStringList TTraceLog::ByteEvent(std::uint32_t ms, const char* arrow, const std:
 {
     const QString head = Stamp(ms) + QStringLiteral("  ") + QLatin1String(arrow);
     if (IsFrame(bytes, n))
-        return ByteLines(head, FrameHex(bytes, n, ShowSecrets), FrameLabel(bytes, n), QStringLiteral("checksum ok"));
+        return ByteLines(head, FrameHex(bytes, n, showSecrets_), FrameLabel(bytes, n), QStringLiteral("checksum ok"));
     QStringList hex;
     for (std::uint16_t i = 0; i < n; ++i)
         hex << Hex(bytes[i]);
@@ -300,7 +300,7 @@ void TTraceLog::NoteRecordCandidate(const std::uint8_t* bytes, std::uint16_t ava
 bool TTraceLog::IsSecretStreamByte(std::uint64_t position) const
 {
     const std::uint64_t bodyStart = recordCandidateAt_ + TWireFrame::BodyOffset;
-    return !ShowSecrets && recordCandidate_ && position >= bodyStart && IsSecretRecordByte(position - bodyStart);
+    return !showSecrets_ && recordCandidate_ && position >= bodyStart && IsSecretRecordByte(position - bodyStart);
 }
 
 void TTraceLog::Dropped(std::uint32_t ms, const std::uint8_t* bytes, std::uint16_t count, std::uint16_t available,

@@ -17,7 +17,7 @@
 // "->" is a write, "<" a read, "<-" a frame taken, "xx" bytes dropped, ".."
 // a wait, "=>" and "<=" a telnet command sent and received on an RFC 2217
 // connection (never frame bytes). The dial-up password and SIM PIN inside a record read "**" per
-// byte unless ShowSecrets is set.
+// byte unless ShowSecrets(true) was called.
 //
 // Noise that goes on and on (a line streaming broken frames) is shown for its
 // first reads and drops; the rest of that spell of noise is only counted, in
@@ -48,7 +48,8 @@ public:
     // from there.
     TTraceLog(std::uint32_t nowMs, const QTime& now, TSink sink);
 
-    bool ShowSecrets = false;
+    // Whether the secrets inside a record show in the clear (masked at start).
+    void ShowSecrets(bool shown) { showSecrets_ = shown; }
 
     // Hands on a run of reads or dropped bytes still being gathered.
     void Flush();
@@ -63,6 +64,7 @@ public:
     void Negotiated(std::uint32_t ms, bool sent, const std::string& what) override;
 
 private:
+    bool showSecrets_ = false;
     // Bytes sent or taken as their event's lines: a frame with what it
     // carries, anything else (the switch command, which the simulated unit
     // takes too) as text as well.

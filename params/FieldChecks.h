@@ -6,7 +6,7 @@
 
 #include "params/FieldList.h"
 #include "params/InetAddr.h"
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <QString>
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 constexpr std::size_t kParamRecordSize = 690;
 constexpr std::size_t kDeviceInfoSize = 100;
@@ -140,18 +141,18 @@ namespace field_facts {
 constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
-// The exit rules, each the rule of one exit handler of the window (named
-// beside it): the fields that share a rule share its handler.
-inline constexpr TExitRule kPort{TCheckKind::Number, {{65536, kIntMax}}, 1, 0};                          // ed_port1Exit
-inline constexpr TExitRule kPacketLength{TCheckKind::Number, {{0, 0}, {1025, kIntMax}}, 2, 0};            // ed_packet_lengthExit
-inline constexpr TExitRule kPacketInterval{TCheckKind::Number, {{kIntMin, 99}, {1001, kIntMax}}, 2, 0};   // ed_delayExit
-inline constexpr TExitRule kIdleInterval{TCheckKind::Number, {{kIntMin, 4}, {65536, kIntMax}}, 2, 0};     // ed_idletimeExit
-inline constexpr TExitRule kStartInterval{TCheckKind::Number, {{1, 9}}, 1, 0};                            // edAuto_cnt_intervalExit
-inline constexpr TExitRule kInsertPosition{TCheckKind::Number, {{33, kIntMax}}, 1, 0};                    // ed_insert_posExit
-inline constexpr TExitRule kSwitchCommand{TCheckKind::ExactLength, {}, 0, 6};                             // edConfExit
-inline constexpr TExitRule kAddress{TCheckKind::Address, {}, 0, 0};                                       // ed_ip1Exit
-inline constexpr TExitRule kPrimaryDns{TCheckKind::Address, {}, 0, 0};                                    // edprimaryDNSExit
-inline constexpr TExitRule kSecondaryDns{TCheckKind::SecondaryDns, {}, 0, 0};                             // edSecondaryDNSExit
+// The exit rules, each named beside it after the first control it checks:
+// the fields that share a rule are checked alike.
+inline constexpr TExitRule kPort{TCheckKind::Number, {{65536, kIntMax}}, 1, 0};                          // ed_port1
+inline constexpr TExitRule kPacketLength{TCheckKind::Number, {{0, 0}, {1025, kIntMax}}, 2, 0};            // ed_packet_length
+inline constexpr TExitRule kPacketInterval{TCheckKind::Number, {{kIntMin, 99}, {1001, kIntMax}}, 2, 0};   // ed_delay
+inline constexpr TExitRule kIdleInterval{TCheckKind::Number, {{kIntMin, 4}, {65536, kIntMax}}, 2, 0};     // ed_idletime
+inline constexpr TExitRule kStartInterval{TCheckKind::Number, {{1, 9}}, 1, 0};                            // edAuto_cnt_interval
+inline constexpr TExitRule kInsertPosition{TCheckKind::Number, {{33, kIntMax}}, 1, 0};                    // ed_insert_pos
+inline constexpr TExitRule kSwitchCommand{TCheckKind::ExactLength, {}, 0, 6};                             // edConf
+inline constexpr TExitRule kAddress{TCheckKind::Address, {}, 0, 0};                                       // ed_ip1
+inline constexpr TExitRule kPrimaryDns{TCheckKind::Address, {}, 0, 0};                                    // edprimaryDNS
+inline constexpr TExitRule kSecondaryDns{TCheckKind::SecondaryDns, {}, 0, 0};                             // edSecondaryDNS
 
 // The line speeds, fastest first: the unit's serial data port (baud_rate)
 // and the PC's serial line (the serial panel, the command line's --baud)
@@ -182,9 +183,26 @@ inline constexpr struct {
     const char* comment;
 } kNoProtocol = QT_TRANSLATE_NOOP3("TForm1Design", "NONE", "protocol");
 inline constexpr const char* kProtocolItems[] = {kNoProtocol.source, "QWIX", "ZK-LYN"};
-inline constexpr const char* kWorkModeItems[] = {QT_TRANSLATE_NOOP("TForm1Design", "ONLINE"),
-                                                 QT_TRANSLATE_NOOP("TForm1Design", "WAKEUP"),
-                                                 QT_TRANSLATE_NOOP("TForm1Design", "ONLY SMS")};
+inline constexpr const char kOnlineMode[] = QT_TRANSLATE_NOOP("TForm1Design", "ONLINE");
+inline constexpr const char kWakeupMode[] = QT_TRANSLATE_NOOP("TForm1Design", "WAKEUP");
+inline constexpr const char kOnlySmsMode[] = QT_TRANSLATE_NOOP("TForm1Design", "ONLY SMS");
+inline constexpr const char* kWorkModeItems[] = {kOnlineMode, kWakeupMode, kOnlySmsMode};
+
+// The position of an item in its list, for rules that act on the item chosen.
+template <std::size_t N>
+constexpr int ItemPosition(const char* const (&items)[N], std::string_view item)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (std::string_view(items[i]) == item)
+            return static_cast<int>(i);
+    throw std::invalid_argument("no such item");
+}
+
+// The items the window's list rules act on.
+inline constexpr int kNoProtocolItem = ItemPosition(kProtocolItems, kNoProtocol.source);
+inline constexpr int kOnlineItem = ItemPosition(kWorkModeItems, kOnlineMode);
+inline constexpr int kWakeupItem = ItemPosition(kWorkModeItems, kWakeupMode);
+inline constexpr int kOnlySmsItem = ItemPosition(kWorkModeItems, kOnlySmsMode);
 
 }  // namespace field_facts
 

@@ -6,7 +6,7 @@
 
 #include "params/FieldRefusal.h"
 #include "params/ParamRecord.h"
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 // same moment.
 
 #include "params/ParamRecord.h"
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <QDateTime>
 #include <QString>

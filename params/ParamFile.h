@@ -4,7 +4,7 @@
 
 #include "params/FileReason.h"
 #include "params/ParamRecord.h"
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <QString>
 

@@ -17,7 +17,7 @@
 //   entry.changes = DiffLines(held, sent, false);
 //   const TSetLogResult written = AppendSetLog(QString::fromLatin1(kSetLogFileName), entry);
 
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -8,7 +8,7 @@
 
 #include "params/FieldRefusal.h"
 #include "params/ParamRecord.h"
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <QString>
 

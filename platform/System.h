@@ -1,12 +1,12 @@
 #pragma once
 
-// What differs between operating systems, behind this one header:
-// SystemPosix.cpp (Linux, macOS, BSD) and SystemWindows.cpp implement it, and
-// the build picks one. Nothing outside this folder asks which system it runs
+// What differs between operating systems, behind this one header: the
+// *Posix.cpp files (Linux, macOS, BSD), one per concern, and SystemWindows.cpp
+// implement it, and the build picks those of its system. Nothing outside this folder asks which system it runs
 // on. Qt Core only; params/ and link/ build on it, the window and the
 // command-line tool through them.
 
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,6 +2,8 @@
 
 #include "platform/System.h"
 
+#include "platform/SignalSlots.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -23,34 +25,14 @@
 #include <fcntl.h>
 #include <io.h>
 
+using namespace signal_slots;
+
 namespace {
 
-// ---- The console handler's slots ----
+// ---- The console handler ----
 // The console's control handler runs on a thread of its own: it writes the
-// port bytes and removes files with what each armed slot prepared.
-enum TSlotState : int { Free, Filling, Armed };
-enum TSlotKind : int { PortSlot, FileSlot };
-
-struct TSlot {
-    std::atomic<int> state{Free};
-    int kind = PortSlot;
-    HANDLE port = INVALID_HANDLE_VALUE;
-    char text[4096];
-    std::size_t length = 0;
-    std::wstring path;
-};
-
-constexpr int SlotCount = 256;
-TSlot Slots[SlotCount];
-char PortBytes[64];
-DWORD PortBytesLength = 0;
-int ExitStatus = 1;
-
-// The first control event only asks (TSignalGuard::AskFirst).
-std::atomic<bool> AskingFirst{false};
-std::atomic<bool> AskedToEnd{false};
-char AskNotice[256];
-DWORD AskNoticeLength = 0;
+// port bytes and removes files with what each armed slot prepared
+// (SignalSlots.h); a file's path is kept there in UTF-8.
 
 BOOL WINAPI OnConsoleControl(DWORD event)
 {
@@ -58,7 +40,7 @@ BOOL WINAPI OnConsoleControl(DWORD event)
     // A closing console ends the process once the handler returns: no asking then.
     if (event != CTRL_CLOSE_EVENT && AskingFirst.load() && !AskedToEnd.exchange(true)) {
         DWORD written = 0;
-        WriteFile(error, AskNotice, AskNoticeLength, &written, nullptr);
+        WriteFile(error, AskNotice, static_cast<DWORD>(AskNoticeLength), &written, nullptr);
         return TRUE;
     }
     for (TSlot& slot : Slots) {
@@ -66,29 +48,16 @@ BOOL WINAPI OnConsoleControl(DWORD event)
             continue;
         DWORD written = 0;
         if (slot.kind == PortSlot) {
-            WriteFile(slot.port, PortBytes, PortBytesLength, &written, nullptr);
+            WriteFile(reinterpret_cast<HANDLE>(slot.port), PortBytes, static_cast<DWORD>(PortBytesLength), &written,
+                      nullptr);
             WriteFile(error, slot.text, static_cast<DWORD>(slot.length), &written, nullptr);
         } else {
-            DeleteFileW(slot.path.c_str());
+            wchar_t path[sizeof slot.text];
+            if (MultiByteToWideChar(CP_UTF8, 0, slot.text, -1, path, static_cast<int>(std::size(path))) > 0)
+                DeleteFileW(path);
         }
     }
     ExitProcess(static_cast<UINT>(ExitStatus));
-}
-
-int ClaimSlot()
-{
-    for (int i = 0; i < SlotCount; ++i) {
-        int expected = Free;
-        if (Slots[i].state.compare_exchange_strong(expected, Filling))
-            return i;
-    }
-    return -1;
-}
-
-void Disarm(int slot)
-{
-    if (slot >= 0)
-        Slots[slot].state.store(Free);
 }
 
 // Creates the file at path (never one that exists) and arms a slot that
@@ -96,6 +65,11 @@ void Disarm(int slot)
 // slot's index, or -1 with the system's error set.
 int CreateGuardedFile(const QString& path, HANDLE* file)
 {
+    const QByteArray utf8 = QDir::toNativeSeparators(path).toUtf8();
+    if (static_cast<std::size_t>(utf8.size()) >= sizeof Slots[0].text) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return -1;
+    }
     const int index = ClaimSlot();
     if (index < 0) {
         SetLastError(ERROR_TOO_MANY_OPEN_FILES);
@@ -112,7 +86,7 @@ int CreateGuardedFile(const QString& path, HANDLE* file)
         return -1;
     }
     TSlot& slot = Slots[index];
-    slot.path = name;
+    std::memcpy(slot.text, utf8.constData(), static_cast<std::size_t>(utf8.size()) + 1);
     slot.kind = FileSlot;
     slot.state.store(Armed);
     return index;
@@ -347,37 +321,8 @@ void AcknowledgeAtOnce(qintptr) {}
 
 void TSignalGuard::InstallHandlers(const QByteArray& portBytes, int exitStatus)
 {
-    PortBytesLength = static_cast<DWORD>(std::min(static_cast<std::size_t>(portBytes.size()), sizeof PortBytes));
-    std::memcpy(PortBytes, portBytes.constData(), PortBytesLength);
-    ExitStatus = exitStatus;
+    PrepareInterrupt(portBytes, exitStatus);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-}
-
-void TSignalGuard::AskFirst(const QByteArray& notice)
-{
-    AskNoticeLength = static_cast<DWORD>(std::min(static_cast<std::size_t>(notice.size()), sizeof AskNotice));
-    std::memcpy(AskNotice, notice.constData(), AskNoticeLength);
-    AskingFirst.store(true);
-}
-
-bool TSignalGuard::Asked()
-{
-    return AskedToEnd.load();
-}
-
-std::unique_ptr<TSignalGuard> TSignalGuard::ForPort(qintptr portHandle, const QByteArray& message)
-{
-    const int index = ClaimSlot();
-    if (index >= 0) {
-        TSlot& slot = Slots[index];
-        const std::size_t length = std::min(static_cast<std::size_t>(message.size()), sizeof slot.text);
-        std::memcpy(slot.text, message.constData(), length);
-        slot.length = length;
-        slot.kind = PortSlot;
-        slot.port = reinterpret_cast<HANDLE>(portHandle);
-        slot.state.store(Armed);
-    }
-    return std::unique_ptr<TSignalGuard>(new TSignalGuard(index));
 }
 
 std::unique_ptr<TSignalGuard> TSignalGuard::ForNewTempFile(QByteArray& pathTemplate, int* fd, int)
@@ -400,7 +345,7 @@ std::unique_ptr<TSignalGuard> TSignalGuard::ForNewTempFile(QByteArray& pathTempl
         *fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
         if (*fd < 0) {
             CloseHandle(file);
-            DeleteFileW(Slots[slot].path.c_str());
+            DeleteFileW(QDir::toNativeSeparators(QFile::decodeName(pathTemplate)).toStdWString().c_str());
             Disarm(slot);
             SetLastError(ERROR_TOO_MANY_OPEN_FILES);
             return nullptr;
@@ -409,5 +354,3 @@ std::unique_ptr<TSignalGuard> TSignalGuard::ForNewTempFile(QByteArray& pathTempl
     }
     return nullptr;
 }
-
-TSignalGuard::~TSignalGuard() { Disarm(slot_); }

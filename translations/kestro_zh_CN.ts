@@ -8,11 +8,6 @@
         <translation>关于 Kestro</translation>
     </message>
     <message>
-        <source>English</source>
-        <comment>the name of the window&apos;s language</comment>
-        <translation>简体中文 (zh_CN)</translation>
-    </message>
-    <message>
         <source>Kestro %1
 Configures cellular serial data units (DTU) over a serial port.
 
@@ -592,18 +587,6 @@ Qt %2（构建于 Qt %3）
         <translation>仍然关闭吗？</translation>
     </message>
     <message>
-        <source>Compare</source>
-        <translation>比较</translation>
-    </message>
-    <message>
-        <source>The fields that differ from the baseline or from a file</source>
-        <translation>与基准或文件不同的字段</translation>
-    </message>
-    <message>
-        <source>History: this unit&apos;s backups and Sets; compare a backup or restore it</source>
-        <translation>历史：此设备的备份和设置记录；可比较或恢复备份</translation>
-    </message>
-    <message>
         <source>Read parameter file failed</source>
         <translation>读取参数文件失败</translation>
     </message>
@@ -628,26 +611,6 @@ Qt %2（构建于 Qt %3）
         <translation>文件 %1</translation>
     </message>
     <message>
-        <source>Save parameter file failed</source>
-        <translation>保存参数文件失败</translation>
-    </message>
-    <message>
-        <source>Current parameter has saved to file</source>
-        <translation>当前参数已保存到文件</translation>
-    </message>
-    <message>
-        <source>Read parameter file failed, file too short</source>
-        <translation>读取参数文件失败，文件太短</translation>
-    </message>
-    <message>
-        <source>Replace them with the file&apos;s values?</source>
-        <translation>要用文件中的参数替换它们吗？</translation>
-    </message>
-    <message>
-        <source>Reading Parameter file has completed</source>
-        <translation>参数文件读取完成</translation>
-    </message>
-    <message>
         <source>Invalid values, pls retry: %1</source>
         <translation>参数值无效，请重试：%1</translation>
     </message>
@@ -660,32 +623,12 @@ Qt %2（构建于 Qt %3）
         <translation>无法写入 .\kestro.ini</translation>
     </message>
     <message>
-        <source>%1 already exists. Replace it?</source>
-        <translation>%1 已存在。要替换吗？</translation>
-    </message>
-    <message>
-        <source>%1 does not look like a parameter file: 1 field holds values the window cannot show (%2). Read it anyway?</source>
-        <translation>%1 看起来不像参数文件：1 个字段的值窗口无法显示（%2）。仍要读取吗？</translation>
-    </message>
-    <message>
-        <source>%1 does not look like a parameter file: %2 fields hold values the window cannot show (%3). Read it anyway?</source>
-        <translation>%1 看起来不像参数文件：%2 个字段的值窗口无法显示（%3）。仍要读取吗？</translation>
-    </message>
-    <message>
         <source>The line speed. For a socket:// port it is not set there: choose the speed the server&apos;s port runs at.</source>
         <translation>线路速率。对 socket:// 端口不在那里设置：请选择服务器端口所用的波特率。</translation>
     </message>
     <message>
         <source>Parameters changed since %1 may not have been set, and have not been saved. %2</source>
         <translation>自%1以来更改的参数可能尚未设置，且未保存。%2</translation>
-    </message>
-    <message>
-        <source>Save to file</source>
-        <translation>保存到文件</translation>
-    </message>
-    <message>
-        <source>Read from file</source>
-        <translation>从文件读取</translation>
     </message>
 </context>
 <context>
@@ -1028,6 +971,30 @@ Qt %2（构建于 Qt %3）
         <comment>debug level</comment>
         <translation>无</translation>
     </message>
+    <message>
+        <source>Compare</source>
+        <translation>比较</translation>
+    </message>
+    <message>
+        <source>The fields that differ from the baseline or from a file</source>
+        <translation>与基准或文件不同的字段</translation>
+    </message>
+    <message>
+        <source>History: this unit&apos;s backups and Sets; compare a backup or restore it</source>
+        <translation>历史：此设备的备份和设置记录；可比较或恢复备份</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>校验</translation>
+    </message>
+    <message>
+        <source>After Set, read the record back and compare it with what was sent</source>
+        <translation>设置后回读参数，并与发送的参数比较</translation>
+    </message>
+    <message>
+        <source>About Kestro</source>
+        <translation>关于 Kestro</translation>
+    </message>
 </context>
 <context>
     <name>THistoryDialog</name>
@@ -1121,6 +1088,53 @@ Qt %2（构建于 Qt %3）
     </message>
 </context>
 <context>
+    <name>TParamFileCommands</name>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 已存在。要替换吗？</translation>
+    </message>
+    <message>
+        <source>Save parameter file failed</source>
+        <translation>保存参数文件失败</translation>
+    </message>
+    <message>
+        <source>Current parameter has saved to file</source>
+        <translation>当前参数已保存到文件</translation>
+    </message>
+    <message>
+        <source>Read parameter file failed, file too short</source>
+        <translation>读取参数文件失败，文件太短</translation>
+    </message>
+    <message>
+        <source>Read parameter file failed</source>
+        <translation>读取参数文件失败</translation>
+    </message>
+    <message>
+        <source>Replace them with the file&apos;s values?</source>
+        <translation>要用文件中的参数替换它们吗？</translation>
+    </message>
+    <message>
+        <source>Reading Parameter file has completed</source>
+        <translation>参数文件读取完成</translation>
+    </message>
+    <message>
+        <source>%1 does not look like a parameter file: 1 field holds values the window cannot show (%2). Read it anyway?</source>
+        <translation>%1 看起来不像参数文件：1 个字段的值窗口无法显示（%2）。仍要读取吗？</translation>
+    </message>
+    <message>
+        <source>%1 does not look like a parameter file: %2 fields hold values the window cannot show (%3). Read it anyway?</source>
+        <translation>%1 看起来不像参数文件：%2 个字段的值窗口无法显示（%3）。仍要读取吗？</translation>
+    </message>
+    <message>
+        <source>Save to file</source>
+        <translation>保存到文件</translation>
+    </message>
+    <message>
+        <source>Read from file</source>
+        <translation>从文件读取</translation>
+    </message>
+</context>
+<context>
     <name>TPortListFiller</name>
     <message>
         <source>a serial device server&apos;s port; line settings set from here (RFC 2217)</source>
@@ -1191,17 +1205,6 @@ Qt %2（构建于 Qt %3）
     <message>
         <source>Unable to write to %1</source>
         <translation>无法写入 %1</translation>
-    </message>
-</context>
-<context>
-    <name>TVerifyBox</name>
-    <message>
-        <source>Verify</source>
-        <translation>校验</translation>
-    </message>
-    <message>
-        <source>After Set, read the record back and compare it with what was sent</source>
-        <translation>设置后回读参数，并与发送的参数比较</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "ui/look/KeyboardAccess.h"
 #include "ui/exchange/ExchangeController.h"
 #include "ui/exchange/VerifyBox.h"
+#include "ui/files/ParamFileCommands.h"
 #include "ui/binding/ExitCheckGuard.h"
 #include "ui/binding/FieldControls.h"
 #include "ui/trace/TracePane.h"
@@ -16,6 +17,7 @@
 #include "ui/look/WindowLook.h"
 #include "dist/ProgramVersion.h"
 #include "link/Link.h"
+#include "params/KeyFilters.h"
 #include "params/ParamRecord.h"
 #include "ui_TForm1.h"
 
@@ -54,14 +56,15 @@ TForm1::TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent)
     FillLists();
 
     WireHandlers();
-    AboutBox::AddButtonTo(ui->Panel8);
-    // Before the link's start values: the exchanges lock the Compare button too.
+    BindFieldRules();
+    AboutBox::OpenOnClick(*ui->sb_about);
     SetUpChangeTracking();
-    tracePane_ = TTracePane::AddTo(*this, *ui->sb_setpar, link_, errorBox_);
-    verify_ = std::make_unique<TVerifyBox>(TVerifyBox::AddAfter(*findChild<QToolButton*>(QStringLiteral("sb_trace"))));
-    SetUpKeyboard(*this);
+    SetUpParamFiles();
+    tracePane_ = TTracePane::AddTo(*this, *ui->sb_trace, link_, errorBox_);
+    verify_ = std::make_unique<TVerifyBox>(*ui->ck_verify);
+    SetUpKeyboard(*this, *ui->PageControl2);
     new TWheelNeedsFocus(*this);
-    FormCreate(this);
+    FormCreate();
 }
 
 TForm1::~TForm1()
@@ -98,7 +101,8 @@ void TForm1::SetUpLook()
     FillBackground(ui->Panel8, kInactiveCaption);
 
     for (QToolButton* button : {ui->sb_com_open, ui->sb_com_close, ui->SpeedButton2, ui->SpeedButton1,
-                                ui->sb_default, ui->sb_getpar, ui->sb_setpar})
+                                ui->sb_compare, ui->bt_history, ui->sb_default, ui->sb_getpar, ui->sb_setpar,
+                                ui->sb_trace})
         UseToolButtonLook(button);
     // The Version page's fields stay disabled, their values readable.
     UseReadableDisabledText(ui->GroupBox1);
@@ -129,82 +133,50 @@ void TForm1::SetUpLook()
 
 void TForm1::WireHandlers()
 {
-    const std::pair<QToolButton*, Handler> clicks[] = {
-        {ui->sb_com_open, &TForm1::Button4Click},    {ui->sb_com_close, &TForm1::Button5Click},
+    const std::pair<QToolButton*, void (TForm1::*)()> clicks[] = {
+        {ui->sb_com_open, &TForm1::Button4Click},      {ui->sb_com_close, &TForm1::Button5Click},
         {ui->SpeedButton2, &TForm1::SpeedButton2Click}, {ui->SpeedButton1, &TForm1::SpeedButton1Click},
-        {ui->sb_default, &TForm1::Button3Click},     {ui->sb_getpar, &TForm1::Button1Enter},
+        {ui->sb_compare, &TForm1::sb_compareClick},    {ui->bt_history, &TForm1::bt_historyClick},
+        {ui->sb_default, &TForm1::Button3Click},       {ui->sb_getpar, &TForm1::Button1Enter},
         {ui->sb_setpar, &TForm1::Button2Enter},
     };
     for (auto [button, handler] : clicks)
-        connect(button, &QToolButton::clicked, this, [this, button = button, handler = handler] {
-            RunGuarded([&] { (this->*handler)(button); });
-        });
+        connect(button, &QToolButton::clicked, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
 
     // A check box's rule runs on every change of its state, by the user or the program.
-    const std::pair<QCheckBox*, Handler> checkRules[] = {
+    const std::pair<QCheckBox*, void (TForm1::*)()> checkRules[] = {
         {ui->cb_serial_ptcl, &TForm1::cb_serial_ptclClick},
         {ui->cb_insert_enable, &TForm1::cb_insert_enableClick},
         {ui->ck_enable_heart, &TForm1::ck_enable_heartClick},
         {ui->ck_enable_heart_ack, &TForm1::ck_enable_heart_ackClick},
     };
     for (auto [box, handler] : checkRules)
-        connect(box, &QCheckBox::toggled, this, [this, box = box, handler = handler] {
-            RunGuarded([&] { (this->*handler)(box); });
-        });
+        connect(box, &QCheckBox::toggled, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
 
     // A list's rule runs on the user's choice only.
-    const std::pair<QComboBox*, Handler> listRules[] = {
+    const std::pair<QComboBox*, void (TForm1::*)()> listRules[] = {
         {ui->cbPtcl_select, &TForm1::cbPtcl_selectChange},
         {ui->cb_workmode, &TForm1::cb_workmodeChange},
     };
     for (auto [list, handler] : listRules)
-        connect(list, &QComboBox::activated, this, [this, list = list, handler = handler] {
-            RunGuarded([&] { (this->*handler)(list); });
-        });
+        connect(list, &QComboBox::activated, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
+}
 
-    // Exit checks, key filters and typing limits are columns of the field
-    // list; each exit rule and each key filter has its handler.
-    using namespace field_facts;
-    const std::pair<const TExitRule*, Handler> exitHandlers[] = {
-        {&kPort, &TForm1::ed_port1Exit},
-        {&kPacketLength, &TForm1::ed_packet_lengthExit},
-        {&kPacketInterval, &TForm1::ed_delayExit},
-        {&kIdleInterval, &TForm1::ed_idletimeExit},
-        {&kStartInterval, &TForm1::edAuto_cnt_intervalExit},
-        {&kInsertPosition, &TForm1::ed_insert_posExit},
-        {&kSwitchCommand, &TForm1::edConfExit},
-        {&kAddress, &TForm1::ed_ip1Exit},
-        {&kPrimaryDns, &TForm1::edprimaryDNSExit},
-        {&kSecondaryDns, &TForm1::edSecondaryDNSExit},
-    };
-    const std::pair<TKeyFilter, KeyHandler> keyHandlers[] = {
-        {TKeyFilter::Digits, &TForm1::ed_packet_lengthKeyPress},
-        {TKeyFilter::Address, &TForm1::ed_ip1KeyPress},
-        {TKeyFilter::PhoneNumber, &TForm1::ed_phoneKeyPress},
-        {TKeyFilter::HexPattern, &TForm1::m_heartKeyPress},
-    };
+void TForm1::BindFieldRules()
+{
     for (const TFieldControl& field : fields_->All()) {
         if (field.field->typing > 0)
             field.control->setProperty("typingLimit", field.field->typing);
-        for (auto [rule, handler] : exitHandlers)
-            if (field.field->check == rule)
-                BindExit(field.control, handler);
-        for (auto [filter, handler] : keyHandlers)
-            if (field.field->keys == filter)
-                BindKey(field, handler);
+        if (field.field->check != nullptr)
+            exitChecks_->AddCheck(field.control, [this, control = field.control] {
+                RunGuarded([&] { CheckFieldOnExit(control); });
+            });
+        // Typed characters only; pasted and program-set text passes.
+        if (field.field->keys != TKeyFilter::None)
+            field.value->SetKeyFilter([this, filter = field.field->keys](QChar& key) {
+                RunGuarded([&] { ApplyKeyFilter(filter, key); });
+            });
     }
-}
-
-void TForm1::BindExit(QWidget* field, Handler handler)
-{
-    exitChecks_->AddCheck(field, [this, field, handler] { RunGuarded([&] { (this->*handler)(field); }); });
-}
-
-void TForm1::BindKey(const TFieldControl& field, KeyHandler handler)
-{
-    field.value->SetKeyFilter([this, control = field.control, handler](QChar& key) {
-        RunGuarded([&] { (this->*handler)(control, key); });
-    });
 }
 
 void TForm1::RunGuarded(const std::function<void()>& handler)
@@ -238,7 +210,7 @@ void TForm1::showEvent(QShowEvent* event)
     // Only the first showing: restoring a minimised window runs nothing again.
     if (!shown_) {
         shown_ = true;
-        RunGuarded([this] { FormShow(this); });
+        RunGuarded([this] { FormShow(); });
     }
 }
 
@@ -252,6 +224,6 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    RunGuarded([this] { FormClose(this); });
+    RunGuarded([this] { FormClose(); });
     event->accept();
 }

@@ -15,7 +15,6 @@ class TForm1Design;
 }
 
 class QComboBox;
-class QFileDialog;
 class QLabel;
 class TChangeMarks;
 class TChangeTracker;
@@ -24,17 +23,18 @@ struct THistoryChoice;
 class TExitCheckGuard;
 class TSetJournal;
 class TFieldControls;
-struct TFieldControl;
 class TLink;
+class TParamFileCommands;
 class TTracePane;
 class TVerifyBox;
 struct TSerialPanelSettings;
 
 // The one window of Kestro. Its controls are defined in TForm1.ui and carry
-// their names as object names (ui->ed_port1, findChild<TEdit*>("ed_port1")).
-// Handlers are named after the control and event that run them; every event
-// reaches its handler through RunGuarded, which shows a conversion error in
-// the error box and ends the handler.
+// their names as object names (ui->ed_port1; tests find them by those names).
+// Its handlers are private slots named after the control and event that run
+// them, each handing over to a collaborator; every event reaches its handler
+// through RunGuarded, which shows a conversion error in the error box and
+// ends the handler.
 //
 // The window talks to the unit over the link it is given, which its owner
 // (the program's entry, a test) keeps alive for the window's lifetime; a
@@ -53,7 +53,7 @@ public:
     TErrorBox& ErrorBox() { return errorBox_; }
     // The record Read from file reads into: all zero at start, it keeps the
     // last file read whole until the next one is read whole.
-    const TParamRecord& ParamFileBuffer() const { return paramFileBuffer_; }
+    const TParamRecord& ParamFileBuffer() const;
     // Each field's control, page, mark and value (FieldControls.h).
     const TFieldControls& Fields() const { return *fields_; }
 
@@ -69,78 +69,60 @@ public:
     // Runs one handler; a conversion error ends it and shows the error box.
     void RunGuarded(const std::function<void()>& handler);
 
-signals:
-    // The focus has left a field with an exit check, which runs next (for tests and diagnostics).
-    void FieldExited(QWidget* field);
-
-public:
-    // --- start-up and shut-down (TForm1Startup.cpp)
-    void FormCreate(QObject* Sender);
-    void FormShow(QObject* Sender);
-    void FormClose(QObject* Sender);
-    void SaveSettings();
-
-    // --- exchanges with the unit (TForm1Link.cpp)
-    void Button4Click(QObject* Sender);  // Connect
-    void Button5Click(QObject* Sender);  // Close serial
-    void Button1Enter(QObject* Sender);  // Get
-    void Button2Enter(QObject* Sender);  // Set
-    void SetLinkStartValues();           // RxCount 0, unit not in configuration mode, MaxFrameLen 1500
-    void ClosePortOnExit();              // at close: the port, if the unit is in configuration mode; nothing sent
-
-    // --- parameter files and the window-record binding (TForm1Files.cpp)
-    void SpeedButton1Click(QObject* Sender);  // Save to file
-    void SpeedButton2Click(QObject* Sender);  // Read from file
+    // The window-record binding (ParamBinding.h), for tests and the command-line tool's window checks.
     void ShowParamRecord(const TParamRecord& record);
-    // One field of the record into its control, its list rule after it.
-    void ShowParamField(const TFieldInfo& field, const TParamRecord& record);
     // The record the fields make; a refusal is shown before it is given.
     TBuildResult BuildParamRecord();
     void ShowDeviceInfo(const TDeviceInfo& info);
 
-    // --- field rules and defaults (TForm1Rules.cpp)
-    void ed_packet_lengthKeyPress(QObject* Sender, QChar& Key);
-    void ed_ip1KeyPress(QObject* Sender, QChar& Key);
-    void ed_phoneKeyPress(QObject* Sender, QChar& Key);
-    void m_heartKeyPress(QObject* Sender, QChar& Key);
-    void ed_port1Exit(QObject* Sender);
-    void ed_ip1Exit(QObject* Sender);
-    void edprimaryDNSExit(QObject* Sender);
-    void edSecondaryDNSExit(QObject* Sender);
-    void ed_packet_lengthExit(QObject* Sender);
-    void ed_delayExit(QObject* Sender);
-    void ed_idletimeExit(QObject* Sender);
-    void edConfExit(QObject* Sender);
-    void edAuto_cnt_intervalExit(QObject* Sender);
-    void ed_insert_posExit(QObject* Sender);
-    void cb_serial_ptclClick(QObject* Sender);
-    void cbPtcl_selectChange(QObject* Sender);
-    void cb_workmodeChange(QObject* Sender);
-    void cb_insert_enableClick(QObject* Sender);
-    void ck_enable_heartClick(QObject* Sender);
-    void ck_enable_heart_ackClick(QObject* Sender);
-    void Button3Click(QObject* Sender);  // Default
-
-    // --- baseline, changed fields and Compare (TForm1Changes.cpp)
-    void sb_compareClick(QObject* Sender);  // Compare
-    void bt_historyClick(QObject* Sender);  // History: the unit's backups and Sets
+    // The baseline and the changed fields' marks (ChangeTracker.h, ChangeMarks.h).
     TChangeTracker& Changes() const { return *changes_; }
     const TChangeMarks& ChangeMarks() const { return *marks_; }
+
+signals:
+    // The focus has left a field with an exit check, which runs next (for tests and diagnostics).
+    void FieldExited(QWidget* field);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+private slots:
+    // Each control's handler, named after the control and its event; each
+    // runs through RunGuarded.
+    // --- exchanges with the unit (TForm1Link.cpp)
+    void Button4Click();  // Connect
+    void Button5Click();  // Close serial
+    void Button1Enter();  // Get
+    void Button2Enter();  // Set
+    // --- parameter files (TForm1Files.cpp)
+    void SpeedButton1Click();  // Save to file
+    void SpeedButton2Click();  // Read from file
+    // --- dependent-control rules and Default (TForm1Rules.cpp)
+    void cb_serial_ptclClick();
+    void cbPtcl_selectChange();
+    void cb_workmodeChange();
+    void cb_insert_enableClick();
+    void ck_enable_heartClick();
+    void ck_enable_heart_ackClick();
+    void Button3Click();  // Default
+    // --- changed fields (TForm1Changes.cpp)
+    void sb_compareClick();  // Compare
+    void bt_historyClick();  // History: the unit's backups and Sets
+
 private:
     TForm1(std::unique_ptr<TLink> ownLink, TLink* link, QWidget* parent);
 
-    using Handler = void (TForm1::*)(QObject*);
-    using KeyHandler = void (TForm1::*)(QObject*, QChar&);
-
     void SetUpLook();
     void WireHandlers();
-    void BindExit(QWidget* field, Handler handler);
-    void BindKey(const TFieldControl& field, KeyHandler handler);
+    // Exit checks, key filters and typing limits from the field list's columns.
+    void BindFieldRules();
+
+    // --- start-up and shut-down (TForm1Startup.cpp)
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void SaveSettings();
 
     // A window made without a link owns this one; link_ is the one it uses.
     std::unique_ptr<TLink> ownLink_;
@@ -148,26 +130,22 @@ private:
     std::unique_ptr<Ui::TForm1Design> ui;
     std::unique_ptr<TFieldControls> fields_;
     TErrorBox errorBox_;
-    QFileDialog* OpenDialog1 = nullptr;
     bool shown_ = false;
 
     // --- exit-check guard: focus tracking, exit checks, refusal and its undo (ExitCheckGuard.h)
     std::unique_ptr<TExitCheckGuard> exitChecks_;
-    // The field list's check for the field left, which every exit handler runs (TForm1Rules.cpp).
-    void CheckFieldOnExit(QObject* field);
+    // The field list's check for the field left (TForm1Rules.cpp).
+    void CheckFieldOnExit(QWidget* field);
 
     // --- field rules and defaults (TForm1Rules.cpp)
     // Runs the rule of a list, as if the technician had chosen its item.
     void RunListRule(TListRule rule);
 
-    // --- parameter files (TForm1Files.cpp)
-    // Runs OpenDialog1, made on its first use, offering the name chosen last; false when cancelled.
-    enum class TFileCommand { Read, Save };
-    bool ChooseParamFile(QString& path, TFileCommand command);
-    // A file whose values the window cannot hold is read only when the technician says so.
-    bool AcceptUnfitFile(const TParamRecord& record, const QString& path);
-    QString lastParamFile_;
-    TParamRecord paramFileBuffer_{};
+    // --- parameter files and the window-record binding (ParamFileCommands.h, TForm1Files.cpp)
+    void SetUpParamFiles();
+    std::unique_ptr<TParamFileCommands> files_;
+    // One field of the record into its control, its list rule after it.
+    void ShowParamField(const TFieldInfo& field, const TParamRecord& record);
 
     // --- serial panel settings: the panel to and from the settings file (SerialPanelSettings.h, TForm1Startup.cpp)
     TSerialPanelSettings SerialPanelSettings() const;
@@ -175,8 +153,6 @@ private:
 
     // --- baseline, changed fields and Compare (TForm1Changes.cpp)
     void SetUpChangeTracking();
-    void AddCompareButton();
-    void SetUpHistoryButton();
     // The Compare window, open, on its first sides.
     TCompareDialog* OpenCompare();
     // What History handed back: a Compare, or the backup restored into the window.
@@ -206,6 +182,8 @@ private:
     TTracePane* tracePane_ = nullptr;
 
     // --- exchanges with the unit: the lock, the steps and the outcome texts on the window's link (ExchangeController.h, TForm1Link.cpp)
+    void SetLinkStartValues();                   // RxCount 0, unit not in configuration mode, MaxFrameLen 1500
+    void ClosePortOnExit();                      // at close: the port, if the unit is in configuration mode; nothing sent
     void FillLists();                            // the serial panel's (cbbaudrate: the first chosen), the debug level's start
     void ShowStartingDebugLevel();               // cb_report: DEBUG, the factory level, as a fresh window shows it
     struct TLineSettings LineSettings() const;   // the serial panel, read now

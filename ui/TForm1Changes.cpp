@@ -8,15 +8,14 @@
 #include "ui/changes/HistoryDialog.h"
 #include "ui/exchange/SetJournal.h"
 #include "ui/exchange/ExchangeController.h"
+#include "ui/files/ParamFileCommands.h"
 #include "ui/look/StatusLine.h"
-#include "ui/look/WindowLook.h"
 #include "link/Link.h"
 #include "params/ParamFile.h"
 #include "ui_TForm1.h"
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QToolButton>
 
 void TForm1::SetUpChangeTracking()
 {
@@ -25,31 +24,10 @@ void TForm1::SetUpChangeTracking()
     marks_ = std::make_unique<TChangeMarks>(*fields_, *ui->PageControl2);
     connect(changes_, &TChangeTracker::Changed, this, [this] { marks_->Show(changes_->LastChanges()); });
     changes_->TakeStartValues();
-    AddCompareButton();
-    SetUpHistoryButton();
     // The exchanges' reason, progress and Cancel (made with the controller)
     // come before the baseline label, which stays rightmost.
     Exchanges();
     AddBaselineLabel();
-}
-
-void TForm1::AddCompareButton()
-{
-    // After the file commands in the operate bar.
-    QToolButton* button = AddToolButtonAfter(*ui->SpeedButton1, QStringLiteral("sb_compare"));
-    button->setText(tr("Compare"));
-    button->setToolTip(tr("The fields that differ from the baseline or from a file"));
-    button->setFixedSize(90, 25);
-    connect(button, &QToolButton::clicked, this, [this, button] { RunGuarded([&] { sb_compareClick(button); }); });
-}
-
-void TForm1::SetUpHistoryButton()
-{
-    // A picture only, so the operate bar keeps the window's width; the tool tip names it.
-    ui->bt_history->setToolTip(tr("History: this unit's backups and Sets; compare a backup or restore it"));
-    ui->bt_history->setAccessibleName(ui->bt_history->text());
-    UseToolButtonLook(ui->bt_history);
-    connect(ui->bt_history, &QToolButton::clicked, this, [this] { RunGuarded([&] { bt_historyClick(ui->bt_history); }); });
 }
 
 void TForm1::AddBaselineLabel()
@@ -63,7 +41,7 @@ void TForm1::AddBaselineLabel()
     connect(changes_, &TChangeTracker::Changed, baselineLabel_, show);
 }
 
-void TForm1::sb_compareClick(QObject* /*Sender*/)
+void TForm1::sb_compareClick()
 {
     OpenCompare();
 }
@@ -78,7 +56,7 @@ TCompareDialog* TForm1::OpenCompare()
     return dialog;
 }
 
-void TForm1::bt_historyClick(QObject* /*Sender*/)
+void TForm1::bt_historyClick()
 {
     auto* dialog = new THistoryDialog(*this, journal_->History(), link_.UnitInConfigMode());
     // Once the dialog's button has returned: what follows may wait for the unit.
@@ -114,7 +92,7 @@ void TForm1::RestoreBackup(const QString& path)
         ShowStatus(tr("Read parameter file failed"));
         return;
     }
-    if (!AcceptUnfitFile(read.Value(), path) || !ConfirmReplace(tr("Replace them with the backup's values?")))
+    if (!files_->AcceptUnfitFile(read.Value(), path) || !ConfirmReplace(tr("Replace them with the backup's values?")))
         return;
     ShowParamRecord(read.Value());
     ShowStatus(tr("Backup restored into the window: Set puts it on the unit"));

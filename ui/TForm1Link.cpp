@@ -12,17 +12,17 @@
 #include "ui/controls/TEdit.h"
 #include "ui_TForm1.h"
 
-void TForm1::Button4Click(QObject* /*Sender*/)
+void TForm1::Button4Click()
 {
     Exchanges().Connect(LineSettings());
 }
 
-void TForm1::Button5Click(QObject* /*Sender*/)
+void TForm1::Button5Click()
 {
     Exchanges().CloseSerial();
 }
 
-void TForm1::Button1Enter(QObject* /*Sender*/)
+void TForm1::Button1Enter()
 {
     GetAfterAsking();
 }
@@ -32,7 +32,7 @@ bool TForm1::GetAfterAsking()
     return ConfirmReplace(tr("Replace them with the unit's values?")) && Exchanges().Get();
 }
 
-void TForm1::Button2Enter(QObject* /*Sender*/)
+void TForm1::Button2Enter()
 {
     Exchanges().Set(*journal_, verify_->Checked());
 }
@@ -81,7 +81,7 @@ TExchangeController& TForm1::Exchanges()
         buttons.Get = ui->sb_getpar;
         buttons.Set = ui->sb_setpar;
         buttons.Always = {ui->SpeedButton2, ui->SpeedButton1, ui->sb_default,
-                          findChild<QWidget*>(QStringLiteral("sb_compare")), ui->bt_history};
+                          ui->sb_compare, ui->bt_history};
         buttons.Window = this;
         auto* status = new TExchangeStatus(ui->StatusBar1, this, link_);
         status->HoldWhileConnected({ui->cb_com, ui->cbbaudrate, ui->cgStopbit, ui->cbParitybit, ui->edSwitchChr});

@@ -13,7 +13,7 @@ const QString kSettingsFile = QString::fromLatin1(kSettingsFileName);
 
 }  // namespace
 
-void TForm1::FormCreate(QObject* /*Sender*/)
+void TForm1::FormCreate()
 {
     ShowSerialPanelSettings(TSerialPanelSettings::Read(kSettingsFile));
     tracePane_->ReadSettings(kSettingsFile);
@@ -21,15 +21,15 @@ void TForm1::FormCreate(QObject* /*Sender*/)
     SetLinkStartValues();
 }
 
-void TForm1::FormShow(QObject* /*Sender*/)
+void TForm1::FormShow()
 {
     ShowStartingDebugLevel();
-    cb_serial_ptclClick(ui->cb_serial_ptcl);
-    cbPtcl_selectChange(ui->cbPtcl_select);
-    cb_workmodeChange(ui->cb_workmode);
+    cb_serial_ptclClick();
+    cbPtcl_selectChange();
+    cb_workmodeChange();
 }
 
-void TForm1::FormClose(QObject* /*Sender*/)
+void TForm1::FormClose()
 {
     ClosePortOnExit();
     SaveSettings();

@@ -14,7 +14,7 @@
 
 #include "link/FailureReason.h"
 #include "link/ports/PortKinds.h"
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <QString>
 

@@ -326,7 +326,7 @@ TEST(TraceRecord, SetShowsTheRecordSentWithItsSecretsMasked)
 TEST(TraceRecord, SecretsShowWhenAskedFor)
 {
     TTracedLink t;
-    t.trace.ShowSecrets = true;
+    t.trace.ShowSecrets(true);
     (void)SetParamsStep(t.link, RecordWithSecrets(), Ignore);
     EXPECT_EQ(t.lines[1 + 9], QStringLiteral("                  0090  00 68 75 6E 74 65 72 32 00 00 00 00 00 00 00 00"));
 }

@@ -1,7 +1,7 @@
 // The one result shape: a value or its reason, never both, and a reason only
 // where the code says Failure(...).
 
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <gtest/gtest.h>
 

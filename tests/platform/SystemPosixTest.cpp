@@ -3,13 +3,7 @@
 // limit stands in for a full disk, for root too), what stands at a path, and
 // the port helpers on a pseudo-terminal.
 
-#include "platform/System.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "PlatformFiles.h"
 
 #include <csignal>
 #include <cstring>
@@ -25,14 +19,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray Bytes(int size, char fill) { return QByteArray(size, fill); }
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 mode_t ModeOf(const QString& path)
 {
@@ -62,25 +48,6 @@ public:
 private:
     rlimit before_ {};
     void (*oldHandler_)(int) = nullptr;
-};
-
-class PlatformFiles : public ::testing::Test {
-protected:
-    QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
-    QByteArray Name(const char* name) const { return QFile::encodeName(Path(name)); }
-    QStringList Entries() const
-    {
-        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                           QDir::Name);
-    }
-    void Put(const char* name, const QByteArray& bytes)
-    {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    QTemporaryDir dir_;
 };
 
 } // namespace

@@ -2,46 +2,10 @@
 // new-file writer on real files, what stands at a path and which file it is,
 // the serial ports' names, and the system's words for its errors.
 
-#include "platform/System.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "PlatformFiles.h"
 
 #include <io.h>
 #include <windows.h>
-
-namespace {
-
-QByteArray Bytes(int size, char fill) { return QByteArray(size, fill); }
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class PlatformFiles : public ::testing::Test {
-protected:
-    QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
-    QStringList Entries() const
-    {
-        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                           QDir::Name);
-    }
-    void Put(const char* name, const QByteArray& bytes)
-    {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    QTemporaryDir dir_;
-};
-
-} // namespace
 
 TEST_F(PlatformFiles, AFileIsReplacedWholeAndNoTemporaryFileIsLeft)
 {

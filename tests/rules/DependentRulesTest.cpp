@@ -3,6 +3,9 @@
 // disable exactly their controls.
 #include "WindowDriver.h"
 
+#include "params/FactoryDefaults.h"
+#include "params/ParamRecord.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTest>
@@ -135,12 +138,14 @@ private slots:
 
     void protocolWithoutSelectionChangesNothing()
     {
-        QComboBox* list = w_->List(QStringLiteral("cbPtcl_select"));
         for (const int chosen : {1, 0}) {
             w_->ChooseItem(QStringLiteral("cbPtcl_select"), chosen);
             const bool shown = Shown(QStringLiteral("Panel3"));
-            list->setCurrentIndex(-1);
-            w_->Window().cbPtcl_selectChange(list);
+            // A protocol the list has no item for: shown without a selection, and the rule runs.
+            TParamRecord record = FactoryDefaultRecord();
+            QVERIFY(SetUnsigned(record, Field("protocol"), 7));
+            w_->Window().ShowParamRecord(record);
+            QCOMPARE(w_->List(QStringLiteral("cbPtcl_select"))->currentIndex(), -1);
             QCOMPARE(Shown(QStringLiteral("Panel3")), shown);
         }
     }

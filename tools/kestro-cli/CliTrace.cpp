@@ -71,7 +71,7 @@ TCliTrace::TCliTrace(const TTraceTarget& target, TLink& link)
                                .arg(QDir::toNativeSeparators(target.path), file_.errorString()));
     trace_ = std::make_unique<TTraceLog>(link.NowMs(), QTime::currentTime(),
                                          [this](const QStringList& lines) { Write(lines); });
-    trace_->ShowSecrets = target.showSecrets;
+    trace_->ShowSecrets(target.showSecrets);
     link_.SetTap(trace_.get());
 }
 

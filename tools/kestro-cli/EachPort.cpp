@@ -5,7 +5,7 @@
 #include "RecordFile.h"
 #include "RecordText.h"
 
-#include "params/Result.h"
+#include "platform/Result.h"
 #include "params/WriteThrough.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 
 #include "link/ports/PortName.h"
 #include "link/SerialLine.h"
-#include "params/Result.h"
+#include "platform/Result.h"
 #include "platform/System.h"
 
 #include <QDir>

@@ -23,7 +23,7 @@
 // when the switch command went out and no close request is known to have
 // reached the unit (no connect answer, or the link went before the close).
 
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <QDateTime>
 #include <QString>

@@ -6,7 +6,7 @@
 // from the window's field-to-control index (FieldControls.h).
 
 #include "params/ParamRecord.h"
-#include "params/Result.h"
+#include "platform/Result.h"
 
 #include <functional>
 #include <vector>

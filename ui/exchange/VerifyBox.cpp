@@ -2,10 +2,7 @@
 
 #include "ui/settings/IniFile.h"
 
-#include <QBoxLayout>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QToolButton>
 
 namespace {
 
@@ -13,19 +10,6 @@ const QString kSection = QStringLiteral("set");
 const QString kKey = QStringLiteral("verify");
 
 }  // namespace
-
-TVerifyBox TVerifyBox::AddAfter(QToolButton& after)
-{
-    auto* box = new QCheckBox(QCoreApplication::translate("TVerifyBox", "Verify"), after.parentWidget());
-    box->setObjectName(QStringLiteral("ck_verify"));
-    box->setToolTip(
-        QCoreApplication::translate("TVerifyBox", "After Set, read the record back and compare it with what was sent"));
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setChecked(true);
-    auto* row = qobject_cast<QBoxLayout*>(after.parentWidget()->layout());
-    row->insertWidget(row->indexOf(&after) + 1, box);
-    return TVerifyBox(box);
-}
 
 bool TVerifyBox::Checked() const
 {

@@ -9,12 +9,10 @@
 #include <QString>
 
 class QCheckBox;
-class QToolButton;
 
 class TVerifyBox {
 public:
-    // Adds the box to the bar of after, right of it.
-    static TVerifyBox AddAfter(QToolButton& after);
+    explicit TVerifyBox(QCheckBox& box) : box_(&box) {}
 
     bool Checked() const;
     void ReadSettings(const QString& path);
@@ -22,6 +20,5 @@ public:
     bool WriteSettings(const QString& path) const;
 
 private:
-    explicit TVerifyBox(QCheckBox* box) : box_(box) {}
     QCheckBox* box_;
 };

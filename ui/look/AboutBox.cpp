@@ -1,11 +1,11 @@
 #include "ui/look/AboutBox.h"
 
+#include "ui/look/WindowLanguage.h"
 #include "dist/ProgramVersion.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLayout>
-#include <QToolButton>
+#include <QAbstractButton>
 
 AboutBox::AboutBox(QWidget* parent) : QMessageBox(parent)
 {
@@ -28,9 +28,7 @@ QString AboutBox::Text(const QString& settingsFolder)
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         version = QLatin1String(KestroVersion());
-    // The language in use names itself: each catalogue translates "English"
-    // into its own language's name.
-    const QString language = tr("English", "the name of the window's language");
+    const QString language = LanguageCaption(LanguageInUse());
     return tr("Kestro %1\n"
               "Configures cellular serial data units (DTU) over a serial port.\n\n"
               "Qt %2 (built with Qt %3)\n"
@@ -42,17 +40,7 @@ QString AboutBox::Text(const QString& settingsFolder)
              QLatin1String(KestroLicence()), QDir::toNativeSeparators(settingsFolder), language);
 }
 
-void AboutBox::AddButtonTo(QWidget* operateBar)
+void AboutBox::OpenOnClick(QAbstractButton& button)
 {
-    auto* button = new QToolButton(operateBar);
-    button->setObjectName(QStringLiteral("sb_about"));
-    button->setText(QStringLiteral("?"));
-    button->setToolTip(tr("About Kestro"));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(25, 25);
-    operateBar->layout()->addWidget(button);
-    QObject::connect(button, &QToolButton::clicked, operateBar, [operateBar] {
-        (new AboutBox(operateBar->window()))->open();
-    });
+    QObject::connect(&button, &QAbstractButton::clicked, &button, [&button] { (new AboutBox(button.window()))->open(); });
 }

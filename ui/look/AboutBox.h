@@ -3,10 +3,12 @@
 // The window's About box: the program's version (with the git revision,
 // which the program sets as the application's version), the Qt version it
 // runs on, its licence, the window's language, and the folder that holds the
-// settings file. A "?"
-// tool button at the right end of the operate bar opens it.
+// settings file. The "?" tool button at the right end of the operate bar
+// opens it.
 
 #include <QMessageBox>
+
+class QAbstractButton;
 
 class AboutBox : public QMessageBox {
     Q_OBJECT
@@ -18,7 +20,6 @@ public:
     // The box's text, for a settings file kept in settingsFolder.
     static QString Text(const QString& settingsFolder);
 
-    // Adds the button sb_about at the right end of operateBar's row; it opens
-    // the box over the window without blocking it.
-    static void AddButtonTo(QWidget* operateBar);
+    // The button opens the box over its window without blocking it.
+    static void OpenOnClick(QAbstractButton& button);
 };

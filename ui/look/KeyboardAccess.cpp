@@ -86,13 +86,10 @@ void SetTabOrder(QWidget& window)
 
 // The next and the previous page from anywhere in the window, a list or a
 // field included (which would take Ctrl+PgDn as a move of its own).
-void SetUpPageKeys(QWidget& window)
+void SetUpPageKeys(QWidget& window, QTabWidget& pages)
 {
-    auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl2"));
-    if (pages == nullptr)
-        return;
-    const auto step = [pages](int by) {
-        pages->setCurrentIndex((pages->currentIndex() + by + pages->count()) % pages->count());
+    const auto step = [&pages](int by) {
+        pages.setCurrentIndex((pages.currentIndex() + by + pages.count()) % pages.count());
     };
     for (const auto& [key, by] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
                                   std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
@@ -100,7 +97,7 @@ void SetUpPageKeys(QWidget& window)
                                   std::pair{QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1},
                                   std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
         auto* shortcut = new QShortcut(key, &window);
-        QObject::connect(shortcut, &QShortcut::activated, pages, [step, by = by] { step(by); });
+        QObject::connect(shortcut, &QShortcut::activated, &pages, [step, by = by] { step(by); });
     }
 }
 
@@ -123,9 +120,9 @@ std::vector<TActionKey> ActionKeys()
     };
 }
 
-void SetUpKeyboard(QWidget& window)
+void SetUpKeyboard(QWidget& window, QTabWidget& pages)
 {
-    SetUpPageKeys(window);
+    SetUpPageKeys(window, pages);
     for (const TActionKey& action : ActionKeys()) {
         auto* button = window.findChild<QAbstractButton*>(QLatin1String(action.button));
         if (button == nullptr)

@@ -18,6 +18,7 @@
 
 #include <vector>
 
+class QTabWidget;
 class QWidget;
 
 struct TActionKey {
@@ -28,6 +29,5 @@ struct TActionKey {
 // The keys, one per action, in the operate bar's order.
 std::vector<TActionKey> ActionKeys();
 
-// Sets these up on the window, once its controls exist (the operate bar's
-// Compare, History, Trace and About buttons included).
-void SetUpKeyboard(QWidget& window);
+// Sets these up on the window and its pages, once the Trace pane is there.
+void SetUpKeyboard(QWidget& window, QTabWidget& pages);

@@ -26,25 +26,23 @@ bool IsEnglish(const QString& name)
     return name == QLatin1String("en") || name.startsWith(QLatin1String("en_")) || name.startsWith(QLatin1String("en-"));
 }
 
-// The window's languages, the one table of them: the names --lang, its help
-// and the settings file take, the user's languages each stands for, and
-// whether a catalogue holds it (the build makes one for each that is
-// translated, from translations/kestro_NAME.ts; LanguageTest holds the two
-// to each other). A user language is looked up row by row.
+// A row of the window's languages (WindowLanguages.def).
 struct TLanguageEntry {
     TWindowLanguage language;
     const char* name;
     bool (*spokenAs)(const QString& userLanguage);
-    // The window's catalogue :/i18n/kestro_NAME.qm, built into the program,
-    // and Qt's own, qtbase_NAME in Qt's translations folder; false: the
-    // source texts.
+    const char* caption;   // UTF-8
     bool translated;
 };
 
 const TLanguageEntry kLanguages[] = {
-    {TWindowLanguage::SimplifiedChinese, "zh_CN", IsSimplifiedChinese, true},
-    {TWindowLanguage::English, "en", IsEnglish, false},
+#define KESTRO_LANGUAGE(language, name, spokenAs, caption, translated) \
+    {TWindowLanguage::language, name, spokenAs, caption, translated},
+#include "ui/look/WindowLanguages.def"
+#undef KESTRO_LANGUAGE
 };
+
+TWindowLanguage InUse = TWindowLanguage::English;
 
 // Every language has its row.
 const TLanguageEntry& EntryOf(TWindowLanguage language)
@@ -95,8 +93,19 @@ QString SettingsLanguage(const QString& settingsFile)
     return IniFile(settingsFile).ReadString(QStringLiteral("window"), QStringLiteral("language"), QString());
 }
 
-TWindowTranslations::TWindowTranslations(TWindowLanguage language)
+QString LanguageCaption(TWindowLanguage language)
 {
+    return QString::fromUtf8(EntryOf(language).caption);
+}
+
+TWindowLanguage LanguageInUse()
+{
+    return InUse;
+}
+
+TWindowTranslations::TWindowTranslations(TWindowLanguage language) : before_(InUse)
+{
+    InUse = language;
     const TLanguageEntry& entry = EntryOf(language);
     if (!entry.translated)
         return;
@@ -114,6 +123,7 @@ TWindowTranslations::TWindowTranslations(TWindowLanguage language)
 
 TWindowTranslations::~TWindowTranslations()
 {
+    InUse = before_;
     for (const auto& translator : translators_)
         QCoreApplication::removeTranslator(translator.get());
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-// The window's language: English (the texts as written in the code) or
-// Simplified Chinese (translations/kestro_zh_CN.ts, built into the program).
-// Chosen by the --lang option, else the settings file's [window] language
+// The window's language, one of the table WindowLanguages.def: English (the
+// texts as written in the code) or Simplified Chinese. Chosen by the --lang option, else the settings file's [window] language
 // line, else the user's languages; installed as the application's
 // translators for as long as a TWindowTranslations lives.
 
@@ -15,7 +14,12 @@
 
 class QTranslator;
 
-enum class TWindowLanguage { English, SimplifiedChinese };
+// The languages of the table WindowLanguages.def, in its order.
+enum class TWindowLanguage {
+#define KESTRO_LANGUAGE(language, name, spokenAs, caption, translated) language,
+#include "ui/look/WindowLanguages.def"
+#undef KESTRO_LANGUAGE
+};
 
 // The names the --lang option and the settings file take, one a language,
 // in the order the help lists them: "zh_CN", "en".
@@ -31,6 +35,10 @@ TWindowLanguage ChooseWindowLanguage(const QString& option, const QString& setti
                                      const QStringList& userLanguages);
 // The settings file's [window] language value ("" when none).
 QString SettingsLanguage(const QString& settingsFile);
+// The name the About box gives the language ("English", "简体中文 (zh_CN)").
+QString LanguageCaption(TWindowLanguage language);
+// The language of the translations installed last and still installed; English without any.
+TWindowLanguage LanguageInUse();
 
 class TWindowTranslations {
 public:
@@ -43,4 +51,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<QTranslator>> translators_;
+    TWindowLanguage before_;   // the language in use before these
+
 };

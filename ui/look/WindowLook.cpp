@@ -2,7 +2,6 @@
 
 #include "ui/look/ToolIcons.h"
 
-#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStyle>
@@ -49,17 +48,4 @@ void UseToolButtonLook(QToolButton* button)
     button->setPalette(p);
     button->setIcon(ToolButtonIcon(button->objectName()));
     UseReadableDisabledText(button);
-}
-
-QToolButton* AddToolButtonAfter(QToolButton& after, const QString& name)
-{
-    auto* button = new QToolButton(after.parentWidget());
-    button->setObjectName(name);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(after.autoRaise());
-    button->setToolButtonStyle(after.toolButtonStyle());
-    UseToolButtonLook(button);
-    auto* row = qobject_cast<QBoxLayout*>(after.parentWidget()->layout());
-    row->insertWidget(row->indexOf(&after) + 1, button);
-    return button;
 }

@@ -22,6 +22,3 @@ void SetUpPortField(QComboBox* field);
 // while usable, readable grey when not, and its picture (ToolIcons.h).
 void UseToolButtonLook(QToolButton* button);
 
-// A new tool button in the row of `after`, right behind it and looking like it
-// (the operate bar's Compare and Trace).
-QToolButton* AddToolButtonAfter(QToolButton& after, const QString& name);

@@ -4,7 +4,6 @@
 #include "ui/look/ErrorBox.h"
 #include "ui/settings/IniFile.h"
 #include "ui/look/ScreenFit.h"
-#include "ui/look/WindowLook.h"
 #include "link/Link.h"
 #include "platform/System.h"
 
@@ -41,7 +40,7 @@ QPushButton* AddButton(QBoxLayout& row, const char* name, const char* text)
 
 }  // namespace
 
-TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink& link, const TErrorBox& errorBox)
+TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& button, TLink& link, const TErrorBox& errorBox)
 {
     auto* dock = new QDockWidget(tr("Trace"), &window);
     dock->setObjectName(QStringLiteral("TraceDock"));
@@ -71,12 +70,10 @@ TTracePane* TTracePane::AddTo(QMainWindow& window, QToolButton& showAfter, TLink
     });
 
     // The button shows and hides the dock, and stays pressed while it is shown.
-    QToolButton* button = AddToolButtonAfter(showAfter, QStringLiteral("sb_trace"));
     QAction* toggle = dock->toggleViewAction();
     toggle->setToolTip(tr("Show what went over the line"));
-    toggle->setIcon(button->icon());
-    button->setDefaultAction(toggle);
-    button->setFixedSize(showAfter.minimumSize());
+    toggle->setIcon(button.icon());
+    button.setDefaultAction(toggle);
     return pane;
 }
 

@@ -28,9 +28,9 @@ public:
     static constexpr int MaxEvents = 5000;
 
     // A pane that traces the link from now on, docked under the window's
-    // pages, and the button sb_trace that shows it, placed after showAfter.
-    // errorBox says when a trace file cannot be written.
-    static TTracePane* AddTo(QMainWindow& window, QToolButton& showAfter, TLink& link, const TErrorBox& errorBox);
+    // pages; button (sb_trace) shows and hides it. errorBox says when a trace
+    // file cannot be written.
+    static TTracePane* AddTo(QMainWindow& window, QToolButton& button, TLink& link, const TErrorBox& errorBox);
 
     ~TTracePane() override;
 
