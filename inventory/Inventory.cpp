@@ -310,6 +310,7 @@ TInventory::TInventory(const TInventoryUrl& url, const QString& queuePath) : url
     openProblem_ = connection.Ok() ? Migrate(connection) : connection.Error();
     if (!openProblem_.isEmpty()) {
         retryAfter_ = std::chrono::steady_clock::now() + RetryAfter;
+        lastProblem_ = openProblem_;
         return;
     }
     if (IsPostgres(url_))
@@ -380,41 +381,69 @@ TInventoryWritten TInventory::Record(TInventoryRow row)
         row.Time = QDateTime::currentDateTimeUtc();
     if (row.Host.isEmpty())
         row.Host = QSysInfo::machineHostName();
-    const std::lock_guard<std::mutex> turn(mutex_);
-    return RecordLocked(row);
+    TPending mine{&row, std::nullopt};
+    std::unique_lock<std::mutex> lock(mutex_);
+    pending_.push_back(&mine);
+    while (!mine.written) {
+        if (writing_) {
+            written_.wait(lock);
+            continue;
+        }
+        // This thread writes every row waiting now, its own among them or
+        // after them.
+        writing_ = true;
+        std::vector<TPending*> batch;
+        batch.swap(pending_);
+        lock.unlock();
+        std::vector<TInventoryRow> rows;
+        for (const TPending* pending : batch)
+            rows.push_back(*pending->row);
+        const TInventoryWritten outcome = Write(rows);
+        lock.lock();
+        for (TPending* pending : batch)
+            pending->written = outcome;
+        writing_ = false;
+        written_.notify_all();
+    }
+    return *mine.written;
 }
 
-TInventoryWritten TInventory::RecordLocked(const TInventoryRow& row)
+TInventoryWritten TInventory::Write(const std::vector<TInventoryRow>& rows)
 {
     const auto insert = [&](const TInventoryUrl& url, const QString& table, const QString& target) -> QString {
         TConnection connection(url);
         if (!connection.Ok())
             return connection.Error();
-        return InTransaction(connection, [&] { return Insert(connection, row, table, target); });
+        return InTransaction(connection, [&]() -> QString {
+            for (const TInventoryRow& row : rows)
+                if (QString error = Insert(connection, row, table, target); !error.isEmpty())
+                    return error;
+            return QString();
+        });
     };
     const auto now = std::chrono::steady_clock::now();
-    QString reason = openProblem_;
     if (!IsPostgres(url_) || now >= retryAfter_) {
         if (IsPostgres(url_))
             (void)SendQueued();
-        reason = insert(url_, QStringLiteral("kestro_exchange"), QString());
-        if (reason.isEmpty()) {
-            openProblem_.clear();
+        const QString reason = insert(url_, QStringLiteral("kestro_exchange"), QString());
+        if (reason.isEmpty())
             return {TInventoryWrite::Written, {}, {}};
-        }
         if (!IsPostgres(url_))
             return {TInventoryWrite::NotWritten, reason, {}};
         retryAfter_ = now + RetryAfter;
-        openProblem_ = reason;
+        lastProblem_ = reason;
     }
     // The queue's schema is that of any SQLite inventory.
-    TConnection local(queue_);
-    QString queued = local.Ok() ? Migrate(local) : local.Error();
+    QString queued;
+    {
+        TConnection local(queue_);
+        queued = local.Ok() ? Migrate(local) : local.Error();
+    }
     if (queued.isEmpty())
-        queued = InTransaction(local, [&] { return Insert(local, row, QStringLiteral("kestro_queue"), url_.Text()); });
+        queued = insert(queue_, QStringLiteral("kestro_queue"), url_.Text());
     if (!queued.isEmpty())
-        return {TInventoryWrite::NotWritten, QStringLiteral("%1; the local queue %2: %3").arg(reason, queue_.Path, queued), {}};
-    return {TInventoryWrite::Queued, reason, queue_.Path};
+        return {TInventoryWrite::NotWritten, QStringLiteral("%1; the local queue %2: %3").arg(lastProblem_, queue_.Path, queued), {}};
+    return {TInventoryWrite::Queued, lastProblem_, queue_.Path};
 }
 
 TInventoryRead TInventory::RowsOf(const QString& serial)

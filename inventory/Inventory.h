@@ -4,9 +4,11 @@
 // writes into the same database, with the record read or sent. It stands
 // beside the set log and the backups and changes nothing of them.
 //
-// Rows are only ever inserted, each in a transaction of its own, and each
-// carries an ID made where it was recorded: two writers at once lose
-// nothing, and a row sent twice (from the queue) is stored once. A shared
+// Rows are only ever inserted, in transactions, and each carries an ID made
+// where it was recorded: two writers at once lose nothing, and a row sent
+// twice (from the queue) is stored once. Rows recorded by several threads
+// while one transaction is under way go together in the next one, so units
+// that end together do not wait for each other's commits. A shared
 // inventory that cannot be reached within its bound does not hold up the
 // Set: the row waits in the queue table of the local SQLite file and goes
 // out with the next row or the next open.
@@ -45,7 +47,9 @@
 #include <QStringList>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 inline constexpr char kInventoryGet[] = "get";
@@ -112,7 +116,8 @@ public:
 
     // Records the row; safe from any thread. Bounded in time: a shared
     // inventory that cannot be reached within its connect timeout is left
-    // alone for a while and the rows wait in the queue.
+    // alone for a while and the rows wait in the queue. The rows of threads
+    // that record at the same moment share one transaction and its outcome.
     TInventoryWritten Record(TInventoryRow row);
 
     // The unit's rows, newest first.
@@ -122,13 +127,23 @@ public:
     TInventoryRead LastOfEachUnit(bool withRecord = false);
 
 private:
-    TInventoryWritten RecordLocked(const TInventoryRow& row);
+    struct TPending {
+        const TInventoryRow* row;
+        std::optional<TInventoryWritten> written;
+    };
+    // The rows in one transaction; only one thread at a time writes.
+    TInventoryWritten Write(const std::vector<TInventoryRow>& rows);
     QString SendQueued();
 
     TInventoryUrl url_;
     TInventoryUrl queue_;
     QString openProblem_;
     std::mutex mutex_;
-    // A shared inventory that did not answer is tried again from then on.
+    std::condition_variable written_;
+    std::vector<TPending*> pending_;   // rows waiting for the next transaction
+    bool writing_ = false;
+    // The writer's own: a shared inventory that did not answer is tried
+    // again from then on, and why it did not.
     std::chrono::steady_clock::time_point retryAfter_{};
+    QString lastProblem_;
 };
