@@ -168,9 +168,9 @@ const std::vector<TCommandEntry>& Commands()
          cli_command::Edit},
         {"inventory", "[SN | find FIELD=VALUE] [--json] [--inventory URL]", 0, 2, FlagJson | FlagInventory, false, false,
          "list the units of the inventory, one unit's Gets and Sets, or the units holding a value",
-         "The inventory holds a row for every Get and Set that get, set, restore and\n"
-         "provision made: the time (UTC), the PC's host name, the program, the port,\n"
-         "the unit's serial number and firmware, the result (a Get's\n"
+         "The inventory holds a row for every Get and Set that get, set, restore,\n"
+         "provision and the window made: the time (UTC), the PC's host name, the\n"
+         "program, the port, the unit's serial number and firmware, the result (a Get's\n"
          "is 'read', a Set's the set log's result column), the fields the Set changed\n"
          "and the record read or sent. Without an operand it lists each unit with its\n"
          "newest row; with SN, that unit's rows, newest first, each with the fields it\n"
