@@ -4,6 +4,7 @@
 // unit's Gets and Sets in the inventory with a stored record restored, and
 // after a Set the unit stored otherwise, the record sent against the one
 // read back.
+#include "PostgresProcess.h"
 #include "WindowOnSim.h"
 
 #include "ui/changes/ChangeMarks.h"
@@ -229,15 +230,58 @@ private slots:
             w.PressSet();
             QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
         }
+        // History reads the rows once those made so far are in (or not).
+        THistoryDialog* history = OpenHistory(w);
+        QVERIFY(history);
         QCOMPARE(w.Errors().size(), 1);
         QVERIFY2(w.Errors().front().startsWith(QStringLiteral("The inventory row was not written: ")),
                  qPrintable(w.Errors().front()));
-        THistoryDialog* history = OpenHistory(w);
-        QVERIFY(history);
         QVERIFY(history->InventoryRows().empty());
         QVERIFY(history->findChild<QLabel*>(QStringLiteral("lb_history_inventory"))
                     ->text()
                     .startsWith(QStringLiteral("The inventory cannot be read: ")));
+    }
+
+    // kestro.ini names a PostgreSQL inventory (a server started for the
+    // test). Stopped, it gets no row: the row waits beside kestro.ini and the
+    // box says so; the next window sends it once the server is back.
+    void aSharedInventoryThatStopsGetsItsRowsOnceItIsBack()
+    {
+        TPostgresProcess server;
+        QVERIFY2(server.Started(), qPrintable(server.Problem()));
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        QFile ini(w.dir.File(QStringLiteral("kestro.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(("[inventory]\nurl=" + server.Url() + "\n").toUtf8());
+        ini.close();
+        w.NewWindow(TLinkOwner::Window);
+        w.PressConnect();
+        w.PressGet();
+        QVERIFY(server.Stop());
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        THistoryDialog* history = OpenHistory(w);
+        QVERIFY(history);
+        QCOMPARE(w.Errors().size(), 1);
+        QVERIFY2(w.Errors().front().startsWith(QStringLiteral("The inventory cannot be reached (")), qPrintable(w.Errors().front()));
+        QVERIFY2(w.Errors().front().contains(QStringLiteral("its rows wait in kestro-inventory.sqlite")), qPrintable(w.Errors().front()));
+        QVERIFY(history->findChild<QLabel*>(QStringLiteral("lb_history_inventory"))
+                    ->text()
+                    .startsWith(QStringLiteral("The inventory cannot be read: ")));
+        history->close();
+
+        QVERIFY(server.Start());
+        w.NewWindow(TLinkOwner::Window);
+        w.PressConnect();
+        w.PressGet();
+        history = OpenHistory(w);
+        QVERIFY(history);
+        QCOMPARE(w.Errors().size(), 1);
+        QStringList kinds;
+        for (const TInventoryRow& row : history->InventoryRows())
+            kinds << row.Kind;
+        QCOMPARE(kinds, (QStringList{"get", "set", "get"}));
     }
 
     void compareWithUnitWaitsForAConnectedUnit()

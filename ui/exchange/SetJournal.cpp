@@ -1,6 +1,7 @@
 #include "ui/exchange/SetJournal.h"
 
 #include "ui/changes/ChangeTracker.h"
+#include "ui/exchange/InventoryRecorder.h"
 #include "ui/look/ErrorBox.h"
 #include "ui/settings/IniFile.h"
 
@@ -13,10 +14,12 @@ TSetJournal::TSetJournal(TChangeTracker& changes, const TErrorBox& errorBox)
     const QString file = QString::fromLatin1(kInventoryFileName);
     const QString text = IniFile(QString::fromLatin1(kSettingsFileName))
                              .ReadString(QStringLiteral("inventory"), QStringLiteral("url"), file);
-    auto url = ParseInventoryUrl(text.isEmpty() ? file : text);
+    const auto url = ParseInventoryUrl(text.isEmpty() ? file : text);
     if (!url)
         inventoryProblem_ = tr("kestro.ini, [inventory] url=%1: %2").arg(text, url.Reason());
-    inventory_ = std::make_unique<TInventory>(url ? url.Value() : TInventoryUrl{}, file);
+    else if (url->Kind != TInventoryKind::None)
+        inventory_ = std::make_unique<TInventoryRecorder>(url.Value(), file,
+                                                          [this](const TInventoryWritten& written) { Written(written); });
 }
 
 TSetJournal::~TSetJournal() = default;
@@ -83,7 +86,7 @@ TInventoryRead TSetJournal::InventoryRows() const
 {
     if (!inventoryProblem_.isEmpty())
         return Failure(inventoryProblem_);
-    if (inventory_->Url().Kind == TInventoryKind::None || HistorySerial().isEmpty())
+    if (!inventory_ || HistorySerial().isEmpty())
         return TInventoryRows();
     return inventory_->RowsOf(HistorySerial());
 }
@@ -132,9 +135,14 @@ void TSetJournal::Record(TInventoryRow row)
     row.Port = knowledge_.Port();
     row.Serial = knowledge_.Serial();
     row.Firmware = knowledge_.Firmware();
-    TInventoryWritten written = inventory_->Record(row);
-    if (!inventoryProblem_.isEmpty())
-        written = {TInventoryWrite::NotWritten, inventoryProblem_, {}};
+    if (inventory_)
+        inventory_->Record(row);
+    else if (!inventoryProblem_.isEmpty())
+        Written({TInventoryWrite::NotWritten, inventoryProblem_, {}});
+}
+
+void TSetJournal::Written(const TInventoryWritten& written)
+{
     const bool fine = written.Kind == TInventoryWrite::Written || written.Kind == TInventoryWrite::Off;
     // Said once, not at every Get and Set while the inventory stays away.
     if (!fine && !problemShown_) {

@@ -13,8 +13,8 @@
 // After a Set whose outcome is unknown the baseline stays, marked as perhaps
 // replaced by the record sent. Each Get and Set also goes into the inventory
 // that kestro.ini names ([inventory] url=, by default the SQLite file
-// kestro-inventory.sqlite beside it); a row that is queued or not written is
-// said once, until the rows are written again.
+// kestro-inventory.sqlite beside it) on a thread of its own; a row that is
+// queued or not written is said once, until the rows are written again.
 
 #include "inventory/Inventory.h"
 #include "link/SetTransaction.h"
@@ -31,6 +31,7 @@
 
 class TChangeTracker;
 class TErrorBox;
+class TInventoryRecorder;
 
 class TSetJournal {
     Q_DECLARE_TR_FUNCTIONS(TSetJournal)
@@ -65,7 +66,7 @@ public:
     // its serial number has been read, else the one the baseline came from.
     TUnitHistory History() const;
     // The same unit's rows in the inventory, from every PC that shares it,
-    // newest first; why they cannot be read.
+    // newest first (the rows made so far in), or why they cannot be read.
     TInventoryRead InventoryRows() const;
 
     // The time backups, log lines and the baseline's name are stamped with.
@@ -76,12 +77,13 @@ private:
     QString UnitDescription() const;
     QString HistorySerial() const;
     void Record(TInventoryRow row);
+    void Written(const TInventoryWritten& written);
 
     TChangeTracker& changes_;
     const TErrorBox& errorBox_;
     TUnitKnowledge knowledge_;
     QString takenAt_;   // when the baseline was taken from the unit, "14:02"
-    std::unique_ptr<TInventory> inventory_;
+    std::unique_ptr<TInventoryRecorder> inventory_;   // none: no inventory
     QString inventoryProblem_;   // kestro.ini names no inventory it can use
     bool getPending_ = false;    // a Get's record is read, its device information not yet
     bool problemShown_ = false;  // a row was not written, and that was said
