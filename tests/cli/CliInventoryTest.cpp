@@ -228,6 +228,59 @@ TEST(CliInventoryPostgres, SixtyFourUnitsProvisionedAtOnceAreAllRecorded)
     EXPECT_FALSE(QFile::exists(run.Inventory()));
 }
 
+// The server asks for a password: kestro-cli has it from where libpq looks,
+// PGPASSWORD or the password file, and without it the row waits.
+TEST(CliInventoryPostgres, ThePasswordComesFromPgpasswordOrThePasswordFile)
+{
+    const QString password = QStringLiteral("s3cret pw");
+    TPostgresProcess server(password);
+    ASSERT_TRUE(server.Started()) << qPrintable(server.Problem());
+    const TUnit unit({"--sn", "SN-PW", "--state", StateFile(FactoryDefaultRecord())});
+    ASSERT_TRUE(unit.sim->Started());
+    const QTemporaryDir home;
+    const QString passFile = home.filePath("pgpass");
+    {
+        QFile file(passFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("127.0.0.1:%1:kestro:kestro:%2\n").arg(server.Port()).arg(password).toUtf8());
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    struct TCase {
+        const char* name;
+        const char* variable;   // set for the run; null: none
+        QString value;
+        const char* inventory;
+    };
+    const TCase cases[] = {
+        {"no password", nullptr, {}, "queued"},
+        {"PGPASSWORD", "PGPASSWORD", password, "written"},
+        {"password file", "PGPASSFILE", passFile, "written"},
+    };
+    for (const TCase& c : cases) {
+        // None of the user's own: HOME is a folder of the test's.
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        if (c.variable)
+            qputenv(c.variable, c.value.toUtf8());
+        const TRunFolder run;
+        const TCliRun get = RunCli(QStringList{"--port", unit.Port(), "get", run.dir.filePath("unit.par"), "--inventory",
+                                               server.Url(), "--report", run.Report()});
+        if (c.variable)
+            qunsetenv(c.variable);
+        qputenv("HOME", oldHome);
+        EXPECT_EQ(get.status, 0) << c.name << qPrintable(get.Err());
+        EXPECT_EQ(run.ReportUnits().at(0).toObject().value("inventory").toString(), c.inventory) << c.name;
+        EXPECT_EQ(get.Err().contains("password"), QString(c.inventory) == "queued") << c.name << qPrintable(get.Err());
+    }
+    qputenv("PGPASSWORD", password.toUtf8());
+    const TCliRun rows = RunCli({"inventory", "SN-PW", "--json", "--inventory", server.Url()});
+    qunsetenv("PGPASSWORD");
+    ASSERT_EQ(rows.status, 0) << qPrintable(rows.Err());
+    // The row that waited went out with the next one.
+    EXPECT_EQ(JsonOf(rows).value("rows").toArray().size(), 3);
+}
+
 TEST(CliInventoryPostgres, RowsOfARunWhileTheServerIsStoppedWaitAndAreSentOnceItIsBack)
 {
     TPostgresProcess server;

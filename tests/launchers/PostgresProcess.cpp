@@ -1,6 +1,7 @@
 #include "PostgresProcess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
@@ -41,7 +42,7 @@ constexpr int ServerWaitSeconds = 120;
 
 } // namespace
 
-TPostgresProcess::TPostgresProcess()
+TPostgresProcess::TPostgresProcess(const QString& password)
 {
     binFolder_ = ServerBinFolder();
     if (binFolder_.isEmpty()) {
@@ -57,9 +58,22 @@ TPostgresProcess::TPostgresProcess()
         return;
     }
     dataFolder_ = folder_.filePath(QStringLiteral("data"));
-    if (!Run(QStringLiteral("initdb"), {QStringLiteral("-D"), dataFolder_, QStringLiteral("-A"), QStringLiteral("trust"),
-                                         QStringLiteral("-U"), kClientUser, QStringLiteral("-E"), QStringLiteral("UTF8"),
-                                         QStringLiteral("--no-sync")}))
+    QStringList auth{QStringLiteral("-A"), QStringLiteral("trust")};
+    if (!password.isEmpty()) {
+        const QString file = folder_.filePath(QStringLiteral("password"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(password.toUtf8() + '\n') <= 0) {
+            problem_ = QStringLiteral("%1 cannot be written").arg(file);
+            return;
+        }
+        out.close();
+        // The socket in the folder stays open to the tests' own steps.
+        auth = QStringList{QStringLiteral("--auth-local=trust"), QStringLiteral("--auth-host=scram-sha-256"),
+                           QStringLiteral("--pwfile=") + file};
+    }
+    if (!Run(QStringLiteral("initdb"), QStringList{QStringLiteral("-D"), dataFolder_} + auth
+                                           + QStringList{QStringLiteral("-U"), kClientUser, QStringLiteral("-E"),
+                                                         QStringLiteral("UTF8"), QStringLiteral("--no-sync")}))
         return;
     // Another program may take the port between the look and the start.
     constexpr int Tries = 5;
@@ -70,8 +84,8 @@ TPostgresProcess::TPostgresProcess()
     }
     if (!problem_.isEmpty())
         return;
-    Run(QStringLiteral("createdb"), {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                                     QString::number(port_), QStringLiteral("-U"), kClientUser, kClientUser});
+    Run(QStringLiteral("createdb"), {QStringLiteral("-h"), folder_.path(), QStringLiteral("-p"), QString::number(port_),
+                                     QStringLiteral("-U"), kClientUser, kClientUser});
 }
 
 TPostgresProcess::~TPostgresProcess()

@@ -2,7 +2,8 @@
 
 // A PostgreSQL server from the distribution for the tests and benchmarks: a
 // new cluster in a temporary folder, on 127.0.0.1 at a free port, with a
-// database "kestro" that the user "kestro" reaches without a password. When
+// database "kestro" that the user "kestro" reaches without a password, or
+// over TCP with the password given (SCRAM). When
 // the tests run as root the server runs as the unprivileged user nobody (it
 // refuses to run as root), and the folder is that user's. Stopped and
 // removed when the object goes.
@@ -12,7 +13,7 @@
 
 class TPostgresProcess {
 public:
-    TPostgresProcess();
+    explicit TPostgresProcess(const QString& password = QString());
     TPostgresProcess(const TPostgresProcess&) = delete;
     TPostgresProcess& operator=(const TPostgresProcess&) = delete;
     ~TPostgresProcess();
