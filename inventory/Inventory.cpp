@@ -285,7 +285,7 @@ QString InventoryWriteText(const TInventoryWritten& written)
 const std::vector<QStringList>& InventorySchemaSteps()
 {
     // A queued row is a row and the inventory it waits for.
-    const QString row = QStringLiteral("id %ID%, row_id TEXT NOT NULL UNIQUE, time TEXT NOT NULL, host TEXT NOT NULL, "
+    static const QString row = QStringLiteral("id %ID%, row_id TEXT NOT NULL UNIQUE, time TEXT NOT NULL, host TEXT NOT NULL, "
                                        "program TEXT NOT NULL, port TEXT NOT NULL, serial TEXT NOT NULL, "
                                        "firmware TEXT NOT NULL, kind TEXT NOT NULL, result TEXT NOT NULL, "
                                        "changes TEXT NOT NULL, record %BLOB%");

@@ -155,17 +155,18 @@ TEST(CliInventory, AnInventoryFileThatCannotBeWrittenDoesNotStopTheSet)
     const QString record = RecordFile(SampleRecord());
     struct TCase {
         const char* name;
+        bool setFirst;   // an earlier set makes the inventory
         std::function<bool(const QString& path)> spoil;   // false: this system cannot make it so
     };
     const TCase cases[] = {
-        {"corrupt",
+        {"corrupt", false,
          [](const QString& path) {
              QFile file(path);
              return file.open(QIODevice::WriteOnly) && file.write(QByteArray(8192, 'x')) == 8192;
          }},
-        {"read-only",
+        {"read-only", true,
          [](const QString& path) {
-             // Written by an earlier set, then made read-only; root writes
+             // Made by the earlier set, then made read-only; root writes
              // any file whose mode forbids it, but no immutable one.
              if (!QFile(path).setPermissions(QFileDevice::ReadOwner))
                  return false;
@@ -177,8 +178,9 @@ TEST(CliInventory, AnInventoryFileThatCannotBeWrittenDoesNotStopTheSet)
     };
     for (const TCase& c : cases) {
         const TRunFolder run;
-        if (QString(c.name) == "read-only")
+        if (c.setFirst) {
             ASSERT_EQ(RunCli(QStringList{"--port", unit.Port(), "set", record} + run.Options()).status, 0);
+        }
         if (!c.spoil(run.Inventory())) {
             ADD_FAILURE() << c.name << ": the inventory file cannot be made so here";
             continue;
