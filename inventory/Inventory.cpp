@@ -42,10 +42,13 @@ QString ColumnList(bool withRecord)
     return names.join(QStringLiteral(", "));
 }
 
-// The database's words on one line (libpq's run over several).
+// The database's words on one line (libpq's run over several). Never
+// empty: an empty text is how success is told here, and a connection that
+// is gone can fail a statement without a word (Qt's PostgreSQL driver).
 QString Words(const QSqlError& error)
 {
-    return error.text().simplified();
+    const QString words = error.text().simplified();
+    return words.isEmpty() ? QStringLiteral("the database did not answer") : words;
 }
 
 bool IsPostgres(const TInventoryUrl& url) { return url.Kind == TInventoryKind::Postgresql; }

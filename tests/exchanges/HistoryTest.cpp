@@ -222,6 +222,12 @@ private slots:
         TWindowOnSim w;
         QVERIFY(w.Ready());
         w.PressConnect();
+        w.PressGet();
+        // History waits for the Get's row: the inventory is open and idle.
+        THistoryDialog* history = OpenHistory(w);
+        QVERIFY(history);
+        QCOMPARE(history->InventoryRows().size(), std::size_t(1));
+        history->close();
         QFile file(w.dir.File(QString::fromLatin1(kInventoryFileName)));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(QByteArray(8192, 'x')), qint64(8192));
@@ -231,7 +237,7 @@ private slots:
             QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
         }
         // History reads the rows once those made so far are in (or not).
-        THistoryDialog* history = OpenHistory(w);
+        history = OpenHistory(w);
         QVERIFY(history);
         QCOMPARE(w.Errors().size(), 1);
         QVERIFY2(w.Errors().front().startsWith(QStringLiteral("The inventory row was not written: ")),
@@ -240,6 +246,47 @@ private slots:
         QVERIFY(history->findChild<QLabel*>(QStringLiteral("lb_history_inventory"))
                     ->text()
                     .startsWith(QStringLiteral("The inventory cannot be read: ")));
+    }
+
+    // [inventory] url= in kestro.ini chooses the inventory; one it cannot
+    // use leaves every Set as it was, and a box says why once.
+    void kestroIniChoosesTheInventory()
+    {
+        struct TCase {
+            const char* url;
+            const char* file;    // where the rows go; null: nowhere
+            const char* error;   // the start of the one box; null: none
+        };
+        const TCase cases[] = {
+            {"none", nullptr, nullptr},
+            {"sqlite:bench.sqlite", "bench.sqlite", nullptr},
+            {"postgresql://tech:secret@db.example.net/fleet", nullptr,
+             "The inventory row was not written: kestro.ini, [inventory] url=postgresql://tech:secret@db.example.net/fleet: "
+             "a password does not belong in the inventory's URL"},
+        };
+        for (const TCase& c : cases) {
+            TWindowOnSim w;
+            QVERIFY(w.Ready());
+            QFile ini(w.dir.File(QStringLiteral("kestro.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(QByteArray("[inventory]\nurl=") + c.url + "\n");
+            ini.close();
+            w.NewWindow(TLinkOwner::Window);
+            w.PressConnect();
+            for (int set = 0; set < 2; ++set) {
+                w.PressSet();
+                QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+            }
+            THistoryDialog* history = OpenHistory(w);
+            QVERIFY(history);
+            QCOMPARE(history->InventoryRows().size(), std::size_t(c.file ? 2 : 0));
+            if (c.file)
+                QVERIFY2(QFile::exists(w.dir.File(QLatin1String(c.file))), c.url);
+            QCOMPARE(w.Errors().size(), c.error ? 1 : 0);
+            if (c.error)
+                QVERIFY2(w.Errors().front().startsWith(QLatin1String(c.error)), qPrintable(w.Errors().front()));
+            history->close();
+        }
     }
 
     // kestro.ini names a PostgreSQL inventory (a server started for the

@@ -6,10 +6,12 @@
 
 #include "PostgresProcess.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -90,4 +92,43 @@ TEST(InventoryPostgres, RowsWaitInTheLocalQueueWhileTheServerIsStoppedAndGoOutOn
     EXPECT_EQ(RowCount(again, QStringLiteral("SN-Q")), 4u);
     EXPECT_EQ(again.Record(waiting).Kind, TInventoryWrite::Written);
     EXPECT_EQ(RowCount(again, QStringLiteral("SN-Q")), 4u);
+}
+
+// The server stops while rows are written, one after another: each row is
+// stored or waits in the queue, whatever moment the stop falls on.
+TEST(InventoryPostgres, EveryRowOfARunThatTheServerStopsDuringIsKept)
+{
+    TPostgresProcess server;
+    ASSERT_TRUE(server.Started()) << qPrintable(server.Problem());
+    const TInventoryUrl url = ParseInventoryUrl(server.Url()).Value();
+    QTemporaryDir dir;
+    const QString queue = dir.filePath(QStringLiteral("queue.sqlite"));
+    constexpr int Rows = 60;
+    std::atomic<int> recorded{0};
+    std::vector<TInventoryWrite> kinds(Rows, TInventoryWrite::Off);
+    {
+        TInventory inventory(url, queue);
+        std::thread writer([&] {
+            for (int i = 0; i < Rows; ++i) {
+                TInventoryRow row = RowOf(QStringLiteral("SN-STOP"));
+                row.RowId = QStringLiteral("row-%1").arg(i);
+                kinds[static_cast<std::size_t>(i)] = inventory.Record(row).Kind;
+                recorded = i + 1;
+            }
+        });
+        // The stop falls among the rows: some are written before it.
+        QElapsedTimer waited;
+        waited.start();
+        constexpr qint64 HangLimitMs = 60000;
+        while (recorded < 10 && waited.elapsed() < HangLimitMs)
+            std::this_thread::yield();
+        EXPECT_TRUE(server.Stop()) << qPrintable(server.Problem());
+        writer.join();
+    }
+    EXPECT_EQ(kinds.front(), TInventoryWrite::Written);
+    EXPECT_EQ(kinds.back(), TInventoryWrite::Queued);
+    ASSERT_TRUE(server.Start()) << qPrintable(server.Problem());
+    TInventory again(url, queue);
+    EXPECT_EQ(again.QueuedCount(), 0);
+    EXPECT_EQ(RowCount(again, QStringLiteral("SN-STOP")), std::size_t(Rows));
 }
