@@ -39,36 +39,38 @@ std::size_t RowCount(TInventory& inventory, const QString& serial)
 
 } // namespace
 
-TEST(InventoryPostgres, SixtyFourWritersOpeningTheNewDatabaseAtOnceLoseNothing)
-{
+// A server of its own and the local queue's file, for each test.
+class InventoryPostgres : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Started()) << qPrintable(server.Problem()); }
+
     TPostgresProcess server;
-    ASSERT_TRUE(server.Started()) << qPrintable(server.Problem());
     const TInventoryUrl url = ParseInventoryUrl(server.Url()).Value();
     QTemporaryDir dir;
+    const QString queue = dir.filePath(QStringLiteral("queue.sqlite"));
+};
+
+TEST_F(InventoryPostgres, SixtyFourWritersOpeningTheNewDatabaseAtOnceLoseNothing)
+{
     constexpr int Writers = 64;
     std::vector<std::thread> writers;
     std::vector<TInventoryWrite> kinds(Writers, TInventoryWrite::Off);
     for (int w = 0; w < Writers; ++w)
         writers.emplace_back([&, w] {
             // Each its own inventory, as 64 programs: they create the schema together.
-            TInventory inventory(url, dir.filePath(QStringLiteral("queue.sqlite")));
+            TInventory inventory(url, queue);
             kinds[w] = inventory.Record(RowOf(QStringLiteral("SN-ALL"))).Kind;
         });
     for (std::thread& writer : writers)
         writer.join();
     for (int w = 0; w < Writers; ++w)
         EXPECT_EQ(kinds[w], TInventoryWrite::Written) << w;
-    TInventory reader(url, dir.filePath(QStringLiteral("queue.sqlite")));
+    TInventory reader(url, queue);
     EXPECT_EQ(RowCount(reader, QStringLiteral("SN-ALL")), std::size_t(Writers));
 }
 
-TEST(InventoryPostgres, RowsWaitInTheLocalQueueWhileTheServerIsStoppedAndGoOutOnceItIsBack)
+TEST_F(InventoryPostgres, RowsWaitInTheLocalQueueWhileTheServerIsStoppedAndGoOutOnceItIsBack)
 {
-    TPostgresProcess server;
-    ASSERT_TRUE(server.Started()) << qPrintable(server.Problem());
-    const TInventoryUrl url = ParseInventoryUrl(server.Url()).Value();
-    QTemporaryDir dir;
-    const QString queue = dir.filePath(QStringLiteral("queue.sqlite"));
     TInventory inventory(url, queue);
     ASSERT_TRUE(inventory.OpenProblem().isEmpty()) << qPrintable(inventory.OpenProblem());
     EXPECT_EQ(inventory.Record(RowOf(QStringLiteral("SN-Q"))).Kind, TInventoryWrite::Written);
@@ -96,13 +98,8 @@ TEST(InventoryPostgres, RowsWaitInTheLocalQueueWhileTheServerIsStoppedAndGoOutOn
 
 // The server stops while rows are written, one after another: each row is
 // stored or waits in the queue, whatever moment the stop falls on.
-TEST(InventoryPostgres, EveryRowOfARunThatTheServerStopsDuringIsKept)
+TEST_F(InventoryPostgres, EveryRowOfARunThatTheServerStopsDuringIsKept)
 {
-    TPostgresProcess server;
-    ASSERT_TRUE(server.Started()) << qPrintable(server.Problem());
-    const TInventoryUrl url = ParseInventoryUrl(server.Url()).Value();
-    QTemporaryDir dir;
-    const QString queue = dir.filePath(QStringLiteral("queue.sqlite"));
     constexpr int Rows = 60;
     std::atomic<int> recorded{0};
     std::vector<TInventoryWrite> kinds(Rows, TInventoryWrite::Off);
