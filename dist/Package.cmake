@@ -126,4 +126,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window in Simplified Chinese needs a font with the characters; Qt's own
 # catalogue translates its standard buttons and the file dialog.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")
+# The inventory is an SQLite file by default: Qt loads the driver as a plugin,
+# which no linked library names. A shared inventory in PostgreSQL needs the
+# other driver.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql")
 include(CPack)

@@ -222,6 +222,7 @@ private:
         entry.backup = report_.BackupPath;
         if (held_)
             entry.changes = DiffLines(*held_, request_.Record, false);
+        report_.LogEntry = entry;
         const TSetLogResult logged = AppendSetLog(files_.LogPath, entry);
         if (logged) {
             report_.LogPath = logged->Path;

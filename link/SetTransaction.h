@@ -159,6 +159,9 @@ struct TSetReport {
     QString LogPath;
     QString LogNote;
     std::optional<TSetLogReason> LogFailure;
+    // The log line as it was written (or was to be): the inventory's row
+    // says the same.
+    TSetLogEntry LogEntry;
 };
 
 // The log's result column: the outcome's name, for differs followed by ": "

@@ -630,6 +630,14 @@ Qt %2（构建于 Qt %3）
         <source>Parameters changed since %1 may not have been set, and have not been saved. %2</source>
         <translation>自%1以来更改的参数可能尚未设置，且未保存。%2</translation>
     </message>
+    <message>
+        <source>Replace them with the stored record&apos;s values?</source>
+        <translation>要用存档中的参数替换它们吗？</translation>
+    </message>
+    <message>
+        <source>Stored record restored into the window: Set puts it on the unit</source>
+        <translation>存档参数已恢复到窗口：设置后写入设备</translation>
+    </message>
 </context>
 <context>
     <name>TForm1Design</name>
@@ -1086,6 +1094,48 @@ Qt %2（构建于 Qt %3）
         <source>No unit is known yet: Get reads the unit&apos;s serial number, by which its backups and Sets are found.</source>
         <translation>尚不知道是哪台设备：读取会获得设备的序列号，再据此查找其备份和设置记录。</translation>
     </message>
+    <message>
+        <source>Gets and Sets in the inventory, newest first</source>
+        <translation>台账中的读取和设置，最新的在前</translation>
+    </message>
+    <message>
+        <source>Get or Set</source>
+        <translation>读取或设置</translation>
+    </message>
+    <message>
+        <source>PC</source>
+        <translation>电脑</translation>
+    </message>
+    <message>
+        <source>Restore record</source>
+        <translation>恢复参数</translation>
+    </message>
+    <message>
+        <source>Puts the record read or sent in this row into the window; Set then puts it on the unit</source>
+        <translation>将此行读取或发送的参数放入窗口；设置后写入设备</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n rows</source>
+        <translation>
+            <numerusform>%n 条记录</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The inventory cannot be read: %1</source>
+        <translation>无法读取台账：%1</translation>
+    </message>
+    <message>
+        <source>Get</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%2 的%1</translation>
+    </message>
 </context>
 <context>
     <name>TParamFileCommands</name>
@@ -1166,6 +1216,18 @@ Qt %2（构建于 Qt %3）
     <message>
         <source>unit SN %1, %2</source>
         <translation>设备 SN %1，%2</translation>
+    </message>
+    <message>
+        <source>kestro.ini, [inventory] url=%1: %2</source>
+        <translation>kestro.ini，[inventory] url=%1：%2</translation>
+    </message>
+    <message>
+        <source>The inventory cannot be reached (%1): its rows wait in %2 and are sent once it can be.</source>
+        <translation>无法连接台账（%1）：记录暂存在 %2 中，连接恢复后发送。</translation>
+    </message>
+    <message>
+        <source>The inventory row was not written: %1</source>
+        <translation>台账记录未写入：%1</translation>
     </message>
 </context>
 <context>

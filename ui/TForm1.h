@@ -159,6 +159,8 @@ private:
     void TakeHistoryChoice(const THistoryChoice& choice);
     // The backup's values into the window as the values to set; the baseline stays.
     void RestoreBackup(const QString& path);
+    // An inventory row's record, named for the question if it looks like no record.
+    void RestoreStoredRecord(const QByteArray& bytes, const QString& name);
     // Get, when the technician lets it replace unsent changes; true once the unit's values are in.
     bool GetAfterAsking();
     void AddBaselineLabel();

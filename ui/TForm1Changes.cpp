@@ -58,7 +58,7 @@ TCompareDialog* TForm1::OpenCompare()
 
 void TForm1::bt_historyClick()
 {
-    auto* dialog = new THistoryDialog(*this, journal_->History(), link_.UnitInConfigMode());
+    auto* dialog = new THistoryDialog(*this, journal_->History(), journal_->InventoryRows(), link_.UnitInConfigMode());
     // Once the dialog's button has returned: what follows may wait for the unit.
     connect(dialog, &THistoryDialog::Chosen, this,
             [this](const THistoryChoice& choice) { RunGuarded([&] { TakeHistoryChoice(choice); }); },
@@ -80,6 +80,9 @@ void TForm1::TakeHistoryChoice(const THistoryChoice& choice)
     case THistoryAction::Restore:
         RestoreBackup(choice.BackupPath);
         break;
+    case THistoryAction::RestoreRecord:
+        RestoreStoredRecord(choice.Record, choice.RecordName);
+        break;
     case THistoryAction::None:
         break;
     }
@@ -96,6 +99,19 @@ void TForm1::RestoreBackup(const QString& path)
         return;
     ShowParamRecord(read.Value());
     ShowStatus(tr("Backup restored into the window: Set puts it on the unit"));
+}
+
+void TForm1::RestoreStoredRecord(const QByteArray& bytes, const QString& name)
+{
+    TParamRecord record{};
+    if (!RecordFromBytes(bytes, record)) {
+        ShowStatus(tr("Read parameter file failed"));
+        return;
+    }
+    if (!files_->AcceptUnfitFile(record, name) || !ConfirmReplace(tr("Replace them with the stored record's values?")))
+        return;
+    ShowParamRecord(record);
+    ShowStatus(tr("Stored record restored into the window: Set puts it on the unit"));
 }
 
 bool TForm1::ConfirmReplace(const QString& then)

@@ -19,7 +19,13 @@
 //
 // With "failing-open": 1 and 201 units on ports that do not exist, one after
 // another: the CPU time of each failing open (goal: at most 1 ms).
+//
+// With "inventory": 64 units at once at 9600 baud (15 bytes handed over at a
+// time), recorded into a PostgreSQL inventory (a server of its own, as the
+// tests start it) and into the SQLite file beside the log, each against the
+// same run with --inventory none (goal: at most 1.05 times).
 
+#include "PostgresProcess.h"
 #include "Ser2netProcess.h"
 #include "SimProcess.h"
 
@@ -308,6 +314,46 @@ int Many(const QString& base, int count)
     return run.ok && closed == count ? 0 : 1;
 }
 
+int Inventory(const QString& base)
+{
+    TPostgresProcess server;
+    if (!server.Started()) {
+        std::printf("PostgreSQL did not start: %s\n", qPrintable(server.Problem()));
+        return 1;
+    }
+    constexpr int Units = 64;
+    QStringList ports;
+    const auto sims = StartSims(Units, Baud, &ports, nullptr, {"--chunk", "15"});
+    if (sims.empty())
+        return 1;
+    const QString units = WriteUnitsFile(ports);
+    struct TWay {
+        const char* name;
+        QStringList options;
+        std::vector<double> ms;
+    };
+    TWay ways[] = {{"no inventory", {"--inventory", "none"}, {}},
+                   {"PostgreSQL inventory", {"--inventory", server.Url()}, {}},
+                   {"SQLite inventory", {}, {}}};
+    // In turns, so a change of the machine's load falls on all three.
+    for (int round = 0; round < Rounds; ++round)
+        for (TWay& way : ways) {
+            const TRun run = Provision(base, units, way.options);
+            if (!run.ok)
+                return 1;
+            way.ms.push_back(run.totalMs);
+            std::printf("round %d: %d units, %s: %.0f ms (longest unit %.0f ms)\n", round + 1, Units, way.name, run.totalMs,
+                        run.longestUnitMs);
+        }
+    const double without = Median(ways[0].ms);
+    for (const TWay& way : ways) {
+        const double ratio = Median(way.ms) / without;
+        std::printf("median of %d rounds, %d units at %s baud, %s: %.0f ms, ratio %.3f to no inventory (goal <= 1.05) %s\n",
+                    Rounds, Units, Baud, way.name, Median(way.ms), ratio, ratio <= 1.05 ? "met" : "NOT MET");
+    }
+    return 0;
+}
+
 int FailingOpen(const QString& base)
 {
     const auto missingPorts = [](int count) {
@@ -346,6 +392,8 @@ int main(int argc, char** argv)
         return Many(base, argc > 2 ? std::max(1, std::atoi(argv[2])) : 500);
     if (mode == "failing-open")
         return FailingOpen(base);
+    if (mode == "inventory")
+        return Inventory(base);
     const bool remote = mode == "remote";
     QStringList devices;
     const auto sims = StartSims(remote ? RemoteUnits : LocalUnits, Baud, &devices, nullptr);

@@ -49,12 +49,17 @@ set_target_properties(kestro PROPERTIES WIN32_EXECUTABLE ON)
 install(TARGETS kestro kestro-cli RUNTIME DESTINATION .)
 install(FILES
   $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> $<TARGET_FILE:Qt6::Network>
+  $<TARGET_FILE:Qt6::Sql>
   ${KESTRO_RUNTIME_DLLS}
   ${win_source}/qt.conf
   DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin>
   DESTINATION plugins/platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION plugins/styles)
+# The inventory's SQLite driver, where the Windows Qt was built with it.
+if(TARGET Qt6::QSQLiteDriverPlugin)
+  install(FILES $<TARGET_FILE:Qt6::QSQLiteDriverPlugin> DESTINATION plugins/sqldrivers)
+endif()
 # Qt's own texts in Chinese (standard buttons, the file dialog), from the
 # Linux Qt's translations: the same version.
 find_file(KESTRO_QTBASE_ZH_CN qtbase_zh_CN.qm PATHS /usr/share/qt6/translations NO_CMAKE_FIND_ROOT_PATH)

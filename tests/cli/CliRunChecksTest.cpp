@@ -256,9 +256,12 @@ TEST(CliRunChecks, TraceFilesAreOnePerPortAndAFailingOneIsTold)
     const QString file = place.Path("got.par");
     const TCliRun full = RunCliLimited({"get", file, "--port", a.Port(), "--trace", trace}, 0, 2048);
     EXPECT_EQ(full.status, 1);
-    ASSERT_EQ(full.ErrLines().size(), 1) << qPrintable(full.Err());
+    // The full disk takes the inventory's row too, and that is said first.
+    ASSERT_EQ(full.ErrLines().size(), 2) << qPrintable(full.Err());
+    EXPECT_TRUE(full.ErrLines().front().startsWith("kestro-cli: warning: " + a.Port() + ": the inventory row was not written ("))
+        << qPrintable(full.Err());
     // A write the full disk cuts short is told in the system's words, not "Unknown error".
-    EXPECT_EQ(full.ErrLines().front(),
+    EXPECT_EQ(full.ErrLines().back(),
               "kestro-cli: " + a.Port() + ": the trace " + trace + " cannot be written (File too large); it ends early");
     EXPECT_EQ(FileBytes(file).size(), 690) << "the unit's record is kept all the same";
 }
@@ -391,8 +394,11 @@ TEST(CliRunChecks, ALogLineThatCannotBeAddedStillShowsTheReadBack)
                                       0, 1100);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.Out(), "Set parameter success\nverify: the unit holds the record as sent\n");
-    ASSERT_EQ(run.ErrLines().size(), 1) << qPrintable(run.Err());
-    EXPECT_TRUE(run.ErrLines().front().startsWith("kestro-cli: " + unit.Port() + ": Set parameter success, but the set log "
+    // The inventory's row, beside the log, is not written either.
+    ASSERT_EQ(run.ErrLines().size(), 2) << qPrintable(run.Err());
+    EXPECT_TRUE(run.ErrLines().front().startsWith("kestro-cli: warning: " + unit.Port() + ": the inventory row was not written ("))
+        << qPrintable(run.Err());
+    EXPECT_TRUE(run.ErrLines().back().startsWith("kestro-cli: " + unit.Port() + ": Set parameter success, but the set log "
                                                   + log + " cannot be written ("))
         << qPrintable(run.Err());
 }

@@ -1,8 +1,10 @@
 // History and Compare after a Set, through the real window against
 // kestro-sim: the unit's backups and log lines newest first, a backup
-// compared and restored into the window and set onto the unit again, and
+// compared and restored into the window and set onto the unit again, the
+// unit's Gets and Sets in the inventory with a stored record restored, and
 // after a Set the unit stored otherwise, the record sent against the one
 // read back.
+#include "PostgresProcess.h"
 #include "WindowOnSim.h"
 
 #include "ui/changes/ChangeMarks.h"
@@ -12,6 +14,7 @@
 
 #include "params/ParamFile.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -173,6 +176,161 @@ private slots:
         compare->close();
     }
 
+    void historyListsTheInventorysRowsAndRestoresAStoredRecord()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.PressGet();
+        const TParamRecord got = w.Built();
+        w.Edit("ed_apn")->SetText(QStringLiteral("stored.example"));
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        const TParamRecord sent = w.Built();
+
+        THistoryDialog* history = OpenHistory(w);
+        QVERIFY(history);
+        // Newest first: the Set with the record sent, then the Get with the one read.
+        const TInventoryRows& rows = history->InventoryRows();
+        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows[0].Record, RecordToBytes(sent));
+        QCOMPARE(rows[1].Record, RecordToBytes(got));
+        QCOMPARE(rows[0].Program, QStringLiteral("window"));
+        QCOMPARE(rows[0].Serial, QStringLiteral("KS20260001234"));
+        auto* table = history->findChild<QTableWidget*>(QStringLiteral("tw_history_inventory"));
+        QCOMPARE(Headers(table), (QStringList{"Time", "Get or Set", "Result", "Changes", "PC", "Port"}));
+        QCOMPARE(Column(table, 1), (QStringList{"Set", "Get"}));
+        QCOMPARE(Column(table, 2), (QStringList{"verified", "read"}));
+        QCOMPARE(Column(table, 3), (QStringList{"apn: cmnet -> stored.example", ""}));
+        auto* restore = history->findChild<QPushButton*>(QStringLiteral("pb_history_restore_record"));
+        QVERIFY(!restore->isEnabled());   // no row chosen yet
+
+        // The Get's record back into the window, marked where the unit holds otherwise.
+        table->selectRow(1);
+        QVERIFY(restore->isEnabled());
+        restore->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.FieldsDiffering(got), QStringList());
+        QCOMPARE(Marked(w), (std::vector<std::string>{"apn"}));
+        QCOMPARE(w.Status(), QStringLiteral("Stored record restored into the window: Set puts it on the unit"));
+    }
+
+    // An inventory file that goes bad under the window: the Set succeeds,
+    // and a box says once that its row was not written.
+    void aRowNotWrittenIsSaidOnceAndTheSetSucceeds()
+    {
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        w.PressConnect();
+        w.PressGet();
+        // History waits for the Get's row: the inventory is open and idle.
+        THistoryDialog* history = OpenHistory(w);
+        QVERIFY(history);
+        QCOMPARE(history->InventoryRows().size(), std::size_t(1));
+        history->close();
+        QFile file(w.dir.File(QString::fromLatin1(kInventoryFileName)));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(QByteArray(8192, 'x')), qint64(8192));
+        file.close();
+        for (int set = 0; set < 2; ++set) {
+            w.PressSet();
+            QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        }
+        // History reads the rows once those made so far are in (or not).
+        history = OpenHistory(w);
+        QVERIFY(history);
+        QCOMPARE(w.Errors().size(), 1);
+        QVERIFY2(w.Errors().front().startsWith(QStringLiteral("The inventory row was not written: ")),
+                 qPrintable(w.Errors().front()));
+        QVERIFY(history->InventoryRows().empty());
+        QVERIFY(history->findChild<QLabel*>(QStringLiteral("lb_history_inventory"))
+                    ->text()
+                    .startsWith(QStringLiteral("The inventory cannot be read: ")));
+    }
+
+    // [inventory] url= in kestro.ini chooses the inventory; one it cannot
+    // use leaves every Set as it was, and a box says why once.
+    void kestroIniChoosesTheInventory()
+    {
+        struct TCase {
+            const char* url;
+            const char* file;    // where the rows go; null: nowhere
+            const char* error;   // the start of the one box; null: none
+        };
+        const TCase cases[] = {
+            {"none", nullptr, nullptr},
+            {"sqlite:bench.sqlite", "bench.sqlite", nullptr},
+            {"postgresql://tech:secret@db.example.net/fleet", nullptr,
+             "The inventory row was not written: kestro.ini, [inventory] url=postgresql://tech:secret@db.example.net/fleet: "
+             "a password does not belong in the inventory's URL"},
+        };
+        for (const TCase& c : cases) {
+            TWindowOnSim w;
+            QVERIFY(w.Ready());
+            QFile ini(w.dir.File(QStringLiteral("kestro.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(QByteArray("[inventory]\nurl=") + c.url + "\n");
+            ini.close();
+            w.NewWindow(TLinkOwner::Window);
+            w.PressConnect();
+            for (int set = 0; set < 2; ++set) {
+                w.PressSet();
+                QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+            }
+            THistoryDialog* history = OpenHistory(w);
+            QVERIFY(history);
+            QCOMPARE(history->InventoryRows().size(), std::size_t(c.file ? 2 : 0));
+            if (c.file)
+                QVERIFY2(QFile::exists(w.dir.File(QLatin1String(c.file))), c.url);
+            QCOMPARE(w.Errors().size(), c.error ? 1 : 0);
+            if (c.error)
+                QVERIFY2(w.Errors().front().startsWith(QLatin1String(c.error)), qPrintable(w.Errors().front()));
+            history->close();
+        }
+    }
+
+    // kestro.ini names a PostgreSQL inventory (a server started for the
+    // test). Stopped, it gets no row: the row waits beside kestro.ini and the
+    // box says so; the next window sends it once the server is back.
+    void aSharedInventoryThatStopsGetsItsRowsOnceItIsBack()
+    {
+        TPostgresProcess server;
+        QVERIFY2(server.Started(), qPrintable(server.Problem()));
+        TWindowOnSim w;
+        QVERIFY(w.Ready());
+        QFile ini(w.dir.File(QStringLiteral("kestro.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(("[inventory]\nurl=" + server.Url() + "\n").toUtf8());
+        ini.close();
+        w.NewWindow(TLinkOwner::Window);
+        w.PressConnect();
+        w.PressGet();
+        QVERIFY(server.Stop());
+        w.PressSet();
+        QCOMPARE(w.Status(), QStringLiteral("Set parameter success"));
+        THistoryDialog* history = OpenHistory(w);
+        QVERIFY(history);
+        QCOMPARE(w.Errors().size(), 1);
+        QVERIFY2(w.Errors().front().startsWith(QStringLiteral("The inventory cannot be reached (")), qPrintable(w.Errors().front()));
+        QVERIFY2(w.Errors().front().contains(QStringLiteral("its rows wait in kestro-inventory.sqlite")), qPrintable(w.Errors().front()));
+        QVERIFY(history->findChild<QLabel*>(QStringLiteral("lb_history_inventory"))
+                    ->text()
+                    .startsWith(QStringLiteral("The inventory cannot be read: ")));
+        history->close();
+
+        QVERIFY(server.Start());
+        w.NewWindow(TLinkOwner::Window);
+        w.PressConnect();
+        w.PressGet();
+        history = OpenHistory(w);
+        QVERIFY(history);
+        QCOMPARE(w.Errors().size(), 1);
+        QStringList kinds;
+        for (const TInventoryRow& row : history->InventoryRows())
+            kinds << row.Kind;
+        QCOMPARE(kinds, (QStringList{"get", "set", "get"}));
+    }
+
     void compareWithUnitWaitsForAConnectedUnit()
     {
         TWindowOnSim w;
@@ -206,7 +364,8 @@ private slots:
         QVERIFY(history->History().Serial.isEmpty());
         QVERIFY(history->History().Backups.empty());
         QCOMPARE(history->ChosenBackup(), -1);
-        for (const char* name : {"pb_history_compare_window", "pb_history_compare_unit", "pb_history_restore"})
+        for (const char* name :
+             {"pb_history_compare_window", "pb_history_compare_unit", "pb_history_restore", "pb_history_restore_record"})
             QVERIFY2(!history->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
         history->close();
     }

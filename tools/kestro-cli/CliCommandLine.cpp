@@ -7,6 +7,7 @@
 #include "link/ports/PortName.h"
 #include "link/WireFrame.h"
 #include "params/ParamBackup.h"
+#include "inventory/InventoryUrl.h"
 #include "params/SetLog.h"
 
 #include <vector>
@@ -23,6 +24,7 @@ enum TFlag : unsigned {
     FlagUnits = 64,      // --units FILE
     FlagDryRun = 128,    // --dry-run
     FlagExpectSerial = 256,   // --expect-sn SN
+    FlagInventory = 512,      // --inventory URL
 };
 
 struct TCommandEntry {
@@ -49,7 +51,7 @@ const std::vector<TCommandEntry>& Commands()
          "goes back to transmit mode. With several --port options the units are asked\n"
          "at the same time and a one-line summary per port ends the output.\n",
          cli_command::Info},
-        {"get", "FILE [--report FILE]", 1, 1, FlagReport, true, false,
+        {"get", "FILE [--report FILE] [--inventory URL]", 1, 1, FlagReport | FlagInventory, true, false,
          "read the unit's parameter record into a parameter file",
          "Connects, reads the unit's 690-byte parameter record and its device information\n"
          "(the window's Get), closes, and writes the record to FILE: 690 bytes, the whole\n"
@@ -58,7 +60,7 @@ const std::vector<TCommandEntry>& Commands()
          "standard output, and the lines go to standard error. Takes one --port.\n",
          cli_command::Get},
         {"set", "FILE [--expect-sn SN] [--no-verify] [--force] [--report FILE] [--show-secrets]", 1, 1,
-         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagExpectSerial, true, true,
+         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagExpectSerial | FlagInventory, true, true,
          "write a parameter file into the unit, read it back and print the outcome",
          "Reads FILE (its first 690 bytes; a shorter file, or one with values the\n"
          "window cannot hold, is refused before anything is sent unless --force),\n"
@@ -81,7 +83,7 @@ const std::vector<TCommandEntry>& Commands()
          "others, accepted, not read back among them.\n",
          cli_command::Set},
         {"restore", "BACKUP.par [--no-verify] [--force] [--report FILE]", 1, 1,
-         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles, true, false,
+         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagInventory, true, false,
          "set a backup back onto the unit it was taken from",
          "Sets the record of a backup file, byte for byte as the unit held it, as set\n"
          "does (a backup of what the unit holds now first, the verdict, the read-back,\n"
@@ -90,7 +92,8 @@ const std::vector<TCommandEntry>& Commands()
          "sent unless --force, and so for a file whose name names no unit.\n",
          cli_command::Restore},
         {"provision", "BASE --units UNITS.csv [--retry-failed REPORT] [--dry-run] [--no-verify] [--force] [--report FILE]", 1, 1,
-         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagUnits | FlagDryRun, true, true,
+         FlagVerify | FlagShowSecrets | FlagForce | FlagReport | FlagSetFiles | FlagUnits | FlagDryRun | FlagInventory,
+         true, true,
          "set many units at once, each with BASE plus its own values",
          "UNITS.csv has a header line: a column 'port' and columns named after fields\n"
          "(device_id, sms_number, center1_port, ...); each further line is one unit: its\n"
@@ -163,6 +166,23 @@ const std::vector<TCommandEntry>& Commands()
          "with the record the window builds from the values (protocol=QWIX also sets\n"
          "the centres to UDP and max_packet_len to at most 992).\n",
          cli_command::Edit},
+        {"inventory", "[SN | find FIELD=VALUE] [--json] [--inventory URL]", 0, 2, FlagJson | FlagInventory, false, false,
+         "list the units of the inventory, one unit's Gets and Sets, or the units holding a value",
+         "The inventory holds a row for every Get and Set that get, set, restore,\n"
+         "provision and the window made: the time (UTC), the PC's host name, the\n"
+         "program, the port, the unit's serial number and firmware, the result (a Get's\n"
+         "is 'read', a Set's the set log's result column), the fields the Set changed\n"
+         "and the record read or sent. Without an operand it lists each unit with its\n"
+         "newest row; with SN, that unit's rows, newest first, each with the fields it\n"
+         "changed; 'find FIELD=VALUE' lists the units whose newest stored record holds\n"
+         "VALUE in FIELD, as show prints it (ppp_password and sim_pin are not searched).\n"
+         "--json prints one JSON object instead. The dial-up password and the SIM PIN\n"
+         "are never shown. --inventory URL names the inventory: an SQLite file\n"
+         "(sqlite:PATH or a plain path) or postgresql://USER@HOST:PORT/DATABASE (the\n"
+         "password from PGPASSWORD or ~/.pgpass, never from the command line); by default\n"
+         "kestro-inventory.sqlite in the current folder. Rows that wait in the local\n"
+         "queue for a shared inventory are sent first.\n",
+         cli_command::Inventory},
         {"help", "[COMMAND]", 0, 1, 0, false, false, "show the help of the program or of a command", "", nullptr},
     };
     return commands;
@@ -287,6 +307,11 @@ const std::vector<TValueOption>& ValueOptions()
         {"--report", FlagReport, [](TCliArgs& a, const QString& v) { a.reportFile = FileNameOf("--report", v); }},
         {"--backup-dir", FlagSetFiles, [](TCliArgs& a, const QString& v) { a.backupDir = FileNameOf("--backup-dir", v); }},
         {"--log", FlagSetFiles, [](TCliArgs& a, const QString& v) { a.logFile = FileNameOf("--log", v); }},
+        {"--inventory", FlagInventory, [](TCliArgs& a, const QString& v) {
+             if (const auto url = ParseInventoryUrl(v); !url)
+                 UsageError(QStringLiteral("--inventory: %1").arg(url.Reason()));
+             a.inventory = v;
+         }},
         {"--units", FlagUnits, [](TCliArgs& a, const QString& v) { a.unitsFile = FileNameOf("--units", v); }},
         {"--expect-sn", FlagExpectSerial, [](TCliArgs& a, const QString& v) {
              if (v.isEmpty())
@@ -586,6 +611,11 @@ QString ProgramHelp()
         "                        set (default backups)\n"
         "  --log FILE            set, provision, restore: the CSV log a line per set is added to\n"
         "                        (default kestro-log.csv)\n"
+        "  --inventory URL       get, set, provision, restore, inventory: where each Get and\n"
+        "                        Set is recorded: an SQLite file (sqlite:PATH or a path), a\n"
+        "                        shared postgresql://USER@HOST:PORT/DATABASE (password from\n"
+        "                        PGPASSWORD or ~/.pgpass), or none (default\n"
+        "                        kestro-inventory.sqlite beside the --log file)\n"
         "  --units FILE          provision: the units, one CSV line each\n"
         "  --expect-sn SN        set: the serial number of the unit on the port; another\n"
         "                        unit gets nothing (--force sets it anyway)\n"

@@ -28,6 +28,7 @@ struct TCliArgs {
     QString reportFile;       // --report; empty: none
     QString backupDir;        // --backup-dir; the backups' folder by default
     QString logFile;          // --log; the set log by default
+    QString inventory;        // --inventory URL; empty: the SQLite file beside the log
     QString unitsFile;        // provision's --units
     QString expectSerial;     // set's --expect-sn: the serial number of the unit on the port
     QString tracePath;        // --trace: a file, or "-" for standard error

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "CliError.h"
+#include "CliInventory.h"
 #include "EachPort.h"
 #include "FieldEdit.h"
 #include "InterruptGuard.h"
@@ -58,6 +59,7 @@ int Get(const TCliArgs& args)
         LinesToStandardError();
     else
         CheckWritable(file);
+    TInventory inventory(InventoryUrlOf(args), InventoryQueuePath(args));
     return RunOnEachPort(args, args.ports, {}, [&](TUnitWork& unit) {
         TParamRecord record{};
         {
@@ -66,6 +68,7 @@ int Get(const TCliArgs& args)
             record = session.GetRecord();
             unit.report.serial = ShownValue(session.GetInfoAfterRecord(), Field("sn"));
         }
+        RecordGet(inventory, unit, record);
         if (toOutput)
             WriteStandardOutput(RecordToBytes(record));
         else
@@ -156,9 +159,10 @@ QString FailureText(const TUnitWork& unit, const TSetReport& report, TValuesFrom
 // another unit go only with --force), the record, the verdict, the read-back
 // (not with --no-verify), the log line; closes. Verified is a
 // success, and accepted when no read-back was asked for; everything else
-// (accepted, not read back among it) fails the unit.
-QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& record, const QString& valuesFrom = {},
-                TValuesFrom from = TValuesFrom::AnotherUnit)
+// (accepted, not read back among it) fails the unit. The inventory gets the
+// Set's row, whatever became of it.
+QString SetUnit(const TCliArgs& args, TInventory& inventory, TUnitWork& unit, const TParamRecord& record,
+                const QString& valuesFrom = {}, TValuesFrom from = TValuesFrom::AnotherUnit)
 {
     TUnitSession session(unit.port, args.line, unit.showProgress, unit.trace, args.retries, &unit.contact);
     unit.report.firmware = session.Version();
@@ -189,6 +193,7 @@ QString SetUnit(const TCliArgs& args, TUnitWork& unit, const TParamRecord& recor
     unit.report.backup = report.BackupPath;
     unit.report.verdict = RecordedVerdict(report);
     unit.report.result = LogResult(report);
+    RecordSet(inventory, unit, report, record);
     if (!report.LogNote.isEmpty())
         PrintWarning(report.LogNote);
     // With the read-back asked for, only what was read back as sent is a
@@ -229,8 +234,9 @@ int Set(const TCliArgs& args)
     const TParamRecord record = ReadRecordFile(file);
     CheckFitToSend(args, record, file);
     const TParamRecord sent = AsTheWindowBuildsIt(args, record);
+    TInventory inventory(InventoryUrlOf(args), InventoryQueuePath(args));
     return RunOnEachPort(args, args.ports, {{file}, true}, [&](TUnitWork& unit) {
-        return SetUnit(args, unit, sent, args.expectSerial, TValuesFrom::ExpectedUnit);
+        return SetUnit(args, inventory, unit, sent, args.expectSerial, TValuesFrom::ExpectedUnit);
     });
 }
 
@@ -244,8 +250,9 @@ int Restore(const TCliArgs& args)
         Fail(ExitBadInput, QStringLiteral("%1: the name does not say which unit it came from "
                                           "(SERIAL-YYYYMMDD-HHMMSS.par); nothing was sent (--force sets it anyway)")
                                .arg(TerminalSafe(file)));
+    TInventory inventory(InventoryUrlOf(args), InventoryQueuePath(args));
     return RunOnEachPort(args, args.ports, {{file}, true},
-                         [&](TUnitWork& work) { return SetUnit(args, work, record, unit); });
+                         [&](TUnitWork& work) { return SetUnit(args, inventory, work, record, unit); });
 }
 
 }  // namespace cli_command
@@ -399,8 +406,9 @@ int Provision(const TCliArgs& args)
         inputs.files << args.retryFailed;
     if (args.dryRun)
         return ShowPlans(args, ports, chosen, inputs);
+    TInventory inventory(InventoryUrlOf(args), InventoryQueuePath(args));
     return RunOnEachPort(args, ports, inputs, [&](TUnitWork& unit) {
-        return SetUnit(args, unit, chosen.at(unit.index).record, units.rows.at(rows.at(unit.index)).expectedSerial,
+        return SetUnit(args, inventory, unit, chosen.at(unit.index).record, units.rows.at(rows.at(unit.index)).expectedSerial,
                        TValuesFrom::ExpectedUnit);
     }, toRun.closeFirst);
 }

@@ -19,4 +19,5 @@ int Close(const TCliArgs& args);
 int Show(const TCliArgs& args);
 int Diff(const TCliArgs& args);
 int Edit(const TCliArgs& args);
+int Inventory(const TCliArgs& args);
 }  // namespace cli_command

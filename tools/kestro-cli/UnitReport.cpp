@@ -37,6 +37,7 @@ QJsonObject UnitObject(const TUnitReport& unit)
     object[QStringLiteral("result")] = OptionalText(unit.result);
     object[QStringLiteral("verify")] = verify;
     object[QStringLiteral("backup")] = OptionalText(unit.backup);
+    object[QStringLiteral("inventory")] = OptionalText(unit.inventory);
     object[QStringLiteral("may_be_in_configuration_mode")] = unit.mayBeInConfigMode;
     object[QStringLiteral("start")] = TimeText(unit.start);
     object[QStringLiteral("end")] = TimeText(unit.end);

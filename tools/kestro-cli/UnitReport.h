@@ -9,7 +9,7 @@
 //   parameter success", "result": "verified", "verify": {"asked": true,
 //   "result": "same",
 //   "differences": []}, "backup": "backups/KS2026...-20261213-140233.par",
-//   "may_be_in_configuration_mode": false,
+//   "inventory": "written", "may_be_in_configuration_mode": false,
 //   "start": "2026-12-13T14:02:33.120+00:00", "end": "..."}]}
 //
 // "outcome" is "ok" or "failed"; in REPORT.progress also "pending", with
@@ -22,6 +22,9 @@
 // verdict came; read back as sent)"). "may_be_in_configuration_mode" is true
 // when the switch command went out and no close request is known to have
 // reached the unit (no connect answer, or the link went before the close).
+// "inventory" says what became of the unit's inventory row: "written",
+// "queued" (it waits in the local queue for a shared inventory), "not
+// written" or "off" (--inventory none); null when no row was made.
 
 #include "platform/Result.h"
 
@@ -44,6 +47,7 @@ struct TUnitReport {
     QString verifyResult;  // "same", "differs" or "not read"; empty when not done
     QStringList differences;  // "name: sent -> unit"
     QString backup;        // the backup file written before the set; empty: none
+    QString inventory;     // the inventory row: "written", "queued", "not written", "off"; empty: none made
     bool mayBeInConfigMode = false;
     QDateTime start;
     QDateTime end;

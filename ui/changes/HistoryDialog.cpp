@@ -15,6 +15,7 @@ namespace {
 
 enum TBackupColumn { kMade, kFile };
 enum TLogColumn { kLogTime, kResult, kChanges, kPort, kBackup };
+enum TInventoryColumn { kRowTime, kKind, kRowResult, kRowChanges, kHost, kRowPort };
 
 QTableWidget* NewTable(QWidget* parent, const char* name, const QStringList& headers)
 {
@@ -51,14 +52,15 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, c
 
 } // namespace
 
-THistoryDialog::THistoryDialog(QWidget& window, TUnitHistory history, bool unitConnected)
-    : QDialog(&window), history_(std::move(history)), unitConnected_(unitConnected)
+THistoryDialog::THistoryDialog(QWidget& window, TUnitHistory history, TInventoryRead inventory, bool unitConnected)
+    : QDialog(&window), history_(std::move(history)), rows_(inventory ? inventory.Value() : TInventoryRows()),
+      unitConnected_(unitConnected)
 {
     setObjectName(QStringLiteral("HistoryDialog"));
     setWindowTitle(history_.Serial.isEmpty() ? tr("History")
                                              : tr("History of SN %1").arg(history_.Serial));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(820, 480);
+    resize(860, 640);
 
     auto* unit = new QLabel(this);
     unit->setObjectName(QStringLiteral("lb_history_unit"));
@@ -98,6 +100,25 @@ THistoryDialog::THistoryDialog(QWidget& window, TUnitHistory history, bool unitC
     auto* logLayout = new QVBoxLayout(logBox);
     logLayout->addWidget(log_);
 
+    auto* inventoryBox = new QGroupBox(tr("Gets and Sets in the inventory, newest first"), this);
+    inventory_ = NewTable(inventoryBox, "tw_history_inventory",
+                          {tr("Time"), tr("Get or Set"), tr("Result"), tr("Changes"), tr("PC"), tr("Port")});
+    inventory_->horizontalHeader()->setStretchLastSection(false);
+    inventory_->horizontalHeader()->setSectionResizeMode(kRowChanges, QHeaderView::Stretch);
+    restoreRecord_ = NewButton(inventoryBox, "pb_history_restore_record", tr("Restore record"),
+                               tr("Puts the record read or sent in this row into the window; Set then puts it on the unit"));
+    auto* inventoryNote = new QLabel(inventoryBox);
+    inventoryNote->setObjectName(QStringLiteral("lb_history_inventory"));
+    inventoryNote->setWordWrap(true);
+    inventoryNote->setText(inventory ? tr("%n rows", nullptr, static_cast<int>(rows_.size()))
+                                     : tr("The inventory cannot be read: %1").arg(inventory.Reason()));
+    auto* inventoryActions = new QHBoxLayout;
+    inventoryActions->addWidget(restoreRecord_);
+    inventoryActions->addWidget(inventoryNote, 1);
+    auto* inventoryLayout = new QVBoxLayout(inventoryBox);
+    inventoryLayout->addWidget(inventory_, 1);
+    inventoryLayout->addLayout(inventoryActions);
+
     auto* close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("pb_history_close"));
     auto* closeRow = new QHBoxLayout;
@@ -108,15 +129,19 @@ THistoryDialog::THistoryDialog(QWidget& window, TUnitHistory history, bool unitC
     layout->addWidget(unit);
     layout->addWidget(backupsBox, 1);
     layout->addWidget(logBox, 1);
+    layout->addWidget(inventoryBox, 1);
     layout->addLayout(closeRow);
 
     FillBackups();
     FillLog();
+    FillInventory();
     connect(backups_, &QTableWidget::itemSelectionChanged, this, &THistoryDialog::EnableActions);
     connect(log_, &QTableWidget::currentCellChanged, this, [this](int row) { ChooseBackupOfLogLine(row); });
     connect(compareWindow_, &QPushButton::clicked, this, [this] { Choose(THistoryAction::CompareWithWindow); });
     connect(compareUnit_, &QPushButton::clicked, this, [this] { Choose(THistoryAction::CompareWithUnit); });
     connect(restore_, &QPushButton::clicked, this, [this] { Choose(THistoryAction::Restore); });
+    connect(inventory_, &QTableWidget::itemSelectionChanged, this, &THistoryDialog::EnableActions);
+    connect(restoreRecord_, &QPushButton::clicked, this, &THistoryDialog::RestoreRecord);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     ChooseBackup(history_.Backups.empty() ? -1 : 0);
     EnableActions();
@@ -144,6 +169,22 @@ void THistoryDialog::FillLog()
                                      line.firmware, line.changes.join(QLatin1Char('\n')));
         for (int column = 0; column < log_->columnCount(); ++column)
             log_->item(row, column)->setToolTip(tip);
+    }
+}
+
+void THistoryDialog::FillInventory()
+{
+    inventory_->setRowCount(static_cast<int>(rows_.size()));
+    for (int row = 0; row < inventory_->rowCount(); ++row) {
+        const TInventoryRow& line = rows_[static_cast<std::size_t>(row)];
+        const bool get = line.Kind == QLatin1String(kInventoryGet);
+        SetRow(*inventory_, row,
+               {TimeText(line.Time.toLocalTime()), get ? tr("Get") : tr("Set"), line.Result,
+                line.Changes.join(QStringLiteral("; ")), line.Host, line.Port});
+        const QString tip = QStringLiteral("%1 (%2, firmware %3)\n%4")
+                                .arg(line.Host, line.Program, line.Firmware, line.Changes.join(QLatin1Char('\n')));
+        for (int column = 0; column < inventory_->columnCount(); ++column)
+            inventory_->item(row, column)->setToolTip(tip);
     }
 }
 
@@ -175,6 +216,9 @@ void THistoryDialog::ChooseBackupOfLogLine(int row)
 
 void THistoryDialog::EnableActions()
 {
+    const int row = inventory_->currentRow();
+    restoreRecord_->setEnabled(!inventory_->selectedItems().isEmpty() && row >= 0
+                               && !rows_[static_cast<std::size_t>(row)].Record.isEmpty());
     const bool chosen = ChosenBackup() >= 0;
     compareWindow_->setEnabled(chosen);
     restore_->setEnabled(chosen);
@@ -189,7 +233,23 @@ void THistoryDialog::Choose(THistoryAction action)
     const int row = ChosenBackup();
     if (row < 0)
         return;
-    const THistoryChoice choice{action, history_.Backups[static_cast<std::size_t>(row)].Path};
+    THistoryChoice choice;
+    choice.Action = action;
+    choice.BackupPath = history_.Backups[static_cast<std::size_t>(row)].Path;
+    accept();
+    emit Chosen(choice);
+}
+
+void THistoryDialog::RestoreRecord()
+{
+    const int row = inventory_->currentRow();
+    if (row < 0 || inventory_->selectedItems().isEmpty() || rows_[static_cast<std::size_t>(row)].Record.isEmpty())
+        return;
+    const TInventoryRow& line = rows_[static_cast<std::size_t>(row)];
+    THistoryChoice choice;
+    choice.Action = THistoryAction::RestoreRecord;
+    choice.Record = line.Record;
+    choice.RecordName = tr("%1 of %2").arg(inventory_->item(row, kKind)->text(), TimeText(line.Time.toLocalTime()));
     accept();
     emit Chosen(choice);
 }

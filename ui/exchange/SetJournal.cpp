@@ -1,7 +1,9 @@
 #include "ui/exchange/SetJournal.h"
 
 #include "ui/changes/ChangeTracker.h"
+#include "ui/exchange/InventoryRecorder.h"
 #include "ui/look/ErrorBox.h"
+#include "ui/settings/IniFile.h"
 
 #include "params/ParamBackup.h"
 #include "params/SetLog.h"
@@ -9,7 +11,18 @@
 TSetJournal::TSetJournal(TChangeTracker& changes, const TErrorBox& errorBox)
     : changes_(changes), errorBox_(errorBox)
 {
+    const QString file = QString::fromLatin1(kInventoryFileName);
+    const QString text = IniFile(QString::fromLatin1(kSettingsFileName))
+                             .ReadString(QStringLiteral("inventory"), QStringLiteral("url"), file);
+    const auto url = ParseInventoryUrl(text.isEmpty() ? file : text);
+    if (!url)
+        inventoryProblem_ = tr("kestro.ini, [inventory] url=%1: %2").arg(text, url.Reason());
+    else if (url->Kind != TInventoryKind::None)
+        inventory_ = std::make_unique<TInventoryRecorder>(url.Value(), file,
+                                                          [this](const TInventoryWritten& written) { Written(written); });
 }
+
+TSetJournal::~TSetJournal() = default;
 
 void TSetJournal::Connected(const QString& port, const QString& firmware)
 {
@@ -20,12 +33,23 @@ void TSetJournal::RecordRead(const TParamRecord& record)
 {
     knowledge_.RecordRead(record);
     TakeAsBaseline(record);
+    getPending_ = true;
 }
 
 void TSetJournal::InfoRead(const TDeviceInfo& info)
 {
     knowledge_.InfoRead(info);
     changes_.SetDescription(UnitDescription(), knowledge_.Serial());
+    // The Get's row, now that it knows the unit's serial number.
+    if (!getPending_ || !knowledge_.Held())
+        return;
+    getPending_ = false;
+    TInventoryRow row;
+    row.Time = Now();
+    row.Kind = QString::fromLatin1(kInventoryGet);
+    row.Result = QString::fromLatin1(kInventoryRead);
+    row.Record = RecordToBytes(*knowledge_.Held());
+    Record(row);
 }
 
 TSetRequest TSetJournal::Request(const TParamRecord& record, bool verify) const
@@ -47,11 +71,24 @@ TSetFiles TSetJournal::Files() const
     return files;
 }
 
+QString TSetJournal::HistorySerial() const
+{
+    return knowledge_.Serial().isEmpty() ? changes_.BaselineUnit() : knowledge_.Serial();
+}
+
 TUnitHistory TSetJournal::History() const
 {
-    const QString serial = knowledge_.Serial().isEmpty() ? changes_.BaselineUnit() : knowledge_.Serial();
     const TSetFiles files = Files();
-    return ReadUnitHistory(files.BackupFolder, files.LogPath, serial);
+    return ReadUnitHistory(files.BackupFolder, files.LogPath, HistorySerial());
+}
+
+TInventoryRead TSetJournal::InventoryRows() const
+{
+    if (!inventoryProblem_.isEmpty())
+        return Failure(inventoryProblem_);
+    if (!inventory_ || HistorySerial().isEmpty())
+        return TInventoryRows();
+    return inventory_->RowsOf(HistorySerial());
 }
 
 QString TSetJournal::BackupOwner(const QString& path) const
@@ -67,6 +104,13 @@ bool TSetJournal::AskGuard(const TGuardQuestion& question) const
 
 void TSetJournal::SetDone(const TParamRecord& sent, const TSetReport& report)
 {
+    TInventoryRow row;
+    row.Time = report.LogEntry.time;
+    row.Kind = QString::fromLatin1(kInventorySet);
+    row.Result = report.LogEntry.result;
+    row.Changes = report.LogEntry.changes;
+    row.Record = RecordToBytes(sent);
+    Record(row);
     if (report.Reason.Kind == TSetReasonKind::BackupFailed)
         errorBox_.Show(tr("The unit's parameters could not be backed up: %1. Nothing was sent.")
                            .arg(ReasonText(report.Reason.Backup)));
@@ -83,6 +127,32 @@ void TSetJournal::SetDone(const TParamRecord& sent, const TSetReport& report)
     } else if (report.Outcome == TSetOutcome::Unknown) {
         changes_.MayHoldSent();
     }
+}
+
+void TSetJournal::Record(TInventoryRow row)
+{
+    row.Program = QString::fromLatin1(kSetLogWindow);
+    row.Port = knowledge_.Port();
+    row.Serial = knowledge_.Serial();
+    row.Firmware = knowledge_.Firmware();
+    if (inventory_)
+        inventory_->Record(row);
+    else if (!inventoryProblem_.isEmpty())
+        Written({TInventoryWrite::NotWritten, inventoryProblem_, {}});
+}
+
+void TSetJournal::Written(const TInventoryWritten& written)
+{
+    const bool fine = written.Kind == TInventoryWrite::Written || written.Kind == TInventoryWrite::Off;
+    // Said once, not at every Get and Set while the inventory stays away.
+    if (!fine && !problemShown_) {
+        if (written.Kind == TInventoryWrite::Queued)
+            errorBox_.Show(tr("The inventory cannot be reached (%1): its rows wait in %2 and are sent once it can be.")
+                               .arg(written.Reason, written.QueuePath));
+        else
+            errorBox_.Show(tr("The inventory row was not written: %1").arg(written.Reason));
+    }
+    problemShown_ = !fine;
 }
 
 void TSetJournal::TakeAsBaseline(const TParamRecord& record)

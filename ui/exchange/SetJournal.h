@@ -11,8 +11,12 @@
 // Set, or else the one the unit accepted, is the baseline from then on; where
 // the read-back differs from what was sent, the record sent is kept beside it.
 // After a Set whose outcome is unknown the baseline stays, marked as perhaps
-// replaced by the record sent.
+// replaced by the record sent. Each Get and Set also goes into the inventory
+// that kestro.ini names ([inventory] url=, by default the SQLite file
+// kestro-inventory.sqlite beside it) on a thread of its own; a row that is
+// queued or not written is said once, until the rows are written again.
 
+#include "inventory/Inventory.h"
 #include "link/SetTransaction.h"
 #include "link/UnitKnowledge.h"
 #include "params/ParamRecord.h"
@@ -23,9 +27,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class TChangeTracker;
 class TErrorBox;
+class TInventoryRecorder;
 
 class TSetJournal {
     Q_DECLARE_TR_FUNCTIONS(TSetJournal)
@@ -33,6 +39,7 @@ class TSetJournal {
 public:
     // errorBox asks the unit guard's question and says what could not be written.
     TSetJournal(TChangeTracker& changes, const TErrorBox& errorBox);
+    ~TSetJournal();
 
     // A new connection: nothing has been read from the unit in it yet.
     void Connected(const QString& port, const QString& firmware);
@@ -58,6 +65,9 @@ public:
     // The backups and log lines of the unit: the one of this connection once
     // its serial number has been read, else the one the baseline came from.
     TUnitHistory History() const;
+    // The same unit's rows in the inventory, from every PC that shares it,
+    // newest first (the rows made so far in), or why they cannot be read.
+    TInventoryRead InventoryRows() const;
 
     // The time backups, log lines and the baseline's name are stamped with.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
@@ -65,9 +75,16 @@ public:
 private:
     void TakeAsBaseline(const TParamRecord& record);
     QString UnitDescription() const;
+    QString HistorySerial() const;
+    void Record(TInventoryRow row);
+    void Written(const TInventoryWritten& written);
 
     TChangeTracker& changes_;
     const TErrorBox& errorBox_;
     TUnitKnowledge knowledge_;
     QString takenAt_;   // when the baseline was taken from the unit, "14:02"
+    std::unique_ptr<TInventoryRecorder> inventory_;   // none: no inventory
+    QString inventoryProblem_;   // kestro.ini names no inventory it can use
+    bool getPending_ = false;    // a Get's record is read, its device information not yet
+    bool problemShown_ = false;  // a row was not written, and that was said
 };
