@@ -1,10 +1,10 @@
 #include "SimProcess.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
@@ -54,11 +54,11 @@ QString SimExecutablePath()
 QString TempFilePath(const QString& name)
 {
     static int counter = 0;
-    // The start time too: process ids come round again, and a file left by
-    // an earlier process of the same id would not be fresh.
-    static const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    return QDir::temp().filePath(
-        QStringLiteral("kestro-tools-%1-%2-%3-%4").arg(getpid()).arg(started).arg(++counter).arg(name));
+    // One folder per test process, removed when it ends: a file a program
+    // puts beside a named one (the inventory beside a log) stays this
+    // process's own, never shared with the tests running beside it.
+    static const QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("kestro-tools-XXXXXX")));
+    return folder.filePath(QStringLiteral("%1-%2").arg(++counter).arg(name));
 }
 
 QByteArray WaitForFileSize(const QString& path, qint64 size, int timeoutMs)

@@ -35,7 +35,7 @@ private:
 // otherwise the one built with the tests.
 QString SimExecutablePath();
 
-// A fresh file name in the test's temporary folder.
+// A fresh file name in the test process's own temporary folder.
 QString TempFilePath(const QString& name);
 
 // Waits until the file holds at least size bytes (at most timeoutMs), and
