@@ -55,6 +55,9 @@ install(FILES
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin>
   DESTINATION plugins/platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION plugins/styles)
+# Qt SQL with its SQLite driver (SQLite is built into the driver).
+install(FILES $<TARGET_FILE:Qt6::Sql> DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::QSQLiteDriverPlugin> DESTINATION plugins/sqldrivers)
 # Qt's own texts in Chinese (standard buttons, the file dialog), from the
 # Linux Qt's translations: the same version.
 find_file(KESTRO_QTBASE_ZH_CN qtbase_zh_CN.qm PATHS /usr/share/qt6/translations NO_CMAKE_FIND_ROOT_PATH)
