@@ -84,12 +84,20 @@ void TForm1::SetUpLook()
     move(359, 138);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("Arial"));
+    // Liberation Sans has Arial's metrics: where Arial is missing (Wine, most
+    // Linux systems) the window keeps its layout. Without a second choice,
+    // Qt's Windows font database takes the first family installed, whatever
+    // its metrics (under Wine a math font, whose tall lines leave the text
+    // fields' text above their boxes).
+    const QString arial = QStringLiteral("Arial");
+    const QString arialMetrics = QStringLiteral("Liberation Sans");
+    QFont font;
+    font.setFamilies({arial, arialMetrics});
     font.setPointSize(9);
     setFont(font);
 
     QFont statusFont;
-    statusFont.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), QStringLiteral("Arial")});
+    statusFont.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), arial, arialMetrics});
     statusFont.setPointSize(9);
     ui->StatusBar1->setFont(statusFont);
     QPalette statusPalette = ui->StatusBar1->palette();

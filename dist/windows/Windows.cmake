@@ -3,6 +3,11 @@
 # besides the system's (Qt's, beside Qt6Core.dll, and the mingw-w64
 # compiler's C++ runtime, where the compiler finds it), and the installer.
 set(KESTRO_INSTALLER ${CMAKE_BINARY_DIR}/kestro-${PROJECT_VERSION}-setup.exe)
+# Qt SQL with the SQLite driver goes into the installer (scripts/windows-qt
+# builds the driver).
+find_package(Qt6 REQUIRED COMPONENTS Sql)
+# The driver is built after Qt SQL, which then did not list it among its plugins.
+find_package(Qt6QSQLiteDriverPlugin REQUIRED CONFIG PATHS ${Qt6Sql_DIR} NO_DEFAULT_PATH)
 get_target_property(_qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(KESTRO_QT_BIN_DIR "${_qt_core_dll}" DIRECTORY)
 

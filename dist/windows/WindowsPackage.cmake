@@ -56,10 +56,8 @@ install(FILES
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin>
   DESTINATION plugins/platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION plugins/styles)
-# The inventory's SQLite driver, where the Windows Qt was built with it.
-if(TARGET Qt6::QSQLiteDriverPlugin)
-  install(FILES $<TARGET_FILE:Qt6::QSQLiteDriverPlugin> DESTINATION plugins/sqldrivers)
-endif()
+# Qt SQL's SQLite driver for the inventory (SQLite is built into the driver).
+install(FILES $<TARGET_FILE:Qt6::QSQLiteDriverPlugin> DESTINATION plugins/sqldrivers)
 # Qt's own texts in Chinese (standard buttons, the file dialog), from the
 # Linux Qt's translations: the same version.
 find_file(KESTRO_QTBASE_ZH_CN qtbase_zh_CN.qm PATHS /usr/share/qt6/translations NO_CMAKE_FIND_ROOT_PATH)

@@ -2,6 +2,7 @@
 // when it closes, edited in place so the rest of the file stays as it was.
 #include "ui/settings/IniFile.h"
 #include "ui/controls/TEdit.h"
+#include "platform/System.h"
 #include "WindowDriver.h"
 
 #include <QComboBox>
@@ -17,6 +18,12 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file's lines as a new file has them on this system (CR LF on Windows).
+QByteArray NativeLines(QByteArray lines)
+{
+    return lines.replace("\n", NativeLineEnding());
 }
 
 void WriteAll(const QString& path, const QByteArray& bytes)
@@ -66,7 +73,7 @@ private slots:
             QVERIFY(form.close());
         }
         QCOMPARE(ReadAll(dir_->File("kestro.ini")),
-                 QByteArray("[serial]\ncom=com1\nbaudrate=0\nstopbit=1\nparitybit=0\nconf=++++++\n"));
+                 NativeLines("[serial]\ncom=com1\nbaudrate=0\nstopbit=1\nparitybit=0\nconf=++++++\n"));
         QVERIFY(errorBoxes_.isEmpty());
     }
 
@@ -242,7 +249,7 @@ private slots:
     {
         IniFile ini(dir_->File("kestro.ini"));
         ini.WriteString(QStringLiteral("serial"), QStringLiteral("conf"), QStringLiteral("++\n[x]\r\n++"));
-        QCOMPARE(ini.Contents(), QByteArray("[serial]\nconf=++[x]++\n"));
+        QCOMPARE(ini.Contents(), NativeLines("[serial]\nconf=++[x]++\n"));
         QVERIFY(ini.Save());
         QCOMPARE(IniFile(dir_->File("kestro.ini")).ReadString(QStringLiteral("SERIAL"), QStringLiteral("CONF"), {}),
                  QStringLiteral("++[x]++"));

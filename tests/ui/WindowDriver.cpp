@@ -35,6 +35,16 @@ TWindowDriver::~TWindowDriver() = default;
 
 void TWindowDriver::MakeWindow(TLinkOwner owner)
 {
+#ifdef Q_OS_WIN
+    // The offscreen platform on Windows hints glyphs fully, where fontconfig
+    // on Linux hints them lightly: the same fonts then differ by a pixel in
+    // width. Lightly, as on Linux, so the window has the same size.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        QFont font = QApplication::font();
+        font.setHintingPreference(QFont::PreferVerticalHinting);
+        QApplication::setFont(font);
+    }
+#endif
     window_ = owner == TLinkOwner::Test ? std::make_unique<TForm1>(link_) : std::make_unique<TForm1>();
     window_->ErrorBox().SetErrorHook(
         [this](const QString& caption, const QString& text) { boxes.push_back({caption, text}); });

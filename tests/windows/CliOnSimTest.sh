@@ -8,12 +8,13 @@
 # - a port that is not there fails with its name and says so;
 # - a unit pulled during Get (the unit closes its port) fails as a port
 #   that disappeared, on a port numbered above 9 (\\.\COM12);
-# - while a tool holds a port (it waits for a unit that never answers),
-#   another fails on it as a port another program holds;
-# - Ctrl-C (Wine hands SIGINT to a console program as Ctrl-C) to the tool
-#   still waiting: the unit gets the close request and the tool ends with
-#   failure, saying so.
-#   CliOnSimTest.sh PREFIX WINE KESTRO_CLI_EXE KESTRO_SIM
+# - while another program holds a port (PortHolder.exe), the tool fails on it
+#   as a port another program holds;
+# - Ctrl-C (Wine hands SIGINT to a console program as Ctrl-C) to a tool
+#   waiting for a unit that never answers: the unit gets the close request
+#   and the tool ends with failure, saying so;
+# - a remote Get (rfc2217://) through ser2net in front of a unit.
+#   CliOnSimTest.sh PREFIX WINE KESTRO_CLI_EXE KESTRO_SIM PORT_HOLDER_EXE
 # WINE runs a Windows program in the Wine prefix PREFIX (the build's wine-run,
 # or wine itself).
 set -euo pipefail
@@ -21,29 +22,38 @@ export WINEPREFIX="$1"
 wine="$2"
 cli="$3"
 sim="$4"
+holder="$5"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work="$(mktemp -d)"
-sims=()
+pids=()
 cleanup() {
-  for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -f "$WINEPREFIX/dosdevices/com7" "$WINEPREFIX/dosdevices/com9" "$WINEPREFIX/dosdevices/com12"
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -f "$WINEPREFIX"/dosdevices/com{7,9,10,12}
   rm -rf "$work"
 }
 trap cleanup EXIT
 cd "$work"
-"$wine" cmd /c exit 0  # the prefix exists before its ports are named
+# The prefix exists before its ports are named. The Wine server started here
+# writes where this program does; when it ends it lists, as Wine's own debug
+# output, the objects still open (the ports' among them), which says nothing
+# about the test.
+"$wine" cmd /c exit 0 2>/dev/null
 
 # Starts a unit with the options given and offers its pseudo-terminal (the
 # first line it prints) to Wine as the COM port named first.
 start_unit() {
   local port="$1"
   shift
+  start_sim "$@"
+  ln -sfn "$pty" "$WINEPREFIX/dosdevices/$port"
+}
+# Starts a unit with the options given; pty names its pseudo-terminal.
+start_sim() {
   local out
   exec {out}< <(exec "$sim" --quiet "$@")
-  sims+=("$!")
+  pids+=("$!")
   read -r pty <&"$out" || fail "kestro-sim did not start"
-  ln -sfn "$pty" "$WINEPREFIX/dosdevices/$port"
 }
 cli() {
   echo "+ kestro-cli $*"
@@ -80,21 +90,68 @@ fi
 cat pulled.err
 grep -q 'the port disappeared' pulled.err || fail "a pulled unit is not told as such"
 
-start_unit com9 --mute --rx-log mute.rx --trace mute.trace
-"$wine" "$cli" --port COM9 get muted.par 2>interrupted.err &
-tool=$!
-# Once the unit has read the switch command, the tool waits for its answer.
-timeout 300 tail -n +1 -F mute.trace 2>/dev/null | grep -q -m 1 ' <- ' || fail "the switch command never came"
-if cli --port COM9 get busy.par 2>busy.err; then
+# Waits until FILE has a line with TEXT, or fails saying WHAT after 300 s
+# (a limit for a hang, not a timing: the line comes or never will).
+wait_for_line() {
+  local file="$1" text="$2" what="$3" lines tailer
+  exec {lines}< <(exec timeout 300 tail -n +1 -F "$file" 2>/dev/null)
+  tailer=$!
+  grep -q -m 1 -F -- "$text" <&"$lines" || fail "$what"
+  kill "$tailer" 2>/dev/null || true
+  exec {lines}<&-
+}
+
+# Windows lets one program at a time open a port; Wine keeps that rule for
+# files only, not for devices such as the pseudo-terminals here, so the port
+# another program holds is one Wine backs with a file.
+: >held.port
+ln -sfn "$work/held.port" "$WINEPREFIX/dosdevices/com10"
+coproc HOLDER { exec "$wine" "$holder" '\\.\COM10' 2>&1; }
+holder_pid=$HOLDER_PID holder_out=${HOLDER[0]} holder_in=${HOLDER[1]}
+read -r held <&"$holder_out" || held=""
+[ "${held%$'\r'}" = held ] || fail "PortHolder.exe did not take COM10: $held"
+if cli --port COM10 get busy.par 2>busy.err; then
   fail "a get on a port another program holds succeeded"
 fi
 cat busy.err
-grep -q 'another program holds the port' busy.err || fail "a busy port is not told apart"
+grep -q 'COM10.*another program holds the port' busy.err || fail "a busy port is not told apart"
+exec {holder_in}>&-
+wait "$holder_pid" || fail "PortHolder.exe failed"
+
+start_unit com9 --mute --rx-log mute.rx --trace mute.trace
+# Connecting again and again (at most 100 times, 2 s each), the tool is
+# still at it when the Ctrl-C comes.
+"$wine" "$cli" --port COM9 --retries 100 get muted.par 2>interrupted.err &
+tool=$!
+# The mute unit still takes the switch command: its trace shows it ('<-').
+wait_for_line mute.trace ' <- ' "the switch command never came"
+# Wine hands SIGINT to a console program as Ctrl-C. The tool sends the close
+# request and ends with failure.
 kill -INT "$tool"
 status=0
 wait "$tool" || status=$?
 cat interrupted.err
 [ "$status" = 1 ] || fail "an interrupted get ended with status $status"
 grep -q 'interrupted; the close request was sent' interrupted.err || fail "the interrupt is not told"
-[[ "$(xxd -p mute.rx | tr -d '\n')" == *aa020600b2bb ]] || fail "the unit did not get the close request last"
-echo "get, set, read-back, missing, pulled and busy ports and Ctrl-C on Wine's COM ports done"
+[[ "$(od -An -tx1 mute.rx | tr -d ' \n')" == *aa020600b2bb ]] || fail "the unit did not get the close request last"
+# A remote Get: ser2net (a Linux program) offers a unit's pseudo-terminal
+# over RFC 2217 on a loopback port, which the tool names as rfc2217://.
+ser2net="$(PATH="$PATH:/usr/sbin:/usr/local/sbin" command -v ser2net)" || fail "ser2net is not installed (scripts/deps installs it)"
+listening() { awk -v port="$(printf ':%04X' "$1")" '$4 == "0A" && substr($2, length($2) - 4) == port { found = 1 } END { exit !found }' /proc/net/tcp; }
+# A port below the range the system hands out to connections, not in use now.
+while :; do
+  port=$((20000 + RANDOM % 12000))
+  listening "$port" || break
+done
+cp unit.rec remote.rec  # the record set above
+start_sim --state remote.rec
+"$ser2net" -n -u -P "$work/ser2net.pid" -Y "connection: &remote#  accepter: telnet(rfc2217),tcp,127.0.0.1,$port#  connector: serialdev,$pty,115200n81,local#  options:#    mdns: false" >ser2net.log 2>&1 &
+pids+=("$!")
+# ser2net reports nothing when it listens: its socket shows in the system's
+# table (300 s is a limit for a hang).
+export -f listening
+timeout 300 bash -c 'until listening "$1"; do sleep 0.1; done' _ "$port" || fail "ser2net did not listen on $port: $(cat ser2net.log)"
+cli --port "rfc2217://127.0.0.1:$port" get remote.par || fail "the remote get"
+cmp remote.par remote.rec || fail "the remote get read something else than the unit holds"
+
+echo "get, set, read-back, missing, pulled and busy ports, Ctrl-C on Wine's COM ports and a remote get done"

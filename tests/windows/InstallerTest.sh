@@ -4,14 +4,21 @@
 # entry with the version in place; the installed programs run from their
 # folder with nothing but what the installer brought (no path to the build's
 # DLLs); the silent uninstall removes all of it.
+# The installed window starts with the installed windows platform plugin on
+# a virtual display, in the folder the Start-menu entry gives it, and closes
+# as a user closes it (Alt+F4), writing its kestro.ini there.
 # With kestro-sim given, the installed kestro-cli.exe gets and sets a unit
-# on COM7 (CliOnSimTest.sh), and the window starts on the offscreen platform.
-#   InstallerTest.sh INSTALLER VERSION PREFIX [KESTRO_SIM]
+# on COM7 (CliOnSimTest.sh).
+# SqliteCheck.exe, on the installed Qt alone, opens a database with the
+# installed SQLite driver.
+#   InstallerTest.sh INSTALLER VERSION PREFIX PORT_HOLDER_EXE SQLITE_CHECK_EXE [KESTRO_SIM]
 set -euo pipefail
 installer="$1"
 version="$2"
 export WINEPREFIX="$3"
-sim="${4:-}"
+holder="$4"
+sqlite_check="$5"
+sim="${6:-}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH DISPLAY
 rm -rf "$WINEPREFIX"
@@ -19,6 +26,8 @@ wineboot --init >/dev/null 2>&1
 wineserver --wait
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Whatever fails, no Wine program of the prefix outlives the test.
+trap 'wineserver -k 2>/dev/null || true' EXIT
 # A Windows folder as Linux sees it.
 unix_folder() { winepath -u "$(wine cmd /c echo "$1" | tr -d '\r')"; }
 # A program's output with Windows line endings as Linux text.
@@ -47,19 +56,39 @@ window_version="${window_version%%$'\n'*}"
 echo "$window_version"
 [[ "$window_version" == "kestro $version"* ]] || fail "kestro.exe --version: $window_version"
 
-# The window starts with the installed platform plugins and stays up until
-# it is ended; a window that cannot start ends at once with a message.
+# A program beside the installed Qt (a copy in the install folder) loads the
+# installed SQL driver.
+cp "$sqlite_check" "$folder/SqliteCheck.exe"
+(cd "$WINEPREFIX" && run "$folder/SqliteCheck.exe" check.db) || fail "the installed SQLite driver does not work"
+rm "$folder/SqliteCheck.exe" "$WINEPREFIX/check.db"
+
+# The window, started as the Start-menu entry starts it, shows on a virtual
+# display and ends when closed. Its Wine session is made on that display.
+documents_unix="$(winepath -u "$documents")"
+mkdir -p "$documents_unix"
+rm -f "$documents_unix/kestro.ini"
+# No Wine program may run before the window: the session's desktop takes the
+# display of the program that starts it.
 wineserver --wait
-wine "$folder/kestro.exe" -platform offscreen 2>"$WINEPREFIX/window.err" &
-window=$!
-if timeout 20 wineserver --wait; then
-  fail "the window ended at once: $(cat "$WINEPREFIX/window.err")"
-fi
-wineserver --kill
-wait "$window" || true
+"$(dirname "$0")/OnVirtualDisplay.sh" bash -c '
+  set -euo pipefail
+  cd "$1"
+  wine "$2" 2>"$WINEPREFIX/window.err" &
+  window=$!
+  # Limits for a hang: the window comes, or it never will.
+  ids="$(timeout 300 xdotool search --sync --onlyvisible --name "^Kestro")" \
+    || { echo "FAIL: no window: $(cat "$WINEPREFIX/window.err")" >&2; exit 1; }
+  read -r id <<<"$ids"
+  xdotool windowfocus --sync "$id"
+  xdotool key --clearmodifiers alt+F4
+  timeout 300 tail --pid="$window" -f /dev/null || { echo "FAIL: the window did not close" >&2; exit 1; }
+  wineserver --wait
+' _ "$documents_unix" "$folder/kestro.exe"
+[ -f "$documents_unix/kestro.ini" ] || fail "the window did not write kestro.ini in $documents"
+grep -q '^com=com1' "$documents_unix/kestro.ini" || fail "kestro.ini: $(cat "$documents_unix/kestro.ini")"
 
 if [ -n "$sim" ]; then
-  "$(dirname "$0")/CliOnSimTest.sh" "$WINEPREFIX" wine "$folder/kestro-cli.exe" "$sim"
+  "$(dirname "$0")/CliOnSimTest.sh" "$WINEPREFIX" wine "$folder/kestro-cli.exe" "$sim" "$holder"
 fi
 
 # The uninstaller copies itself away and returns at once: wait for Wine's
