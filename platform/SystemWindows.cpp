@@ -34,6 +34,30 @@ namespace {
 // port bytes and removes files with what each armed slot prepared
 // (SignalSlots.h); a file's path is kept there in UTF-8.
 
+// How long the handler waits for the close request to leave before the
+// process ends: the write takes milliseconds, and a closing console leaves
+// the handler a few seconds in all.
+constexpr DWORD PortWriteWaitMs = 1000;
+
+// The ports are opened for overlapped I/O, so the write needs its own
+// OVERLAPPED, and the process may end only once it has completed: ended
+// under way, the write would be cancelled and the unit left in
+// configuration mode.
+void WritePortBytes(HANDLE port)
+{
+    OVERLAPPED write{};
+    write.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (write.hEvent == nullptr)
+        return;
+    DWORD written = 0;
+    if (!WriteFile(port, PortBytes, static_cast<DWORD>(PortBytesLength), &written, &write)
+        && GetLastError() == ERROR_IO_PENDING && WaitForSingleObject(write.hEvent, PortWriteWaitMs) != WAIT_OBJECT_0)
+        CancelIoEx(port, &write);
+    // The OVERLAPPED is in use until the write has ended, whichever way.
+    GetOverlappedResult(port, &write, &written, TRUE);
+    CloseHandle(write.hEvent);
+}
+
 BOOL WINAPI OnConsoleControl(DWORD event)
 {
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
@@ -48,8 +72,7 @@ BOOL WINAPI OnConsoleControl(DWORD event)
             continue;
         DWORD written = 0;
         if (slot.kind == PortSlot) {
-            WriteFile(reinterpret_cast<HANDLE>(slot.port), PortBytes, static_cast<DWORD>(PortBytesLength), &written,
-                      nullptr);
+            WritePortBytes(reinterpret_cast<HANDLE>(slot.port));
             WriteFile(error, slot.text, static_cast<DWORD>(slot.length), &written, nullptr);
         } else {
             wchar_t path[sizeof slot.text];
