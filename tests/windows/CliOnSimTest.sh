@@ -74,6 +74,10 @@ cmp again.par edited.par || fail "the unit gave back something else than was set
 last_request="$(grep -- ' <- ' unit.trace | tail -n 1)"
 echo "unit's last request: $last_request"
 [[ "$last_request" == *' close' ]] || fail "the unit was left in configuration mode"
+# The Windows programs record into the inventory's SQLite file as well: the
+# unit is found by the value set, in the record its last row holds.
+cli inventory find center1_port=51002 >found.txt || fail "inventory find"
+grep -q '^1 unit with center1_port = 51002' found.txt || fail "the inventory holds no row of the set: $(cat found.txt)"
 
 if cli --port COM8 get missing.par 2>missing.err; then
   fail "a get on a port that is not there succeeded"

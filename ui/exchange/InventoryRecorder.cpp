@@ -3,7 +3,8 @@
 TInventoryRecorder::TInventoryRecorder(const TInventoryUrl& url, const QString& queuePath, TWrittenSink written)
     : written_(std::move(written))
 {
-    thread_ = std::thread([this, url, queuePath] { Run(url, queuePath); });
+    thread_.reset(QThread::create([this, url, queuePath] { Run(url, queuePath); }));
+    thread_->start();
 }
 
 TInventoryRecorder::~TInventoryRecorder()
@@ -13,7 +14,7 @@ TInventoryRecorder::~TInventoryRecorder()
         ending_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    thread_->wait();
 }
 
 void TInventoryRecorder::Record(const TInventoryRow& row)

@@ -10,13 +10,13 @@
 #include "inventory/Inventory.h"
 
 #include <QObject>
+#include <QThread>
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class TInventoryRecorder : public QObject {
@@ -47,5 +47,7 @@ private:
     std::vector<TInventoryWritten> outcomes_; // not handed over yet
     bool busy_ = true;                        // opening, or writing a row
     bool ending_ = false;
-    std::thread thread_;
+    // A thread of Qt's: Qt SQL runs on it, and on Windows a thread Qt only
+    // adopted is cleaned up by a watcher of Qt's after it ends.
+    std::unique_ptr<QThread> thread_;
 };
