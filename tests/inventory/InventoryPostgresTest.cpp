@@ -6,12 +6,11 @@
 
 #include "PostgresProcess.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -101,25 +100,29 @@ TEST_F(InventoryPostgres, RowsWaitInTheLocalQueueWhileTheServerIsStoppedAndGoOut
 TEST_F(InventoryPostgres, EveryRowOfARunThatTheServerStopsDuringIsKept)
 {
     constexpr int Rows = 60;
-    std::atomic<int> recorded{0};
+    constexpr int RowsBeforeStop = 10;
+    std::promise<void> someWritten;
+    std::promise<void> stopped;
     std::vector<TInventoryWrite> kinds(Rows, TInventoryWrite::Off);
     {
         TInventory inventory(url, queue);
         std::thread writer([&] {
             for (int i = 0; i < Rows; ++i) {
+                // The rows before the last race with the stop; the last one
+                // comes after it, however the threads are scheduled.
+                if (i == Rows - 1)
+                    stopped.get_future().wait();
                 TInventoryRow row = RowOf(QStringLiteral("SN-STOP"));
                 row.RowId = QStringLiteral("row-%1").arg(i);
                 kinds[static_cast<std::size_t>(i)] = inventory.Record(row).Kind;
-                recorded = i + 1;
+                if (i + 1 == RowsBeforeStop)
+                    someWritten.set_value();
             }
         });
         // The stop falls among the rows: some are written before it.
-        QElapsedTimer waited;
-        waited.start();
-        constexpr qint64 HangLimitMs = 60000;
-        while (recorded < 10 && waited.elapsed() < HangLimitMs)
-            std::this_thread::yield();
+        someWritten.get_future().wait();
         EXPECT_TRUE(server.Stop()) << qPrintable(server.Problem());
+        stopped.set_value();
         writer.join();
     }
     EXPECT_EQ(kinds.front(), TInventoryWrite::Written);
